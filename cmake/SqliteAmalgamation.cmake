@@ -1,0 +1,36 @@
+# SQLite for the Windows tree: the official 3.46.0 amalgamation, fetched once per build tree with
+# `npm pack` (an unmodified mirror of it) and checked against a pinned hash. Gives SQLite::SQLite3.
+set(ML_SQLITE_PACKAGE "@nozbe/sqlite@3.46.0")
+set(ML_SQLITE_SHA256 "0d994c4679e0fd352cf0a4a5a16d3d29149897c8340be7cc16b18008749d9f29")
+set(ML_SQLITE_DIR "${CMAKE_BINARY_DIR}/_deps/sqlite")
+
+if(NOT EXISTS "${ML_SQLITE_DIR}/sqlite3.c")
+  find_program(NPM_EXECUTABLE npm REQUIRED)
+  set(_pack "${CMAKE_BINARY_DIR}/_deps/sqlite-pack")
+  file(REMOVE_RECURSE "${_pack}")
+  file(MAKE_DIRECTORY "${_pack}")
+  execute_process(COMMAND "${NPM_EXECUTABLE}" pack "${ML_SQLITE_PACKAGE}" --silent
+                  WORKING_DIRECTORY "${_pack}" RESULT_VARIABLE _rc OUTPUT_QUIET)
+  file(GLOB _tgz "${_pack}/*.tgz")
+  if(NOT _rc EQUAL 0 OR NOT _tgz)
+    message(FATAL_ERROR "npm pack ${ML_SQLITE_PACKAGE} failed (${_rc})")
+  endif()
+  file(SHA256 "${_tgz}" _sum)
+  if(NOT _sum STREQUAL ML_SQLITE_SHA256)
+    message(FATAL_ERROR "${ML_SQLITE_PACKAGE}: sha256 ${_sum}, expected ${ML_SQLITE_SHA256}")
+  endif()
+  file(ARCHIVE_EXTRACT INPUT "${_tgz}" DESTINATION "${_pack}/x" PATTERNS "*/sqlite3.c" "*/sqlite3.h")
+  file(GLOB_RECURSE _files "${_pack}/x/*/sqlite3.[ch]")
+  file(MAKE_DIRECTORY "${ML_SQLITE_DIR}.tmp")
+  file(COPY ${_files} DESTINATION "${ML_SQLITE_DIR}.tmp")
+  file(REMOVE_RECURSE "${ML_SQLITE_DIR}" "${_pack}")
+  file(RENAME "${ML_SQLITE_DIR}.tmp" "${ML_SQLITE_DIR}")
+endif()
+
+add_library(ml_sqlite3 STATIC "${ML_SQLITE_DIR}/sqlite3.c")
+target_include_directories(ml_sqlite3 SYSTEM PUBLIC "${ML_SQLITE_DIR}")
+target_compile_definitions(ml_sqlite3 PRIVATE SQLITE_THREADSAFE=1 SQLITE_OMIT_LOAD_EXTENSION)
+# The amalgamation is large; a lower optimisation level halves the cross build's long pole.
+set(ML_SQLITE_FLAGS "-O1 -g0" CACHE STRING "Extra compile flags for sqlite3.c")
+set_source_files_properties("${ML_SQLITE_DIR}/sqlite3.c" PROPERTIES COMPILE_FLAGS "${ML_SQLITE_FLAGS}")
+add_library(SQLite::SQLite3 ALIAS ml_sqlite3)

@@ -1,0 +1,64 @@
+# Shared by scripts/test and scripts/run: configuring and building the two trees, and a virtual
+# display with the Windows tree's own Wine prefix. Only processes started here are ever stopped.
+
+ML_ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+ML_BUILD=${ML_BUILD_DIR:-$ML_ROOT/build}
+ML_HOST=$ML_BUILD/host
+ML_WIN=$ML_BUILD/win
+ML_JOBS=${ML_JOBS:-$(nproc)}
+ml_xvfb_pid=
+
+ml_configure() {
+  local host_log=$ML_BUILD/configure-host.log win_log=$ML_BUILD/configure-win.log
+  mkdir -p "$ML_BUILD"
+  cmake -S "$ML_ROOT" -B "$ML_HOST" -G Ninja >"$host_log" 2>&1 &
+  local h=$!
+  cmake -S "$ML_ROOT" -B "$ML_WIN" -G Ninja \
+    -DCMAKE_TOOLCHAIN_FILE="$ML_ROOT/cmake/mingw-w64-x86_64.cmake" >"$win_log" 2>&1 &
+  local w=$!
+  local rc=0
+  wait $h || { cat "$host_log"; rc=1; }
+  wait $w || { cat "$win_log"; rc=1; }
+  return $rc
+}
+
+# Starts Xvfb on a free display and exports DISPLAY; must come before any Wine process.
+ml_start_display() {
+  local dfile=$ML_BUILD/display.txt
+  rm -f "$dfile"
+  Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp 3>"$dfile" >/dev/null 2>&1 &
+  ml_xvfb_pid=$!
+  local i
+  for i in $(seq 100); do
+    [ -s "$dfile" ] && break
+    sleep 0.1
+  done
+  [ -s "$dfile" ] || { echo "Xvfb did not start" >&2; return 1; }
+  export DISPLAY=":$(head -n1 "$dfile")"
+}
+
+ml_wine_env() {
+  export WINEPREFIX=$ML_WIN/wineprefix WINEARCH=win64 WINEDEBUG=-all
+  export WINEDLLOVERRIDES="mscoree,mshtml="
+}
+
+# Starts the prefix's persistent wineserver (first, before anything else of the prefix).
+ml_start_wineserver() {
+  ml_wine_env
+  mkdir -p "$WINEPREFIX"
+  wineserver -p 2>/dev/null || true
+}
+
+ml_stop() {
+  if [ -n "${WINEPREFIX:-}" ]; then
+    WINEPREFIX=$WINEPREFIX wineserver -k 2>/dev/null || true
+  fi
+  if [ -n "$ml_xvfb_pid" ]; then
+    kill "$ml_xvfb_pid" 2>/dev/null || true
+    ml_xvfb_pid=
+  fi
+}
+
+ml_build() {
+  cmake --build "$1" -j "$ML_JOBS" "${@:2}"
+}

@@ -1,0 +1,67 @@
+#pragma once
+// The platform services that the portable core needs, as small interfaces. Each has one Win32
+// implementation (src/desktop) and a fake for tests (fakes.h). Texts are UTF-8 throughout.
+#include <cstdint>
+#include <string>
+
+namespace ml {
+
+// An opaque window handle as the core passes it around (an HWND on Windows).
+using NativeWindow = void*;
+
+// The user's regional settings, asked afresh at every call. A query that fails gives "".
+class Locale {
+ public:
+  virtual ~Locale() = default;
+  virtual std::string DateSeparator() = 0;    // e.g. "/"
+  virtual std::string ShortDatePattern() = 0; // e.g. "d/M/yyyy"
+  virtual std::string DecimalSeparator() = 0; // e.g. "."
+  virtual std::string GroupSeparator() = 0;   // e.g. ","
+};
+
+// Message box styles and answers; the values are those of the Windows message box.
+namespace mb {
+inline constexpr unsigned kOkOnly = 0x00;
+inline constexpr unsigned kOkCancel = 0x01;
+inline constexpr unsigned kYesNo = 0x04;
+inline constexpr unsigned kCritical = 0x10;
+inline constexpr unsigned kQuestion = 0x20;
+inline constexpr unsigned kExclamation = 0x30;
+inline constexpr unsigned kInformation = 0x40;
+inline constexpr int kOk = 1;
+inline constexpr int kCancel = 2;
+inline constexpr int kYes = 6;
+inline constexpr int kNo = 7;
+} // namespace mb
+
+// The program's title, shown by a message box without a title of its own.
+inline constexpr const char* kProgramTitle = "Marketloom";
+
+// Modal questions to the user. Tests record them instead of showing them.
+class Dialogs {
+ public:
+  virtual ~Dialogs() = default;
+  // Shows text with the style bits of mb (buttons | icon); returns the button pressed (mb::kOk...).
+  int ShowMessage(const std::string& text, unsigned style,
+                  const std::string& title = kProgramTitle) {
+    return Show(text, style, title);
+  }
+  // The shell's folder chooser: only file-system folders, owned by owner, prompt as its title
+  // line. Returns the chosen folder without a trailing backslash, or "" when cancelled.
+  virtual std::string BrowseForFolder(NativeWindow owner, const std::string& prompt) = 0;
+
+ protected:
+  virtual int Show(const std::string& text, unsigned style, const std::string& title) = 0;
+};
+
+// Per-user settings by application, section and key (texts). A missing key gives the default.
+class SettingsStore {
+ public:
+  virtual ~SettingsStore() = default;
+  virtual std::string GetSetting(const std::string& app, const std::string& section,
+                                 const std::string& key, const std::string& defaultValue = "") = 0;
+  virtual void SaveSetting(const std::string& app, const std::string& section,
+                           const std::string& key, const std::string& value) = 0;
+};
+
+} // namespace ml

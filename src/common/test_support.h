@@ -1,0 +1,44 @@
+#pragma once
+// Helpers for tests: a temporary folder removed afterwards, and the shared sample data folders.
+#include <atomic>
+#include <chrono>
+#include <filesystem>
+#include <string>
+#include <system_error>
+
+namespace ml::test {
+
+// A fresh empty folder under the system's temporary folder, removed with everything in it.
+class TempDir {
+ public:
+  TempDir() {
+    static std::atomic<unsigned> counter{0};
+    auto stamp = std::chrono::steady_clock::now().time_since_epoch().count();
+    path_ = std::filesystem::temp_directory_path() /
+            ("ml-test-" + std::to_string(stamp) + "-" + std::to_string(counter++));
+    std::filesystem::create_directories(path_);
+  }
+  ~TempDir() {
+    std::error_code ec;
+    std::filesystem::remove_all(path_, ec);
+  }
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+
+  const std::filesystem::path& Path() const { return path_; }
+  std::string Str() const { return path_.string(); }
+
+ private:
+  std::filesystem::path path_;
+};
+
+// The folder of the shared sample MetaStock data folders; may not exist (tests then skip).
+inline std::filesystem::path FixturesDir() {
+#ifdef ML_FIXTURES_DIR
+  return std::filesystem::path(ML_FIXTURES_DIR);
+#else
+  return {};
+#endif
+}
+
+} // namespace ml::test
