@@ -1,7 +1,9 @@
 #pragma once
 // Fakes of the platform ports for tests: fixed regional settings, recorded message boxes with
-// scripted answers, settings in a map.
+// scripted answers, settings in a map, a wait that runs queued clicks instead of sleeping.
+#include <cstdint>
 #include <deque>
+#include <functional>
 #include <map>
 #include <string>
 #include <tuple>
@@ -71,6 +73,25 @@ class FakeSettingsStore : public SettingsStore {
   void SaveSetting(const std::string& app, const std::string& section, const std::string& key,
                    const std::string& value) override {
     values[{app, section, key}] = value;
+  }
+};
+
+// A wait that does not sleep: each Delay records the (written-back) milliseconds, then runs the
+// next queued click, if any, as a handler dispatched during that wait would run. An empty entry
+// stands for a wait during which nothing is clicked. A click may itself call Delay (re-entry); the
+// nested Delay takes the next entry.
+class FakeWaiter : public Waiter {
+ public:
+  std::vector<int16_t> delays;              // every wait, in the order they started
+  std::deque<std::function<void()>> clicks; // one per wait, in order
+
+  void Delay(int16_t& milliseconds) override {
+    if (milliseconds == 0) milliseconds = 1000;
+    delays.push_back(milliseconds);
+    if (clicks.empty()) return;
+    std::function<void()> click = std::move(clicks.front());
+    clicks.pop_front();
+    if (click) click();
   }
 };
 

@@ -64,4 +64,28 @@ class SettingsStore {
                            const std::string& key, const std::string& value) = 0;
 };
 
+// The message-pumping wait: the time passes while every window message of the thread is
+// dispatched, so the user's clicks run inside it.
+class Waiter {
+ public:
+  virtual ~Waiter() = default;
+  // Waits that many milliseconds; a requested 0 becomes 1,000, written back into milliseconds.
+  virtual void Delay(int16_t& milliseconds) = 0;
+};
+
+// What the charting application's registry facts need of the registry. Keys are full paths: a
+// hive name ("HKEY_CURRENT_USER"), a backslash and the subkey. Failures are reported to the user
+// by the implementation (message boxes) as well as by the results.
+class RegistryAccess {
+ public:
+  virtual ~RegistryAccess() = default;
+  // True when the key opens for reading; never reports anything.
+  virtual bool KeyExist(const std::string& key) = 0;
+  // The text of a string value; "Error" when it cannot be read; "" for a path that is rejected.
+  virtual std::string GetStringValue(const std::string& key, const std::string& valueName) = 0;
+  // Writes a string value into an existing key; true when written.
+  virtual bool SetStringValue(const std::string& key, const std::string& valueName,
+                              const std::string& value) = 0;
+};
+
 } // namespace ml
