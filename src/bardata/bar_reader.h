@@ -1,0 +1,116 @@
+#pragma once
+// BarReader: reads a MetaStock data folder (MASTER, EMASTER, XMASTER and the Fn.DAT / Fn.MWD
+// data files). It never changes a file: every file is opened read-only, shared with other
+// programs, read whole and closed again within the call that needs it.
+//
+// Folder texts are UTF-8 and may use "\" or "/" as separators, with or without a trailing one.
+// File names inside the folder are matched without regard to case.
+//
+// Every failure is an ml::RuntimeError with a number of metastock_errors.h. Reading with no
+// folder or no security open raises kNoFolderOpen / kNoSecurityOpen; closing what is not open
+// does nothing.
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "bardata/metastock_errors.h"
+#include "bardata/metastock_types.h"
+
+namespace ml {
+
+class BarReader {
+ public:
+  BarReader();
+  ~BarReader();
+  BarReader(const BarReader&) = delete;
+  BarReader& operator=(const BarReader&) = delete;
+
+  // Reads the folder's index. Raises kNoMetaStockData (1617) when the folder does not exist or
+  // holds no MASTER file, kBadIndex when an index file is damaged. An EMASTER that disagrees with
+  // MASTER is ignored (MASTER holds); so are .bak files. Closes any folder open before.
+  void OpenDirectory(const std::string& folder);
+  void CloseDirectory();
+
+  // The number of securities: MASTER's records, then XMASTER's.
+  int32_t SecurityCount() const;
+
+  // Entries not yet visited. NextEntry moves to the next one (MASTER order, then XMASTER order)
+  // and makes it the open security, so that its bars can be read at once; kNoMoreEntries after
+  // the last.
+  int32_t EntriesLeft() const;
+  void NextEntry();
+
+  // Of the entry moved to (kNoRecord before the first NextEntry). Interval is -1 for
+  // daily, weekly and monthly securities, else the minutes (0 for tick data).
+  std::string Symbol() const;
+  int32_t Interval() const;
+  int32_t Periodicity() const;
+  const SecurityInfo& Entry() const;
+
+  // Opens the first security of the symbol (compared without surrounding blanks, regardless of
+  // case) that matches: interval -1 matches any non-intraday security when periodicity is
+  // kDaily, else only that periodicity; intraday (periodicity 0) needs the same interval.
+  // Raises kSecurityNotFound otherwise. The position is then on the first bar.
+  void OpenSecurity(const std::string& symbol, int32_t periodicity, int32_t interval);
+  void CloseSecurity();
+
+  // The open security's index facts, and the number of bars its data file holds (reads only
+  // the data file's header; 0 when the data file is missing).
+  const SecurityInfo& Security() const;
+  int32_t BarCount();
+
+  // Reads every bar of the open security into the eight arrays below (replacing them). Raises
+  // kBadDataFile when the data file is missing, shorter than its header says or damaged.
+  void ReadAllBars();
+  const std::vector<int32_t>& Dates() const { return dates_; }
+  const std::vector<int32_t>& Times() const { return times_; }
+  const std::vector<float>& Opens() const { return opens_; }
+  const std::vector<float>& Highs() const { return highs_; }
+  const std::vector<float>& Lows() const { return lows_; }
+  const std::vector<float>& Closes() const { return closes_; }
+  const std::vector<float>& Volumes() const { return volumes_; }
+  const std::vector<float>& OpenInterest() const { return openInterest_; }
+
+  // Positions on the first bar dated on or after date (YYYYMMDD) and, for equal dates, timed
+  // at or after time (HHMMSS). A date before the first bar's date raises kSeekBeforeFirst
+  // (1659); a date and time after the last bar, or a security without bars, raise kSeekPastEnd
+  // (1604). A date equal to the first bar's date is found normally. The text form takes the
+  // date as eight digits; anything else raises kBadBar.
+  void SeekDate(int32_t date, int32_t time = 0);
+  void SeekDate(const std::string& date, int32_t time = 0);
+
+  // The position: MoveFirst goes to bar 0, MoveToEnd past the last bar, MoveBy n bars on
+  // (negative n goes back). Moving is never an error; reading off the bars is.
+  void MoveFirst();
+  void MoveToEnd();
+  void MoveBy(int32_t n);
+  int32_t Position() const { return position_; }
+
+  // Reads the bar at the position (kNoRecord when the position is not on a bar); RecordDate,
+  // RecordTime and Record give the bar last read (kNoRecord before any).
+  void ReadRecord();
+  int32_t RecordDate() const;
+  int32_t RecordTime() const;
+  const Bar& Record() const;
+
+ private:
+  struct Folder;
+  void RequireFolder() const;
+  void RequireSecurity() const;
+  void LoadBars(); // reads the open security's data file once
+  int32_t BarsLoaded() const { return static_cast<int32_t>(dates_.size()); }
+
+  std::unique_ptr<Folder> folder_;
+  int32_t nextEntry_ = 0;
+  int32_t entry_ = -1;    // index of the entry moved to, -1 for none
+  int32_t security_ = -1; // index of the open security, -1 for none
+  bool barsLoaded_ = false;
+  int32_t position_ = 0;
+  bool haveRecord_ = false;
+  Bar record_;
+  std::vector<int32_t> dates_, times_;
+  std::vector<float> opens_, highs_, lows_, closes_, volumes_, openInterest_;
+};
+
+} // namespace ml
