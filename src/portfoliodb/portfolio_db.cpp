@@ -1,0 +1,433 @@
+#include "portfoliodb/portfolio_db.h"
+
+#include <sqlite3.h>
+
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <limits>
+#include <utility>
+
+#include "common/runtime_error.h"
+
+namespace ml {
+
+namespace {
+
+constexpr int kErrClosed = 3704;
+constexpr int kErrOpen = 3705;
+constexpr int kErrNoCurrentRow = 3021;
+constexpr int kErrNoSuchField = 3265;
+constexpr int kErrInvalidNull = 94;
+
+// A locked file makes a statement retry for this long before it fails with SQLITE_BUSY.
+constexpr int kBusyTimeoutMs = 3000;
+
+// The trade table's columns in the order every insert names them. ActDate holds the date number
+// YYYYMMDD (declared DATE, so it reads back as a date and sorts by time); prices, money, volumes
+// and points are REAL, which keeps every 32-bit float exactly.
+constexpr const char* kCreateSchema =
+    "CREATE TABLE \"MyPortfolio\" ("
+    "\"Profile\" INTEGER, \"Symbol\" TEXT, \"SymbolInterval\" INTEGER, \"ActDate\" DATE, "
+    "\"ActTime\" TEXT, \"MarketPrice\" REAL, \"Position\" TEXT, \"LAvgPrice\" REAL, "
+    "\"LAmount\" REAL, \"Loffset\" INTEGER, \"LAccum\" REAL, \"LUnrealised\" REAL, "
+    "\"LRealised\" REAL, \"SAvgPrice\" REAL, \"SAmount\" REAL, \"Soffset\" INTEGER, "
+    "\"SAccum\" REAL, \"SUnrealised\" REAL, \"SRealised\" REAL, \"BalancePoint\" REAL, "
+    "\"Commission\" REAL, \"Portfolio\" REAL);"
+    "CREATE TABLE \"Portfolio_Profile\" ("
+    "\"Profile Name\" TEXT, \"Start Period\" TEXT, \"End Period\" TEXT);";
+
+[[noreturn]] void ThrowSqlite(sqlite3* db, int rc) {
+  // Without a handle (out of memory on open) only the code's own text is known.
+  const char* msg = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
+  int code = db ? sqlite3_errcode(db) : rc;
+  if (code == SQLITE_OK) code = rc; // errmsg of a finished statement may already be reset
+  throw RuntimeError(code, msg ? msg : "unknown database error");
+}
+
+void RequireOpen(const Connection& conn) {
+  if (!conn.IsOpen()) {
+    throw RuntimeError(kErrClosed, "Operation is not allowed when the object is closed.");
+  }
+}
+
+// A statement that is finalized on every path.
+class Statement {
+ public:
+  Statement(sqlite3* db, std::string_view sql) : db_(db) {
+    const char* tail = nullptr;
+    int rc = sqlite3_prepare_v2(db, sql.data(), static_cast<int>(sql.size()), &stmt_, &tail);
+    if (rc != SQLITE_OK) ThrowSqlite(db, rc);
+    if (!stmt_) throw RuntimeError(SQLITE_MISUSE, "the statement text holds no statement");
+    // One statement per call: anything after it would silently not run.
+    for (; tail && *tail; ++tail) {
+      if (*tail != ' ' && *tail != '\t' && *tail != '\r' && *tail != '\n' && *tail != ';') {
+        throw RuntimeError(SQLITE_MISUSE, "the statement text holds more than one statement");
+      }
+    }
+  }
+  ~Statement() { sqlite3_finalize(stmt_); }
+  Statement(const Statement&) = delete;
+  Statement& operator=(const Statement&) = delete;
+
+  sqlite3_stmt* get() const { return stmt_; }
+
+  void Bind(int index, const DbValue& value) {
+    int rc = SQLITE_OK;
+    switch (value.kind()) {
+      case DbValue::Kind::Null:
+        rc = sqlite3_bind_null(stmt_, index);
+        break;
+      case DbValue::Kind::Number:
+        rc = sqlite3_bind_double(stmt_, index, value.AsNumber());
+        break;
+      case DbValue::Kind::Date:
+        rc = sqlite3_bind_int64(stmt_, index, value.AsDate());
+        break;
+      case DbValue::Kind::Text: {
+        const std::string& t = value.AsText();
+        rc = sqlite3_bind_text64(stmt_, index, t.data(), t.size(), SQLITE_TRANSIENT, SQLITE_UTF8);
+        break;
+      }
+    }
+    if (rc != SQLITE_OK) ThrowSqlite(db_, rc);
+  }
+
+  // Runs a statement that gives no rows.
+  void Run() {
+    int rc;
+    while ((rc = sqlite3_step(stmt_)) == SQLITE_ROW) {
+    }
+    if (rc != SQLITE_DONE) ThrowSqlite(db_, rc);
+  }
+
+ private:
+  sqlite3* db_;
+  sqlite3_stmt* stmt_ = nullptr;
+};
+
+// A table or column name as an SQL name: brackets around it are dropped, then it is put in
+// double quotes with any double quote inside doubled, so a name can never end the statement.
+std::string QuoteName(std::string_view name) {
+  if (name.size() >= 2 && name.front() == '[' && name.back() == ']') {
+    name = name.substr(1, name.size() - 2);
+  }
+  if (name.empty()) throw RuntimeError(SQLITE_ERROR, "a table or column name is empty");
+  std::string out = "\"";
+  for (char c : name) {
+    if (c == '"') out += '"';
+    out += c;
+  }
+  out += '"';
+  return out;
+}
+
+std::string IsoDate(DateNumber d) {
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "%04d-%02d-%02d", d / 10000, (d / 100) % 100, d % 100);
+  return buf;
+}
+
+bool IsDateColumn(sqlite3_stmt* stmt, int col) {
+  const char* decl = sqlite3_column_decltype(stmt, col);
+  return decl && sqlite3_stricmp(decl, "DATE") == 0;
+}
+
+DbValue ReadColumn(sqlite3_stmt* stmt, int col) {
+  switch (sqlite3_column_type(stmt, col)) {
+    case SQLITE_NULL:
+      return DbValue::Null();
+    case SQLITE_INTEGER: {
+      sqlite3_int64 v = sqlite3_column_int64(stmt, col);
+      if (IsDateColumn(stmt, col) && v >= std::numeric_limits<DateNumber>::min() &&
+          v <= std::numeric_limits<DateNumber>::max()) {
+        return DbValue::Date(static_cast<DateNumber>(v));
+      }
+      return DbValue::Number(static_cast<double>(v));
+    }
+    case SQLITE_FLOAT:
+      return DbValue::Number(sqlite3_column_double(stmt, col));
+    default: {
+      const unsigned char* t = sqlite3_column_text(stmt, col);
+      int n = sqlite3_column_bytes(stmt, col);
+      return DbValue::Text(t ? std::string(reinterpret_cast<const char*>(t), n) : std::string());
+    }
+  }
+}
+
+void InsertInto(Connection& conn, std::string_view table, const std::vector<ColumnValue>& row) {
+  RequireOpen(conn);
+  if (row.empty()) throw RuntimeError(SQLITE_ERROR, "a row to insert names no column");
+  std::string sql = "INSERT INTO " + QuoteName(table) + " (";
+  std::string params;
+  for (std::size_t i = 0; i < row.size(); ++i) {
+    if (i) {
+      sql += ", ";
+      params += ", ";
+    }
+    sql += QuoteName(row[i].column);
+    params += "?" + std::to_string(i + 1);
+  }
+  sql += ") VALUES (" + params + ")";
+  Statement st(conn.Handle(), sql);
+  for (std::size_t i = 0; i < row.size(); ++i) st.Bind(static_cast<int>(i + 1), row[i].value);
+  st.Run();
+}
+
+[[noreturn]] void ThrowKind(const DbValue& v) {
+  if (v.IsNull()) throw RuntimeError(kErrInvalidNull, "Invalid use of Null");
+  throw RuntimeError(err::kTypeMismatch, "Type mismatch");
+}
+
+} // namespace
+
+// DbValue
+
+DbValue DbValue::Number(double value) {
+  DbValue v;
+  v.kind_ = Kind::Number;
+  v.number_ = value;
+  return v;
+}
+
+DbValue DbValue::Text(std::string value) {
+  DbValue v;
+  v.kind_ = Kind::Text;
+  v.text_ = std::move(value);
+  return v;
+}
+
+DbValue DbValue::Date(DateNumber value) {
+  DbValue v;
+  v.kind_ = Kind::Date;
+  v.date_ = value;
+  return v;
+}
+
+double DbValue::AsNumber() const {
+  if (kind_ != Kind::Number) ThrowKind(*this);
+  return number_;
+}
+
+const std::string& DbValue::AsText() const {
+  if (kind_ != Kind::Text) ThrowKind(*this);
+  return text_;
+}
+
+DateNumber DbValue::AsDate() const {
+  if (kind_ != Kind::Date) ThrowKind(*this);
+  return date_;
+}
+
+std::string DbValue::ToText(const DateTextFn& dateText) const {
+  switch (kind_) {
+    case Kind::Text:
+      return text_;
+    case Kind::Date:
+      return dateText ? dateText(date_) : IsoDate(date_);
+    case Kind::Number: {
+      // The columns keep 32-bit floats; such a value is written as the float it is (0.1, not
+      // 0.10000000149011612), any other with the digits a double needs.
+      char buf[64];
+      std::to_chars_result r;
+      float f = static_cast<float>(number_);
+      if (std::isfinite(number_) && static_cast<double>(f) == number_) {
+        r = std::to_chars(buf, buf + sizeof buf, f);
+      } else {
+        r = std::to_chars(buf, buf + sizeof buf, number_);
+      }
+      return std::string(buf, r.ptr);
+    }
+    case Kind::Null:
+      break;
+  }
+  ThrowKind(*this);
+}
+
+float DbValue::ToFloat() const {
+  if (kind_ != Kind::Number) ThrowKind(*this);
+  float f = static_cast<float>(number_);
+  if (!std::isfinite(f) && std::isfinite(number_)) {
+    throw RuntimeError(err::kOverflow, "Overflow");
+  }
+  return f;
+}
+
+// Connection
+
+Connection::~Connection() { Close(); }
+
+Connection::Connection(Connection&& other) noexcept
+    : db_(std::exchange(other.db_, nullptr)), dateText_(std::move(other.dateText_)) {}
+
+Connection& Connection::operator=(Connection&& other) noexcept {
+  if (this != &other) {
+    Close();
+    db_ = std::exchange(other.db_, nullptr);
+    dateText_ = std::move(other.dateText_);
+  }
+  return *this;
+}
+
+void Connection::Close() noexcept {
+  if (db_) {
+    sqlite3_close_v2(db_);
+    db_ = nullptr;
+  }
+}
+
+void OpenConnection(Connection& conn, const std::string& path, bool usePassword,
+                    const std::string& password) {
+  OpenConnection(conn, path, usePassword, password, conn.DateText());
+}
+
+void OpenConnection(Connection& conn, const std::string& path, bool usePassword,
+                    const std::string& password, DateTextFn dateText) {
+  conn.Close();
+  conn.dateText_ = std::move(dateText);
+  if (usePassword) {
+    throw RuntimeError(SQLITE_AUTH, "the portfolio database cannot be opened with a password");
+  }
+  sqlite3* db = nullptr;
+  int rc = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+  // Everything below closes the handle again on failure, so a failed opening leaves no file lock.
+  struct Guard {
+    sqlite3*& db;
+    ~Guard() {
+      if (db) sqlite3_close_v2(db);
+    }
+  } guard{db};
+  if (rc != SQLITE_OK) ThrowSqlite(db, rc);
+  sqlite3_extended_result_codes(db, 0);
+  sqlite3_busy_timeout(db, kBusyTimeoutMs);
+
+  // Reading the schema is also what tells a file that is no database from a good one.
+  bool empty;
+  {
+    Statement st(db, "SELECT count(*) FROM sqlite_master");
+    rc = sqlite3_step(st.get());
+    if (rc != SQLITE_ROW) ThrowSqlite(db, rc);
+    empty = sqlite3_column_int64(st.get(), 0) == 0;
+  }
+  if (empty) {
+    // Both tables or neither: a failure part way leaves the file empty for the next attempt.
+    char* msg = nullptr;
+    std::string script = std::string("BEGIN IMMEDIATE;") + kCreateSchema + "COMMIT;";
+    rc = sqlite3_exec(db, script.c_str(), nullptr, nullptr, &msg);
+    if (rc != SQLITE_OK) {
+      std::string text = msg ? msg : sqlite3_errstr(rc);
+      int code = sqlite3_errcode(db);
+      sqlite3_free(msg);
+      if (!sqlite3_get_autocommit(db)) sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+      throw RuntimeError(code != SQLITE_OK ? code : rc, text);
+    }
+  }
+  conn.db_ = std::exchange(db, nullptr);
+}
+
+// Recordset
+
+void Recordset::Close() noexcept {
+  open_ = false;
+  rows_.clear();
+  fieldCount_ = 0;
+  position_ = 0;
+  dateText_ = nullptr;
+}
+
+namespace {
+void RequireOpen(bool open) {
+  if (!open) throw RuntimeError(kErrClosed, "Operation is not allowed when the object is closed.");
+}
+} // namespace
+
+int32_t Recordset::RecordCount() const {
+  RequireOpen(open_);
+  return static_cast<int32_t>(rows_.size());
+}
+
+bool Recordset::Eof() const {
+  RequireOpen(open_);
+  return position_ >= rows_.size();
+}
+
+void Recordset::MoveFirst() {
+  RequireOpen(open_);
+  position_ = 0;
+}
+
+void Recordset::MoveNext() {
+  if (Eof()) {
+    throw RuntimeError(kErrNoCurrentRow,
+                       "Either BOF or EOF is True, or the current record has been deleted. "
+                       "Requested operation requires a current record.");
+  }
+  ++position_;
+}
+
+int Recordset::FieldCount() const {
+  RequireOpen(open_);
+  return fieldCount_;
+}
+
+const DbValue& Recordset::Field(int index) const {
+  if (Eof()) {
+    throw RuntimeError(kErrNoCurrentRow,
+                       "Either BOF or EOF is True, or the current record has been deleted. "
+                       "Requested operation requires a current record.");
+  }
+  if (index < 0 || index >= fieldCount_) {
+    throw RuntimeError(kErrNoSuchField,
+                       "Item cannot be found in the collection corresponding to the requested "
+                       "name or ordinal.");
+  }
+  return rows_[position_][static_cast<std::size_t>(index)];
+}
+
+std::string Recordset::FieldText(int index) const { return Field(index).ToText(dateText_); }
+
+float Recordset::FieldFloat(int index) const { return Field(index).ToFloat(); }
+
+RecordsetScope OpenRecordset(Recordset& rs, Connection& conn, std::string_view sql) {
+  if (rs.open_) throw RuntimeError(kErrOpen, "Operation is not allowed when the object is open.");
+  RequireOpen(conn);
+  Statement st(conn.Handle(), sql);
+  sqlite3_stmt* stmt = st.get();
+  int columns = sqlite3_column_count(stmt);
+  std::vector<std::vector<DbValue>> rows;
+  int rc;
+  while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+    std::vector<DbValue> row;
+    row.reserve(static_cast<std::size_t>(columns));
+    for (int c = 0; c < columns; ++c) row.push_back(ReadColumn(stmt, c));
+    rows.push_back(std::move(row));
+  }
+  if (rc != SQLITE_DONE) ThrowSqlite(conn.Handle(), rc);
+  rs.rows_ = std::move(rows);
+  rs.fieldCount_ = columns;
+  rs.position_ = 0;
+  rs.dateText_ = conn.DateText();
+  rs.open_ = true;
+  return RecordsetScope(rs);
+}
+
+void InsertRow(Connection& conn, std::string_view table, const std::vector<ColumnValue>& row) {
+  InsertInto(conn, table, row);
+}
+
+void InsertRecord(Connection& conn, std::string_view table, const std::vector<ColumnValue>& row) {
+  InsertInto(conn, table, row);
+}
+
+void DeleteAll(Connection& conn, std::string_view table) {
+  RequireOpen(conn);
+  Statement st(conn.Handle(), "DELETE FROM " + QuoteName(table));
+  st.Run();
+}
+
+void PortfolioDb::Release() noexcept {
+  Connection.Close();
+  Recordset.Close();
+}
+
+} // namespace ml

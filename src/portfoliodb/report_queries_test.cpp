@@ -1,0 +1,3 @@
+#include "portfoliodb/report_queries.h"
+
+#include <gtest/gtest.h>
