@@ -2,17 +2,25 @@
 // Number conversions and number patterns of the program, as its users' data and texts need them:
 // integers rounded half to even, patterns rounded half away from zero, floats printed with at most
 // seven significant digits, texts read with the user's decimal and group separators.
+#include <concepts>
 #include <cstdint>
 #include <string>
 #include <string_view>
 
 namespace ml {
 
+class Locale;
+
 // The separators of the user's locale that numbers are written and read with.
 struct NumberSeparators {
   std::string decimal = ".";
   std::string group = ",";
 };
+
+// The separators of the user's locale, asked afresh. A failed query for the decimal separator
+// gives "." (a number is never written without its point); a failed group query gives "" (no
+// grouping written or accepted). Every function below also reads an empty decimal as ".".
+NumberSeparators UserSeparators(Locale& locale);
 
 // The program's number patterns.
 inline constexpr std::string_view MoneyFormat = "###,###,##0";
@@ -51,15 +59,28 @@ std::string FormatNumber(double value, std::string_view pattern, const NumberSep
 // digits, no group separators, the locale's decimal separator, exponent form ("1E+07", "1.5E-05")
 // when the decimal exponent is below -4 or at least 7.
 std::string FloatText(float value, const NumberSeparators& seps);
-// The same rule for a double (at most fifteen significant digits).
+// The same rule for a double (at most fifteen significant digits; exponent form when the decimal
+// exponent is below -4 or at least 15, so 12345678 stays "12345678").
 std::string DoubleText(double value, const NumberSeparators& seps);
+// Not a finite number (NaN, infinity) has no text: FormatNumber, FloatText and DoubleText raise
+// RuntimeError 6 for it.
 
 // The value a float field keeps: value (computed in double precision) stored once as a 32-bit
 // float. Beyond the range of a float: RuntimeError 6.
 float StoreFloat(double value);
+// A float expression was already rounded to float precision at each step: convert one operand to
+// double first (StoreFloat(double(a) * b)). Passing a float is therefore refused at compile time.
+float StoreFloat(float value) = delete;
+template <std::integral T>
+float StoreFloat(T value) {
+  return StoreFloat(static_cast<double>(value));
+}
 
 // value rounded with pattern and read back, as the program rounds money and prices.
 double RoundByPattern(double value, std::string_view pattern);
+// A float field rounded with pattern and stored again as a float (PriceFormat: nearest 0.01,
+// MoneyFormat: nearest whole unit, halves away from zero, from the float's exact value).
+float RoundFloat(float value, std::string_view pattern);
 
 // Screen units: positions and sizes are kept in twips (1/1440 inch).
 inline constexpr int kTwipsPerInch = 1440;
