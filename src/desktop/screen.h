@@ -1,0 +1,14 @@
+#pragma once
+// The screen in the program's units: positions and sizes are twips (1/1440 inch), converted to
+// pixels with the screen's real resolution.
+#include <cstdint>
+
+namespace ml::win {
+
+// Twips per pixel from the screen's logical DPI (15 at 96 DPI).
+int TwipsPerPixelX();
+int TwipsPerPixelY();
+// The primary screen's height in twips, limited to what a 16-bit position can hold (32,767).
+int16_t ScreenHeightTwips();
+
+} // namespace ml::win

@@ -1,0 +1,39 @@
+#pragma once
+// The Win32 implementations of the platform ports of common/ports.h.
+#include <string>
+
+#include "common/ports.h"
+
+namespace ml::win {
+
+// Message boxes (owned by the active window of the thread) and the shell's folder chooser.
+class Win32Dialogs : public Dialogs {
+ public:
+  std::string BrowseForFolder(NativeWindow owner, const std::string& prompt) override;
+
+ protected:
+  int Show(const std::string& text, unsigned style, const std::string& title) override;
+};
+
+// The regional settings of the user's default locale, asked afresh at every call.
+class Win32Locale : public Locale {
+ public:
+  std::string DateSeparator() override;
+  std::string ShortDatePattern() override;
+  std::string DecimalSeparator() override;
+  std::string GroupSeparator() override;
+};
+
+// The classic per-user settings store: REG_SZ values under
+// HKEY_CURRENT_USER\Software\VB and VBA Program Settings\<app>\<section>.
+class RegistrySettingsStore : public SettingsStore {
+ public:
+  std::string GetSetting(const std::string& app, const std::string& section, const std::string& key,
+                         const std::string& defaultValue = "") override;
+  // Creates the application's and section's keys when missing. A failure to write is reported
+  // as RuntimeError 5 ("Invalid procedure call or argument"), as the old store did.
+  void SaveSetting(const std::string& app, const std::string& section, const std::string& key,
+                   const std::string& value) override;
+};
+
+} // namespace ml::win
