@@ -1,0 +1,365 @@
+#include "trading/order_rules.h"
+
+#include <charconv>
+#include <optional>
+#include <string_view>
+#include <utility>
+
+#include "bardata/date_text.h"
+#include "common/conversions.h"
+#include "common/runtime_error.h"
+
+namespace ml {
+namespace {
+
+constexpr const char* kNoBars = "No bars are loaded: start a replay before trading.";
+constexpr const char* kTooLarge = "Order not taken: the result is too large to keep.";
+
+// An order that cannot be taken as asked; the info label shows the reason.
+struct Refusal {
+  std::string message;
+};
+
+// The conversion failures of one input as the refusal that names it.
+[[noreturn]] void RefuseInput(const RuntimeError& e, const std::string& what, bool sixteenBit) {
+  if (e.Number() == err::kTypeMismatch) {
+    throw Refusal{"Order not taken: the " + what + " is not a number."};
+  }
+  if (sixteenBit) {
+    throw Refusal{"Order not taken: the " + what + " must lie between -32768 and 32767."};
+  }
+  throw Refusal{"Order not taken: the " + what + " is too large."};
+}
+
+double ReadNumber(const std::string& text, const NumberSeparators& seps, const std::string& what) {
+  try {
+    return ParseNumber(text, seps);
+  } catch (const RuntimeError& e) {
+    RefuseInput(e, what, false);
+  }
+}
+
+float ReadFloat(const std::string& text, const NumberSeparators& seps, const std::string& what) {
+  const double value = ReadNumber(text, seps, what);
+  try {
+    return StoreFloat(value);
+  } catch (const RuntimeError& e) {
+    RefuseInput(e, what, false);
+  }
+}
+
+int16_t ReadInt16(const std::string& text, const NumberSeparators& seps, const std::string& what) {
+  try {
+    return ToInt16(text, seps);
+  } catch (const RuntimeError& e) {
+    RefuseInput(e, what, true);
+  }
+}
+
+struct Charges {
+  float amount = 0;
+  float commission = 0;
+  float vat = 0;
+};
+
+// Amount, commission and VAT of an order of volume at price. Each is computed in double precision
+// and kept as a float before the next one uses it. The rates are read afresh at every order.
+Charges ChargesOf(MarketKind kind, double volume, float price, const PositionBook& book,
+                  SetupRatesView& setup, const NumberSeparators& seps) {
+  Charges c;
+  if (kind == MarketKind::Stock) {
+    const float rate = ReadFloat(setup.CommissionRateText(), seps, "commission rate");
+    const int16_t vatRate = ReadInt16(setup.VatRateText(), seps, "VAT rate");
+    c.amount = StoreFloat(volume * price);
+    c.commission = StoreFloat(static_cast<double>(rate) / 100 * c.amount);
+    c.vat = StoreFloat(static_cast<double>(vatRate) / 100 * c.commission);
+  } else {
+    const int16_t rate = ReadInt16(setup.CommissionRateText(), seps, "commission rate");
+    const int16_t vatRate = ReadInt16(setup.VatRateText(), seps, "VAT rate");
+    c.amount = StoreFloat(volume * book.ContractValue);
+    c.commission = StoreFloat(volume * rate);
+    c.vat = StoreFloat(static_cast<double>(vatRate) / 100 * c.commission);
+  }
+  return c;
+}
+
+std::string TrimBlanks(const std::string& text) {
+  const auto first = text.find_first_not_of(' ');
+  if (first == std::string::npos) return "";
+  const auto last = text.find_last_not_of(' ');
+  return text.substr(first, last - first + 1);
+}
+
+// A whole number text as the trade row's interval; none for anything else.
+std::optional<int32_t> IntervalNumber(const std::string& text) {
+  int32_t value = 0;
+  const char* end = text.data() + text.size();
+  const auto [ptr, ec] = std::from_chars(text.data(), end, value);
+  if (ec != std::errc() || ptr != end || text.empty()) return std::nullopt;
+  return value;
+}
+
+} // namespace
+
+MarketKind MarketKindOf(const std::string& dataFolder) {
+  return dataFolder.find("SET") != std::string::npos ? MarketKind::Stock : MarketKind::Futures;
+}
+
+const std::vector<std::string>& TradeColumns() {
+  static const std::vector<std::string> columns = {
+      "Profile",   "Symbol",       "SymbolInterval", "ActDate",  "ActTime", "MarketPrice",
+      "Position",  "LAvgPrice",    "LAmount",        "Loffset",  "LAccum",  "LUnrealised",
+      "LRealised", "SAvgPrice",    "SAmount",        "Soffset",  "SAccum",  "SUnrealised",
+      "SRealised", "BalancePoint", "Commission",     "Portfolio"};
+  return columns;
+}
+
+double TradeNumber(float value) {
+  // The row keeps what the field's seven-digit text says, not the float's binary tail.
+  return ParseNumber(FloatText(value, NumberSeparators{}), NumberSeparators{});
+}
+
+namespace {
+
+// The trade row of action after the order, from the book as UpdatePosition left it. A row carries
+// only its own side; the other side's six columns are 0.
+std::vector<ColumnValue> TradeRow(const OrderDesk& d, const PositionBook& b, const char* action,
+                                  bool longSide, bool offset) {
+  const int32_t i = d.replay.CurrentBar;
+  const NumberSeparators plain;
+  int32_t interval = 0;
+  if (auto n = IntervalNumber(d.replay.SymbolInterval)) {
+    interval = *n;
+  } else {
+    interval = d.loadedInterval ? d.loadedInterval() : -1;
+  }
+  const auto& cols = TradeColumns();
+  std::vector<DbValue> v;
+  v.reserve(cols.size());
+  v.push_back(DbValue::Number(1));
+  v.push_back(DbValue::Text(d.replay.Symbol));
+  v.push_back(DbValue::Number(interval));
+  v.push_back(DbValue::Date(d.bars.Dates[i]));
+  v.push_back(DbValue::Text(FormatNumber(d.bars.Times[i], TimeFormat, plain)));
+  v.push_back(DbValue::Number(RoundByPattern(d.bars.Closes[i], CloseFormat)));
+  v.push_back(DbValue::Text(action));
+  auto num = [](float f) { return DbValue::Number(TradeNumber(f)); };
+  const DbValue zero = DbValue::Number(0);
+  // Long columns: average, order volume, offset flag, open volume, unrealised, realised.
+  if (longSide) {
+    v.push_back(num(b.LAvgPrice));
+    v.push_back(offset ? zero : num(b.LAmount));
+    v.push_back(DbValue::Number(offset ? 1 : 0));
+    v.push_back(num(b.LAccum));
+    v.push_back(num(b.LUnrealised));
+    v.push_back(offset ? num(b.LRealised) : zero);
+  } else {
+    for (int k = 0; k < 6; ++k) v.push_back(zero);
+  }
+  if (!longSide) {
+    v.push_back(num(b.SAvgPrice));
+    v.push_back(offset ? zero : num(b.SAmount));
+    v.push_back(DbValue::Number(offset ? 1 : 0));
+    v.push_back(num(b.SAccum));
+    v.push_back(num(b.SUnrealised));
+    v.push_back(offset ? num(b.SRealised) : zero);
+  } else {
+    for (int k = 0; k < 6; ++k) v.push_back(zero);
+  }
+  v.push_back(num(b.BalancePoint));
+  v.push_back(num(b.Commission));
+  v.push_back(num(b.Portfolio));
+
+  std::vector<ColumnValue> row;
+  row.reserve(cols.size());
+  for (size_t k = 0; k < cols.size(); ++k) row.push_back({cols[k], std::move(v[k])});
+  return row;
+}
+
+} // namespace
+
+void OrderRules::imgLong_Click() { Open(Side::Long); }
+void OrderRules::ImgShort_Click() { Open(Side::Short); }
+void OrderRules::imgOffsetLong_Click() { Offset(Side::Long); }
+void OrderRules::ImgOffsetShort_Click() { Offset(Side::Short); }
+
+namespace {
+
+// The fields of one side of the book.
+struct SideFields {
+  float PositionBook::*amount;
+  float PositionBook::*accum;
+  float PositionBook::*avgPrice;
+  float PositionBook::*realised;
+  float PositionBook::*realisedMoney;
+  float PositionBook::*otherRealised;
+};
+
+SideFields FieldsOf(bool longSide) {
+  if (longSide) {
+    return {&PositionBook::LAmount,   &PositionBook::LAccum,         &PositionBook::LAvgPrice,
+            &PositionBook::LRealised, &PositionBook::LRealisedMoney, &PositionBook::SRealised};
+  }
+  return {&PositionBook::SAmount,   &PositionBook::SAccum,         &PositionBook::SAvgPrice,
+          &PositionBook::SRealised, &PositionBook::SRealisedMoney, &PositionBook::LRealised};
+}
+
+bool HasCurrentBar(const OrderDesk& d) {
+  const int32_t i = d.replay.CurrentBar;
+  const auto n = d.bars.Closes.size();
+  return i >= 0 && static_cast<size_t>(i) < n && d.bars.Dates.size() == n &&
+         d.bars.Times.size() == n;
+}
+
+std::string StatusText(const OrderDesk& d, const NumberSeparators& seps) {
+  const int32_t i = d.replay.CurrentBar;
+  return "[" + TrimBlanks(d.replay.Symbol) + "] " +
+         " Date: " + DateText(d.bars.Dates[i], d.locale) + " " +
+         FormatNumber(d.bars.Times[i], TimeFormat, seps) +
+         "  Close: " + FormatNumber(d.bars.Closes[i], CloseFormat, seps);
+}
+
+// Inserts the trade row; a failure is reported to the user and answered with false, so that the
+// caller keeps the book as it was before the order.
+bool RecordTrade(OrderDesk& d, const std::vector<ColumnValue>& row) {
+  try {
+    InsertRow(d.db.Connection, kTradeTable, row);
+    return true;
+  } catch (const RuntimeError& e) {
+    d.dialogs.ShowMessage(
+        "The order was not taken: the portfolio database could not record it.\n\n" +
+            e.Description(),
+        mb::kOkOnly | mb::kCritical);
+    return false;
+  }
+}
+
+} // namespace
+
+void OrderRules::Open(Side side) {
+  const bool isLong = side == Side::Long;
+  const SideFields f = FieldsOf(isLong);
+  if (!HasCurrentBar(d_)) {
+    d_.panel.SetInfoText(kNoBars);
+    return;
+  }
+  const NumberSeparators seps = UserSeparators(d_.locale);
+  d_.status.ShowStatus(StatusText(d_, seps));
+  const std::string volumeText = d_.panel.VolumeText();
+  const float price = d_.bars.Closes[d_.replay.CurrentBar];
+  const float keptPrice = d_.replay.CurrentPrice;
+
+  // The order runs on a copy of the book that replaces the book only when the order is settled.
+  PositionBook b = d_.book;
+  try {
+    const double volume = ReadNumber(volumeText, seps, "volume");
+    d_.replay.CurrentPrice = price;
+    const float keptUsedMoney = b.UsedMoney;
+    bool refused = StoreFloat(static_cast<double>(b.ContractValue) + b.UsedMoney) > b.Equity;
+    if (!refused) {
+      const Charges c =
+          ChargesOf(MarketKindOf(d_.replay.DataFolder), volume, price, b, d_.setup, seps);
+      b.Commission = c.commission;
+      b.VAT = c.vat;
+      b.UsedMoney = StoreFloat(static_cast<double>(b.Commission) + c.amount + b.VAT + b.UsedMoney);
+      b.*f.amount = StoreFloat(volume);
+      refused = b.UsedMoney > b.Equity;
+      if (refused) b.UsedMoney = keptUsedMoney;
+    }
+    if (refused) {
+      b.*f.amount = 0;
+      d_.book = b;
+      d_.panel.SetInfoText(kNotEnoughMoney);
+      return;
+    }
+
+    if (StoreFloat(static_cast<double>(b.*f.accum) + b.*f.amount) > 0) {
+      b.*f.avgPrice = StoreFloat((static_cast<double>(b.*f.avgPrice) * b.*f.accum +
+                                  static_cast<double>(b.*f.amount) * price) /
+                                 (static_cast<double>(b.*f.accum) + b.*f.amount));
+    } else {
+      b.*f.avgPrice = 0;
+    }
+    UpdatePosition(b, d_.bars, d_.replay);
+    // The open volume already holds the order here; the test counts the order once more.
+    if (StoreFloat(static_cast<double>(b.*f.accum) + b.*f.amount) > 0) {
+      const auto row = TradeRow(d_, b, isLong ? kActionLong : kActionShort, isLong, false);
+      if (!RecordTrade(d_, row)) {
+        d_.replay.CurrentPrice = keptPrice;
+        return;
+      }
+    }
+    b.*f.amount = 0;
+    d_.book = b;
+  } catch (const Refusal& r) {
+    d_.replay.CurrentPrice = keptPrice;
+    d_.panel.SetInfoText(r.message);
+    return;
+  } catch (const RuntimeError& e) {
+    if (e.Number() != err::kOverflow) throw;
+    d_.replay.CurrentPrice = keptPrice;
+    d_.panel.SetInfoText(kTooLarge);
+    return;
+  }
+  d_.panel.ShowPosition(isLong ? " Long " : " Short ");
+}
+
+void OrderRules::Offset(Side side) {
+  const bool isLong = side == Side::Long;
+  const SideFields f = FieldsOf(isLong);
+  if (!HasCurrentBar(d_)) {
+    d_.panel.SetInfoText(kNoBars);
+    return;
+  }
+  const float price = d_.bars.Closes[d_.replay.CurrentBar];
+  const float keptPrice = d_.replay.CurrentPrice;
+  d_.replay.CurrentPrice = price;
+  const std::string volumeText = d_.panel.VolumeText();
+  // Nothing open on this side: nothing changes and nothing is shown.
+  if (d_.book.*f.accum == 0) return;
+
+  const NumberSeparators seps = UserSeparators(d_.locale);
+  PositionBook b = d_.book;
+  try {
+    const double volume = ReadNumber(volumeText, seps, "volume");
+    b.*f.accum = StoreFloat(b.*f.accum - volume);
+    if (b.*f.accum < 0) {
+      // More than is open: the side is closed without realising or charging anything.
+      b.*f.avgPrice = 0;
+      b.*f.accum = 0;
+      d_.book = b;
+      d_.panel.ShowPosition(isLong ? " Offset Long" : "Offset Short ");
+      return;
+    }
+    const Charges c =
+        ChargesOf(MarketKindOf(d_.replay.DataFolder), volume, price, b, d_.setup, seps);
+    b.Commission = c.commission;
+    b.VAT = c.vat;
+    b.UsedMoney = StoreFloat(b.UsedMoney - (static_cast<double>(b.Commission) + c.amount + b.VAT));
+    b.*f.realised = StoreFloat(isLong ? volume * (static_cast<double>(price) - b.LAvgPrice)
+                                      : volume * (static_cast<double>(b.SAvgPrice) - price));
+    b.*f.realisedMoney = StoreFloat(static_cast<double>(b.PointValue) * b.*f.realised);
+    b.BalancePoint = StoreFloat(static_cast<double>(b.*f.otherRealised) + b.*f.realised);
+    b.Portfolio = StoreFloat(static_cast<double>(b.Portfolio) + b.*f.realisedMoney);
+    MarkToMarket(b, d_.replay);
+    UpdatePosition(b, d_.bars, d_.replay);
+    const auto row = TradeRow(d_, b, isLong ? kActionOffsetLong : kActionOffsetShort, isLong, true);
+    if (!RecordTrade(d_, row)) {
+      d_.replay.CurrentPrice = keptPrice;
+      return;
+    }
+    d_.book = b;
+  } catch (const Refusal& r) {
+    d_.replay.CurrentPrice = keptPrice;
+    d_.panel.SetInfoText(r.message);
+    return;
+  } catch (const RuntimeError& e) {
+    if (e.Number() != err::kOverflow) throw;
+    d_.replay.CurrentPrice = keptPrice;
+    d_.panel.SetInfoText(kTooLarge);
+    return;
+  }
+  d_.panel.ShowPosition(isLong ? " Offset Long" : "Offset Short ");
+}
+
+} // namespace ml
