@@ -52,12 +52,14 @@ bool IsNumber(std::string_view text, const NumberSeparators& seps);
 // significant, "," grouping of the whole part by thousands, "." the decimal point, any other
 // character stands where it is. Rounded at the pattern's last digit place, halves away from zero;
 // digits beyond the pattern's whole places stand before its first place (93000 with "0#:##" gives
-// "930:00"). A pattern of only "#" places gives "" for 0.
+// "930:00"). A pattern of only "#" places gives "" for 0. A value that rounds to 0 is written
+// without a minus sign. An empty pattern writes DoubleText.
 std::string FormatNumber(double value, std::string_view pattern, const NumberSeparators& seps);
 
 // A 32-bit float as text without a pattern: the shortest decimal text of at most seven significant
 // digits, no group separators, the locale's decimal separator, exponent form ("1E+07", "1.5E-05")
-// when the decimal exponent is below -4 or at least 7.
+// when the decimal exponent is below -4 or at least 7. When no text of seven digits reads back as
+// value, value rounded to seven digits (halves to even). 0 and -0 give "0".
 std::string FloatText(float value, const NumberSeparators& seps);
 // The same rule for a double (at most fifteen significant digits; exponent form when the decimal
 // exponent is below -4 or at least 15, so 12345678 stays "12345678").
