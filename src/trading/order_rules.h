@@ -42,7 +42,7 @@ struct OrderDesk {
   StatusLine& status;
   // The interval of the security that the bar loading loaded (-1 for daily bars): the trade row's
   // interval when replay.SymbolInterval does not read as a whole number (a security list entry's
-  // period code "D" can stand there).
+  // period code "D" can stand there). Not given: -1.
   std::function<int32_t()> loadedInterval;
 };
 

@@ -358,6 +358,18 @@ TEST_F(OrderTest, ChargesFollowTheMarketKindOfTheDataFolder) {
   }
 }
 
+TEST_F(OrderTest, ReadsVolumeAndRatesWithTheUsersSeparators) {
+  locale.decimalSeparator = ",";
+  locale.groupSeparator = ".";
+  replay.DataFolder = "C:\\SET";
+  rates.commission = "0,25";
+  SetBars({12.5f});
+  Do(Act::Long, "1.000");
+  EXPECT_EQ(book.LAccum, 1000);
+  EXPECT_EQ(book.Commission, 31.25f);
+  EXPECT_THAT(status.lines, ElementsAre("[PTT]  Date: 1/25/2007 16:00:00  Close: 12,5"));
+}
+
 TEST_F(OrderTest, MoneyChecksRefuseWithoutChangingTheOpenPositions) {
   book.Portfolio = book.Equity = 1000;
   // Second check: 3 x 400 plus charges exceed the equity.
