@@ -1,35 +1,215 @@
 #include "bardata/bar_reader.h"
 
+#include <algorithm>
+#include <climits>
+
+#include "bardata/file_io.h"
+#include "bardata/metastock_folder.h"
 #include "common/runtime_error.h"
 
 namespace ml {
-namespace {
-[[noreturn]] void NotYet() { throw RuntimeError(err::kFileAccess, "not available yet"); }
-} // namespace
-struct BarReader::Folder {};
+
+struct BarReader::Folder : ms::Folder {};
+
 BarReader::BarReader() = default;
 BarReader::~BarReader() = default;
-void BarReader::OpenDirectory(const std::string&) { NotYet(); }
-void BarReader::CloseDirectory() {}
-int32_t BarReader::SecurityCount() const { NotYet(); }
-int32_t BarReader::EntriesLeft() const { NotYet(); }
-void BarReader::NextEntry() { NotYet(); }
-std::string BarReader::Symbol() const { NotYet(); }
-int32_t BarReader::Interval() const { NotYet(); }
-int32_t BarReader::Periodicity() const { NotYet(); }
-const SecurityInfo& BarReader::Entry() const { NotYet(); }
-void BarReader::OpenSecurity(const std::string&, int32_t, int32_t) { NotYet(); }
-void BarReader::CloseSecurity() {}
-const SecurityInfo& BarReader::Security() const { NotYet(); }
-int32_t BarReader::BarCount() { NotYet(); }
-void BarReader::ReadAllBars() { NotYet(); }
-void BarReader::SeekDate(int32_t, int32_t) { NotYet(); }
-void BarReader::SeekDate(const std::string&, int32_t) { NotYet(); }
-void BarReader::MoveFirst() { NotYet(); }
-void BarReader::MoveToEnd() { NotYet(); }
-void BarReader::MoveBy(int32_t) { NotYet(); }
-void BarReader::ReadRecord() { NotYet(); }
-int32_t BarReader::RecordDate() const { NotYet(); }
-int32_t BarReader::RecordTime() const { NotYet(); }
-const Bar& BarReader::Record() const { NotYet(); }
+
+void BarReader::OpenDirectory(const std::string& folder) {
+  CloseDirectory();
+  auto opened = std::make_unique<Folder>();
+  ms::LoadFolder(*opened, folder, true);
+  folder_ = std::move(opened);
+}
+
+void BarReader::CloseDirectory() {
+  CloseSecurity();
+  folder_.reset();
+  nextEntry_ = 0;
+  entry_ = -1;
+}
+
+void BarReader::RequireFolder() const {
+  if (!folder_) throw RuntimeError(err::kNoFolderOpen, "No MetaStock folder is open for reading.");
+}
+
+void BarReader::RequireSecurity() const {
+  RequireFolder();
+  if (security_ < 0) throw RuntimeError(err::kNoSecurityOpen, "No security is open for reading.");
+}
+
+int32_t BarReader::SecurityCount() const {
+  RequireFolder();
+  return static_cast<int32_t>(folder_->index.entries.size());
+}
+
+int32_t BarReader::EntriesLeft() const { return SecurityCount() - nextEntry_; }
+
+void BarReader::NextEntry() {
+  if (EntriesLeft() < 1)
+    throw RuntimeError(err::kNoMoreEntries, "Every security of the folder has been visited.");
+  CloseSecurity();
+  entry_ = nextEntry_++;
+  security_ = entry_;
+}
+
+const SecurityInfo& BarReader::Entry() const {
+  RequireFolder();
+  if (entry_ < 0) throw RuntimeError(err::kNoRecord, "No entry of the folder has been visited.");
+  return folder_->index.entries[static_cast<size_t>(entry_)].info;
+}
+
+std::string BarReader::Symbol() const { return Entry().Symbol; }
+int32_t BarReader::Interval() const { return Entry().Interval; }
+int32_t BarReader::Periodicity() const { return Entry().Periodicity; }
+
+void BarReader::OpenSecurity(const std::string& symbol, int32_t periodicity, int32_t interval) {
+  RequireFolder();
+  CloseSecurity();
+  int found = ms::FindSecurity(folder_->index, symbol, periodicity, interval);
+  if (found < 0)
+    throw RuntimeError(err::kSecurityNotFound,
+                       "The folder " + fileio::Text(folder_->path) + " has no security \"" +
+                           symbol + "\" with periodicity " + std::to_string(periodicity) +
+                           " and interval " + std::to_string(interval) + ".");
+  security_ = found;
+}
+
+void BarReader::CloseSecurity() {
+  security_ = -1;
+  barsLoaded_ = false;
+  position_ = 0;
+  haveRecord_ = false;
+  for (auto* v : {&dates_, &times_}) v->clear();
+  for (auto* v : {&opens_, &highs_, &lows_, &closes_, &volumes_, &openInterest_}) v->clear();
+}
+
+const SecurityInfo& BarReader::Security() const {
+  RequireSecurity();
+  return folder_->index.entries[static_cast<size_t>(security_)].info;
+}
+
+int32_t BarReader::BarCount() {
+  RequireSecurity();
+  if (barsLoaded_) return BarsLoaded();
+  const ms::IndexEntry& entry = folder_->index.entries[static_cast<size_t>(security_)];
+  auto path = folder_->DataFile(entry);
+  uint8_t header[32] = {};
+  auto length = static_cast<size_t>(entry.layout.RecordLength());
+  int64_t size = fileio::ReadAt(path, 0, header, length);
+  if (size < 0) return 0;
+  return ms::BarCountOf(header, static_cast<size_t>(size), entry.layout, fileio::Text(path));
+}
+
+void BarReader::LoadBars() {
+  RequireSecurity();
+  if (barsLoaded_) return;
+  const ms::IndexEntry& entry = folder_->index.entries[static_cast<size_t>(security_)];
+  auto path = folder_->DataFile(entry);
+  std::vector<uint8_t> bytes;
+  if (!fileio::ReadAll(path, bytes))
+    throw RuntimeError(err::kBadDataFile, "The data file " + fileio::Text(path) + " of \"" +
+                                              entry.info.Symbol + "\" is missing.");
+  int32_t count = ms::BarCountOf(bytes.data(), bytes.size(), entry.layout, fileio::Text(path));
+  auto n = static_cast<size_t>(count);
+  dates_.resize(n);
+  times_.resize(n);
+  opens_.resize(n);
+  highs_.resize(n);
+  lows_.resize(n);
+  closes_.resize(n);
+  volumes_.resize(n);
+  openInterest_.resize(n);
+  for (size_t i = 0; i < n; ++i) {
+    Bar b = ms::DecodeBar(bytes.data(), entry.layout, static_cast<int32_t>(i));
+    dates_[i] = b.Date;
+    times_[i] = b.Time;
+    opens_[i] = b.Open;
+    highs_[i] = b.High;
+    lows_[i] = b.Low;
+    closes_[i] = b.Close;
+    volumes_[i] = b.Volume;
+    openInterest_[i] = b.OpenInterest;
+  }
+  barsLoaded_ = true;
+}
+
+void BarReader::ReadAllBars() {
+  RequireSecurity();
+  barsLoaded_ = false;
+  LoadBars();
+}
+
+void BarReader::SeekDate(int32_t date, int32_t time) {
+  LoadBars();
+  int32_t n = BarsLoaded();
+  if (n == 0)
+    throw RuntimeError(err::kSeekPastEnd, "The security \"" + Security().Symbol +
+                                              "\" holds no bar, so no bar is dated " +
+                                              std::to_string(date) + " or later.");
+  if (date < dates_[0])
+    throw RuntimeError(err::kSeekBeforeFirst,
+                       "The date " + std::to_string(date) + " lies before the first bar of \"" +
+                           Security().Symbol + "\" (" + std::to_string(dates_[0]) + ").");
+  int32_t lo = 0, hi = n; // first bar with (date, time) >= the wanted one
+  while (lo < hi) {
+    int32_t mid = lo + (hi - lo) / 2;
+    bool before = dates_[mid] < date || (dates_[mid] == date && times_[mid] < time);
+    if (before) {
+      lo = mid + 1;
+    } else {
+      hi = mid;
+    }
+  }
+  if (lo == n)
+    throw RuntimeError(err::kSeekPastEnd, "The date " + std::to_string(date) +
+                                              " lies after the last bar of \"" + Security().Symbol +
+                                              "\" (" + std::to_string(dates_[n - 1]) + ").");
+  position_ = lo;
+}
+
+void BarReader::SeekDate(const std::string& date, int32_t time) {
+  bool digits = date.size() == 8 &&
+                std::all_of(date.begin(), date.end(), [](char c) { return c >= '0' && c <= '9'; });
+  if (!digits)
+    throw RuntimeError(err::kBadBar, "The date \"" + date + "\" is not eight digits YYYYMMDD.");
+  SeekDate(std::stoi(date), time);
+}
+
+void BarReader::MoveFirst() {
+  RequireSecurity();
+  position_ = 0;
+}
+
+void BarReader::MoveToEnd() {
+  LoadBars();
+  position_ = BarsLoaded();
+}
+
+void BarReader::MoveBy(int32_t n) {
+  RequireSecurity();
+  int64_t p = static_cast<int64_t>(position_) + n;
+  position_ = static_cast<int32_t>(std::clamp<int64_t>(p, INT32_MIN, INT32_MAX));
+}
+
+void BarReader::ReadRecord() {
+  LoadBars();
+  if (position_ < 0 || position_ >= BarsLoaded())
+    throw RuntimeError(err::kNoRecord, "There is no bar at position " + std::to_string(position_) +
+                                           " of \"" + Security().Symbol + "\", which holds " +
+                                           std::to_string(BarsLoaded()) + " bars.");
+  auto i = static_cast<size_t>(position_);
+  record_ = Bar{dates_[i], times_[i],  opens_[i],   highs_[i],
+                lows_[i],  closes_[i], volumes_[i], openInterest_[i]};
+  haveRecord_ = true;
+}
+
+const Bar& BarReader::Record() const {
+  RequireSecurity();
+  if (!haveRecord_) throw RuntimeError(err::kNoRecord, "No bar has been read.");
+  return record_;
+}
+
+int32_t BarReader::RecordDate() const { return Record().Date; }
+int32_t BarReader::RecordTime() const { return Record().Time; }
+
 } // namespace ml

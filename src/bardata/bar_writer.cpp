@@ -1,31 +1,366 @@
 #include "bardata/bar_writer.h"
 
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <system_error>
+
+#include "bardata/file_io.h"
+#include "bardata/metastock_folder.h"
 #include "common/runtime_error.h"
 
 namespace ml {
+namespace fs = std::filesystem;
+
 namespace {
-[[noreturn]] void NotYet() { throw RuntimeError(err::kFileAccess, "not available yet"); }
-} // namespace
-struct BarWriter::State {};
-BarWriter::BarWriter(FileUseProbe* probe) : probe_(probe) {}
-BarWriter::~BarWriter() = default;
-void BarWriter::OpenDirectory(const std::string&) { NotYet(); }
-void BarWriter::CloseDirectory() {}
-bool BarWriter::FilesInUse(const std::string&) { NotYet(); }
-bool BarWriter::SecurityExists(const std::string&) const { NotYet(); }
-void BarWriter::OpenSecurity(const std::string&, int32_t, int32_t) { NotYet(); }
-void BarWriter::CloseSecurity() {}
-void BarWriter::CreateSecurity(const NewSecurity&) { NotYet(); }
-void BarWriter::WriteBars(const std::vector<int32_t>&, const std::vector<int32_t>&,
-                          const std::vector<float>&, const std::vector<float>&,
-                          const std::vector<float>&, const std::vector<float>&,
-                          const std::vector<float>&, const std::vector<float>&) {
-  NotYet();
+
+// The order of bars: by date, and for intraday securities by date and time.
+struct Key {
+  int32_t date, time;
+  bool operator<(const Key& o) const { return date != o.date ? date < o.date : time < o.time; }
+  bool operator==(const Key& o) const { return date == o.date && time == o.time; }
+};
+
+bool IsDataFileName(const std::string& name) {
+  std::string up;
+  for (char c : name) up += (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c;
+  if (up == "MASTER" || up == "EMASTER" || up == "XMASTER") return true;
+  if (up.size() < 6 || up[0] != 'F') return false;
+  std::string ext = up.substr(up.size() - 4);
+  if (ext != ".DAT" && ext != ".MWD") return false;
+  std::string digits = up.substr(1, up.size() - 5);
+  return !digits.empty() &&
+         std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
-void BarWriter::WriteBar(int32_t, int32_t, float, float, float, float, float, float) { NotYet(); }
-void BarWriter::DeleteRange(int32_t, int32_t) { NotYet(); }
-bool BarWriter::DailyBarExists(int32_t) { NotYet(); }
-void BarWriter::DeleteDailyBar(int32_t) { NotYet(); }
-bool BarWriter::IntradayBarExists(int32_t, int32_t) { NotYet(); }
-void BarWriter::DeleteIntradayBar(int32_t, int32_t) { NotYet(); }
+
+} // namespace
+
+struct BarWriter::State {
+  ms::Folder folder;
+  std::string text;
+  int security = -1;
+
+  void RequireFolder() const {
+    if (text.empty())
+      throw RuntimeError(err::kNoFolderOpen, "No MetaStock folder is open for writing.");
+  }
+  void RequireSecurity() const {
+    RequireFolder();
+    if (security < 0) throw RuntimeError(err::kNoSecurityOpen, "No security is open for writing.");
+  }
+  ms::IndexEntry& Entry() { return folder.index.entries[static_cast<size_t>(security)]; }
+  bool Intraday() { return Entry().info.PeriodicityLetter == 'I'; }
+  Key KeyOf(const Bar& b) { return Key{b.Date, Intraday() ? b.Time : 0}; }
+
+  // Every bar of the open security (none when its data file is missing).
+  std::vector<Bar> LoadAll();
+  // Replaces the open security's bars; records before firstChanged are known to be unchanged.
+  void StoreAll(const std::vector<Bar>& bars, size_t firstChanged, bool wasEmpty);
+  // Checks a bar before anything is written and returns its record.
+  std::vector<uint8_t> Encode(const Bar& bar);
+  void WriteIndex(int changed);
+};
+
+std::vector<Bar> BarWriter::State::LoadAll() {
+  const ms::IndexEntry& entry = Entry();
+  fs::path path = folder.DataFile(entry);
+  std::vector<uint8_t> bytes;
+  std::vector<Bar> bars;
+  if (!fileio::ReadAll(path, bytes)) return bars;
+  int32_t count = ms::BarCountOf(bytes.data(), bytes.size(), entry.layout, fileio::Text(path));
+  bars.reserve(static_cast<size_t>(count) + 1);
+  for (int32_t i = 0; i < count; ++i) bars.push_back(ms::DecodeBar(bytes.data(), entry.layout, i));
+  return bars;
+}
+
+std::vector<uint8_t> BarWriter::State::Encode(const Bar& bar) {
+  const ms::IndexEntry& entry = Entry();
+  if (!ms::ValidDate(bar.Date))
+    throw RuntimeError(err::kBadBar, "The date " + std::to_string(bar.Date) +
+                                         " is no date from 1800-01-01 to 2200-12-31.");
+  if (entry.layout.offset[ms::kTime] >= 0 && !ms::ValidTime(bar.Time))
+    throw RuntimeError(err::kBadBar, "The time " + std::to_string(bar.Time) + " of the bar of " +
+                                         std::to_string(bar.Date) + " is no time HHMMSS.");
+  std::vector<uint8_t> record(static_cast<size_t>(entry.layout.RecordLength()));
+  ms::EncodeBar(bar, entry.layout, record.data());
+  return record;
+}
+
+void BarWriter::State::StoreAll(const std::vector<Bar>& bars, size_t firstChanged, bool wasEmpty) {
+  ms::IndexEntry& entry = Entry();
+  if (bars.size() > static_cast<size_t>(kMaxBars))
+    throw RuntimeError(err::kTooManyBars, "\"" + entry.info.Symbol + "\" would hold " +
+                                              std::to_string(bars.size()) +
+                                              " bars; a security holds at most 65500.");
+  auto length = static_cast<size_t>(entry.layout.RecordLength());
+  firstChanged = std::min(firstChanged, bars.size());
+  std::vector<uint8_t> bytes((bars.size() - firstChanged + 1) * length);
+  ms::EncodeHeader(static_cast<int32_t>(bars.size()), entry.layout, bytes.data());
+  for (size_t i = firstChanged; i < bars.size(); ++i) {
+    if (!ms::ValidDate(bars[i].Date))
+      throw RuntimeError(err::kBadBar, "The date " + std::to_string(bars[i].Date) +
+                                           " is no date from 1800-01-01 to 2200-12-31.");
+    ms::EncodeBar(bars[i], entry.layout, bytes.data() + (i - firstChanged + 1) * length);
+  }
+  fs::path path = folder.DataFile(entry);
+  std::vector<fileio::Region> regions;
+  // The header's first two bytes (maximum records) stay as they are in an existing file.
+  regions.push_back({2, bytes.data() + 2, 2});
+  if (bytes.size() > length)
+    regions.push_back({(firstChanged + 1) * length, bytes.data() + length, bytes.size() - length});
+  std::error_code ec;
+  if (!fs::exists(path, ec)) regions.front() = {0, bytes.data(), length};
+  fileio::WriteRegions(path, regions, true, static_cast<int64_t>((bars.size() + 1) * length));
+  Bar none;
+  WriteIndex(ms::UpdateIndexDates(folder.index, entry, !bars.empty(),
+                                  bars.empty() ? none : bars.front(),
+                                  bars.empty() ? none : bars.back(), wasEmpty));
+}
+
+void BarWriter::State::WriteIndex(int changed) {
+  const ms::IndexEntry& entry = Entry();
+  auto write = [&](const fs::path& path, const std::vector<uint8_t>& bytes, size_t size) {
+    size_t offset = entry.record * size;
+    fileio::WriteRegions(path, {{offset, bytes.data() + offset, size}});
+  };
+  if (changed & 1) write(folder.master, folder.index.master, ms::kMasterRecord);
+  if (changed & 2) write(folder.emaster, folder.index.emaster, ms::kEmasterRecord);
+  if (changed & 4) write(folder.xmaster, folder.index.xmaster, ms::kXmasterRecord);
+}
+
+BarWriter::BarWriter(FileUseProbe* probe)
+    : state_(std::make_unique<State>()), probe_(probe ? probe : &SystemFileUseProbe()) {}
+BarWriter::~BarWriter() = default;
+
+void BarWriter::OpenDirectory(const std::string& folder) {
+  CloseDirectory();
+  State fresh;
+  ms::LoadFolder(fresh.folder, folder, false);
+  const ms::FolderIndex& index = fresh.folder.index;
+  if (index.hasEmaster && !index.emasterInStep)
+    throw RuntimeError(err::kBadIndex, "The index file " + index.emasterProblem +
+                                           "; writing would put it further out of step.");
+  fresh.text = folder;
+  *state_ = std::move(fresh);
+}
+
+void BarWriter::CloseDirectory() { *state_ = State{}; }
+
+bool BarWriter::FilesInUse(const std::string& folder) {
+  fs::path path = fileio::FolderPath(folder);
+  std::error_code ec;
+  for (fs::directory_iterator it(path, ec), end; !ec && it != end; it.increment(ec)) {
+    if (IsDataFileName(fileio::Text(it->path().filename())) &&
+        probe_->InUse(fileio::Text(it->path())))
+      return true;
+  }
+  return false;
+}
+
+bool BarWriter::SecurityExists(const std::string& symbol) const {
+  state_->RequireFolder();
+  return ms::FindSymbol(state_->folder.index, symbol) >= 0;
+}
+
+void BarWriter::OpenSecurity(const std::string& symbol, int32_t periodicity, int32_t interval) {
+  state_->RequireFolder();
+  state_->security = ms::FindSecurity(state_->folder.index, symbol, periodicity, interval);
+  if (state_->security < 0)
+    throw RuntimeError(err::kSecurityNotFound,
+                       "The folder " + state_->text + " has no security \"" + symbol +
+                           "\" with periodicity " + std::to_string(periodicity) + " and interval " +
+                           std::to_string(interval) + ".");
+}
+
+void BarWriter::CloseSecurity() { state_->security = -1; }
+
+void BarWriter::CreateSecurity(const NewSecurity& security) {
+  State& s = *state_;
+  s.RequireFolder();
+  if (ms::FindSecurity(s.folder.index, security.Symbol, security.Periodicity, security.Interval) >=
+      0)
+    throw RuntimeError(err::kSecurityExists,
+                       "The folder " + s.text + " has \"" + security.Symbol + "\" already.");
+  ms::Folder next = s.folder;
+  size_t at = ms::AddSecurity(next.index, security);
+  const ms::IndexEntry& entry = next.index.entries[at];
+  std::vector<uint8_t> header(static_cast<size_t>(entry.layout.RecordLength()));
+  ms::EncodeHeader(0, entry.layout, header.data());
+  fs::path data = next.path / ms::DataFileName(entry.info.FileNumber);
+  fs::path existing = fileio::Find(next.path, ms::DataFileName(entry.info.FileNumber));
+  if (!existing.empty()) data = existing;
+  fileio::WriteRegions(data, {{0, header.data(), header.size()}}, true,
+                       static_cast<int64_t>(header.size()));
+  auto whole = [&](fs::path& path, const char* name, const std::vector<uint8_t>& bytes) {
+    if (path.empty()) path = next.path / name;
+    fileio::WriteRegions(path, {{0, bytes.data(), bytes.size()}}, true,
+                         static_cast<int64_t>(bytes.size()));
+  };
+  if (entry.inXmaster) {
+    whole(next.xmaster, "XMASTER", next.index.xmaster);
+  } else {
+    if (next.index.hasEmaster) whole(next.emaster, "EMASTER", next.index.emaster);
+    whole(next.master, "MASTER", next.index.master);
+  }
+  s.folder = std::move(next);
+  s.security = static_cast<int>(at);
+}
+
+void BarWriter::WriteBars(const std::vector<int32_t>& dates, const std::vector<int32_t>& times,
+                          const std::vector<float>& opens, const std::vector<float>& highs,
+                          const std::vector<float>& lows, const std::vector<float>& closes,
+                          const std::vector<float>& volumes,
+                          const std::vector<float>& openInterest) {
+  State& s = *state_;
+  s.RequireSecurity();
+  size_t n = dates.size();
+  for (size_t size : {times.size(), opens.size(), highs.size(), lows.size(), closes.size(),
+                      volumes.size(), openInterest.size()})
+    if (size != n)
+      throw RuntimeError(err::kBadBar, "The eight bar arrays are not of one length (" +
+                                           std::to_string(n) + " dates, " + std::to_string(size) +
+                                           " values).");
+  std::vector<Bar> input(n);
+  for (size_t i = 0; i < n; ++i) {
+    input[i] = Bar{dates[i], times[i],  opens[i],   highs[i],
+                   lows[i],  closes[i], volumes[i], openInterest[i]};
+    s.Encode(input[i]);
+  }
+  bool sorted = true;
+  for (size_t i = 1; i < n && sorted; ++i) sorted = s.KeyOf(input[i - 1]) < s.KeyOf(input[i]);
+  if (!sorted) {
+    std::stable_sort(input.begin(), input.end(),
+                     [&](const Bar& a, const Bar& b) { return s.KeyOf(a) < s.KeyOf(b); });
+    std::vector<Bar> unique; // of equal keys the one given last wins
+    for (const Bar& b : input) {
+      if (!unique.empty() && s.KeyOf(unique.back()) == s.KeyOf(b)) {
+        unique.back() = b;
+      } else {
+        unique.push_back(b);
+      }
+    }
+    input.swap(unique);
+  }
+  std::vector<Bar> bars = s.LoadAll();
+  bool wasEmpty = bars.empty();
+  if (input.empty()) return;
+  size_t firstChanged;
+  if (bars.empty() || s.KeyOf(bars.back()) < s.KeyOf(input.front())) {
+    firstChanged = bars.size();
+    bars.insert(bars.end(), input.begin(), input.end());
+  } else {
+    std::vector<Bar> merged;
+    merged.reserve(bars.size() + input.size());
+    size_t i = 0, j = 0;
+    while (i < bars.size() || j < input.size()) {
+      if (j == input.size() || (i < bars.size() && s.KeyOf(bars[i]) < s.KeyOf(input[j]))) {
+        merged.push_back(bars[i++]);
+      } else {
+        if (i < bars.size() && s.KeyOf(bars[i]) == s.KeyOf(input[j])) ++i;
+        merged.push_back(input[j++]);
+      }
+    }
+    firstChanged = static_cast<size_t>(
+        std::lower_bound(bars.begin(), bars.end(), input.front(),
+                         [&](const Bar& a, const Bar& b) { return s.KeyOf(a) < s.KeyOf(b); }) -
+        bars.begin());
+    bars.swap(merged);
+  }
+  s.StoreAll(bars, firstChanged, wasEmpty);
+}
+
+void BarWriter::WriteBar(int32_t date, int32_t time, float open, float high, float low, float close,
+                         float volume, float openInterest) {
+  State& s = *state_;
+  s.RequireSecurity();
+  Bar bar{date, time, open, high, low, close, volume, openInterest};
+  std::vector<uint8_t> record = s.Encode(bar);
+  ms::IndexEntry& entry = s.Entry();
+  auto length = static_cast<size_t>(entry.layout.RecordLength());
+  fs::path path = s.folder.DataFile(entry);
+
+  // Appending after the last bar touches the header, the new record and the index records.
+  std::vector<uint8_t> head(2 * length), last(length);
+  int64_t size = fileio::ReadAt(path, 0, head.data(), head.size());
+  int32_t count = 0;
+  if (size >= 0)
+    count =
+        ms::BarCountOf(head.data(), static_cast<size_t>(size), entry.layout, fileio::Text(path));
+  if (size >= 0 && static_cast<uint64_t>(size) == (static_cast<uint64_t>(count) + 1) * length &&
+      count < kMaxBars) {
+    Bar first = bar, lastBar;
+    bool append = count == 0;
+    if (count > 0) {
+      first = ms::DecodeBar(head.data(), entry.layout, 0);
+      fileio::ReadAt(path, static_cast<uint64_t>(count) * length, last.data(), length);
+      lastBar = ms::DecodeRecord(last.data(), entry.layout);
+      append = s.KeyOf(lastBar) < s.KeyOf(bar);
+    }
+    if (append) {
+      uint8_t header[2];
+      ms::PutU16(header, static_cast<uint16_t>(count + 2));
+      fileio::WriteRegions(
+          path,
+          {{2, header, 2}, {(static_cast<uint64_t>(count) + 1) * length, record.data(), length}});
+      s.WriteIndex(ms::UpdateIndexDates(s.folder.index, entry, true, first, bar, count == 0));
+      return;
+    }
+  }
+  std::vector<Bar> bars = s.LoadAll();
+  bool wasEmpty = bars.empty();
+  auto at = std::lower_bound(bars.begin(), bars.end(), bar,
+                             [&](const Bar& a, const Bar& b) { return s.KeyOf(a) < s.KeyOf(b); });
+  size_t index = static_cast<size_t>(at - bars.begin());
+  if (at != bars.end() && s.KeyOf(*at) == s.KeyOf(bar)) {
+    *at = bar;
+  } else {
+    bars.insert(at, bar);
+  }
+  s.StoreAll(bars, index, wasEmpty);
+}
+
+void BarWriter::DeleteRange(int32_t from, int32_t to) {
+  State& s = *state_;
+  s.RequireSecurity();
+  if (from > to) return;
+  std::vector<Bar> bars = s.LoadAll();
+  auto lo = std::find_if(bars.begin(), bars.end(), [&](const Bar& b) { return b.Date >= from; });
+  auto hi = std::find_if(lo, bars.end(), [&](const Bar& b) { return b.Date > to; });
+  if (lo == hi) return;
+  size_t first = static_cast<size_t>(lo - bars.begin());
+  bars.erase(lo, hi);
+  s.StoreAll(bars, first, false);
+}
+
+bool BarWriter::DailyBarExists(int32_t date) {
+  State& s = *state_;
+  s.RequireSecurity();
+  std::vector<Bar> bars = s.LoadAll();
+  return std::any_of(bars.begin(), bars.end(), [&](const Bar& b) { return b.Date == date; });
+}
+
+void BarWriter::DeleteDailyBar(int32_t date) { DeleteRange(date, date); }
+
+bool BarWriter::IntradayBarExists(int32_t date, int32_t time) {
+  State& s = *state_;
+  s.RequireSecurity();
+  std::vector<Bar> bars = s.LoadAll();
+  return std::any_of(bars.begin(), bars.end(),
+                     [&](const Bar& b) { return b.Date == date && b.Time == time; });
+}
+
+void BarWriter::DeleteIntradayBar(int32_t date, int32_t time) {
+  State& s = *state_;
+  s.RequireSecurity();
+  std::vector<Bar> bars = s.LoadAll();
+  auto it = std::find_if(bars.begin(), bars.end(),
+                         [&](const Bar& b) { return b.Date == date && b.Time == time; });
+  if (it == bars.end()) return;
+  size_t first = static_cast<size_t>(it - bars.begin());
+  bars.erase(std::remove_if(it, bars.end(),
+                            [&](const Bar& b) { return b.Date == date && b.Time == time; }),
+             bars.end());
+  s.StoreAll(bars, first, false);
+}
+
 } // namespace ml

@@ -33,8 +33,9 @@ class BarWriter {
   BarWriter& operator=(const BarWriter&) = delete;
 
   // Opens an existing folder for writing and reads its index files (a folder without them is
-  // an empty folder to which CreateSecurity can add). Raises kFileAccess when the folder does
-  // not exist, kBadIndex when an index file is damaged or EMASTER disagrees with MASTER.
+  // an empty folder to which CreateSecurity can add). Raises kNoMetaStockData when the folder
+  // does not exist, kBadIndex when an index file is damaged or EMASTER disagrees with MASTER
+  // (writing would put the two out of step).
   void OpenDirectory(const std::string& folder);
   void CloseDirectory();
 

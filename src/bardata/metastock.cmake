@@ -3,6 +3,7 @@
 add_library(ml_metastock STATIC
   "${CMAKE_CURRENT_LIST_DIR}/metastock_format.cpp"
   "${CMAKE_CURRENT_LIST_DIR}/file_io.cpp"
+  "${CMAKE_CURRENT_LIST_DIR}/metastock_folder.cpp"
   "${CMAKE_CURRENT_LIST_DIR}/bar_reader.cpp"
   "${CMAKE_CURRENT_LIST_DIR}/bar_writer.cpp")
 if(WIN32)
@@ -12,3 +13,8 @@ else()
   target_sources(ml_metastock PRIVATE "${CMAKE_CURRENT_LIST_DIR}/file_use_posix.cpp")
 endif()
 target_link_libraries(ml_metastock PUBLIC ml_common PRIVATE ml_warnings)
+
+ml_add_gtest(metastock_test
+  SOURCES "${CMAKE_CURRENT_LIST_DIR}/metastock_format_test.cpp"
+          "${CMAKE_CURRENT_LIST_DIR}/bar_reader_test.cpp"
+  LIBS ml_metastock ml_test_support)

@@ -1,0 +1,576 @@
+#include "bardata/metastock_format.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <set>
+
+#include "bardata/metastock_errors.h"
+#include "common/runtime_error.h"
+
+namespace ml::ms {
+namespace {
+
+constexpr uint8_t kBit[kFieldCount] = {0x01, 0x80, 0x20, 0x02, 0x04, 0x08, 0x10, 0x40};
+
+[[noreturn]] void BadIndex(const std::string& file, const std::string& what) {
+  throw RuntimeError(err::kBadIndex, "The index file " + file + " is damaged: " + what + ".");
+}
+
+std::string Num(size_t n) { return std::to_string(n); }
+
+// Field text: up to the first NUL, without trailing blanks; the bytes are Windows ANSI text,
+// taken as Latin-1 and turned into UTF-8.
+std::string TextField(const uint8_t* p, size_t length) {
+  size_t n = 0;
+  while (n < length && p[n] != 0) ++n;
+  while (n > 0 && p[n - 1] == ' ') --n;
+  std::string out;
+  for (size_t i = 0; i < n; ++i) {
+    uint8_t c = p[i];
+    if (c < 0x80) {
+      out += static_cast<char>(c);
+    } else {
+      out += static_cast<char>(0xC0 | (c >> 6));
+      out += static_cast<char>(0x80 | (c & 0x3F));
+    }
+  }
+  return out;
+}
+
+// UTF-8 to the files' single-byte text; characters beyond Latin-1 become '?'.
+std::string AnsiText(const std::string& utf8) {
+  std::string out;
+  for (size_t i = 0; i < utf8.size();) {
+    auto c = static_cast<uint8_t>(utf8[i]);
+    uint32_t cp = c;
+    size_t len = 1;
+    if (c >= 0xF0) {
+      len = 4;
+    } else if (c >= 0xE0) {
+      len = 3;
+    } else if (c >= 0xC0) {
+      len = 2;
+      if (i + 1 < utf8.size()) cp = ((c & 0x1F) << 6) | (static_cast<uint8_t>(utf8[i + 1]) & 0x3F);
+    }
+    out += (len == 1 || (len == 2 && cp <= 0xFF)) ? static_cast<char>(cp) : '?';
+    i += len;
+  }
+  return out;
+}
+
+void PutText(uint8_t* p, size_t length, const std::string& ansi, uint8_t pad) {
+  std::memset(p, pad, length);
+  std::memcpy(p, ansi.data(), std::min(length, ansi.size()));
+}
+
+int32_t WholeNumber(float v) {
+  if (!std::isfinite(v) || std::fabs(v) > 2.0e9f) return 0;
+  return static_cast<int32_t>(std::lround(v));
+}
+
+void PutMbf(uint8_t* p, float v) {
+  if (!MbfFromFloat(v, p)) std::memset(p, 0, 4);
+}
+
+} // namespace
+
+float FloatFromMbf(const uint8_t* b) {
+  uint8_t exponent = b[3];
+  if (exponent <= 2) return 0.0f;
+  uint32_t u = static_cast<uint32_t>(b[0]) | (static_cast<uint32_t>(b[1]) << 8) |
+               (static_cast<uint32_t>(b[2]) << 16);
+  uint32_t sign = (u >> 23) & 1u;
+  uint32_t ieee = (sign << 31) | (static_cast<uint32_t>(exponent - 2) << 23) | (u & 0x7FFFFFu);
+  float f;
+  std::memcpy(&f, &ieee, 4);
+  return f;
+}
+
+bool MbfFromFloat(float value, uint8_t* b) {
+  uint32_t ieee;
+  std::memcpy(&ieee, &value, 4);
+  uint32_t exponent = (ieee >> 23) & 0xFFu;
+  if (exponent == 0) { // zero and subnormals: MBF zero, never 00 00 00 02
+    std::memset(b, 0, 4);
+    return true;
+  }
+  if (exponent >= 254) return false;
+  uint32_t u = ((exponent + 2) << 24) | (((ieee >> 31) & 1u) << 23) | (ieee & 0x7FFFFFu);
+  PutI32(b, static_cast<int32_t>(u));
+  return true;
+}
+
+float GetIeee(const uint8_t* p) {
+  auto u = static_cast<uint32_t>(GetI32(p));
+  float f;
+  std::memcpy(&f, &u, 4);
+  return f;
+}
+
+void PutIeee(uint8_t* p, float v) {
+  uint32_t u;
+  std::memcpy(&u, &v, 4);
+  PutI32(p, static_cast<int32_t>(u));
+}
+
+int32_t DateFromCyymmdd(float value) {
+  if (!std::isfinite(value) || std::fabs(value) > 1.0e7f) return 0;
+  if (value != std::floor(value)) return 0;
+  return static_cast<int32_t>(value) + 19000000;
+}
+
+float CyymmddFromDate(int32_t yyyymmdd) { return static_cast<float>(yyyymmdd - 19000000); }
+
+bool ValidDate(int32_t d) {
+  if (d < 18000101 || d > 22001231) return false;
+  int year = d / 10000, month = d / 100 % 100, day = d % 100;
+  static constexpr int kDays[] = {31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  if (month < 1 || month > 12 || day < 1 || day > kDays[month - 1]) return false;
+  bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+  return !(month == 2 && day == 29 && !leap);
+}
+
+bool ValidTime(int32_t t) { return t >= 0 && t <= 235959 && t / 100 % 100 < 60 && t % 100 < 60; }
+
+uint8_t Layout::Bitset() const {
+  uint8_t bits = 0;
+  for (int f = 0; f < kFieldCount; ++f)
+    if (offset[f] >= 0) bits |= kBit[f];
+  return bits;
+}
+
+namespace {
+void Assign(Layout& layout, const bool (&present)[kFieldCount]) {
+  layout.fields = 0;
+  for (int f = 0; f < kFieldCount; ++f) {
+    layout.offset[f] = present[f] ? 4 * layout.fields++ : -1;
+  }
+}
+} // namespace
+
+bool LayoutFromBitset(uint8_t bitset, Layout& layout) {
+  bool present[kFieldCount];
+  int count = 0;
+  for (int f = 0; f < kFieldCount; ++f) {
+    present[f] = (bitset & kBit[f]) != 0;
+    count += present[f];
+  }
+  if (!present[kDate] || count < 4) return false;
+  Assign(layout, present);
+  return true;
+}
+
+bool LayoutFromCount(int count, char letter, Layout& layout) {
+  if (count < 4 || count > 8) return false;
+  bool present[kFieldCount] = {};
+  present[kDate] = true;
+  int used = 1;
+  if (letter == 'I' || count == 8) {
+    present[kTime] = true;
+    ++used;
+  }
+  for (Field f : {kHigh, kLow, kClose, kVolume, kOpen, kOpenInterest}) {
+    if (used == count) break;
+    present[f] = true;
+    ++used;
+  }
+  Assign(layout, present);
+  return true;
+}
+
+int32_t PeriodicityFromLetter(char letter) {
+  switch (letter) {
+    case 'I':
+      return periodicity::kIntraday;
+    case 'W':
+      return periodicity::kWeekly;
+    case 'M':
+      return periodicity::kMonthly;
+    default:
+      return periodicity::kDaily;
+  }
+}
+
+char LetterFromPeriodicity(int32_t p) {
+  switch (p) {
+    case periodicity::kIntraday:
+      return 'I';
+    case periodicity::kWeekly:
+      return 'W';
+    case periodicity::kMonthly:
+      return 'M';
+    default:
+      return 'D';
+  }
+}
+
+std::string DataFileName(int32_t n) {
+  return "F" + std::to_string(n) + (n <= kMaxMasterFileNumber ? ".DAT" : ".MWD");
+}
+
+void ParseIndex(FolderIndex& index, const std::string& masterName, const std::string& emasterName,
+                const std::string& xmasterName) {
+  index.entries.clear();
+  index.emasterInStep = false;
+  index.emasterProblem.clear();
+  std::set<int32_t> numbers;
+
+  size_t n = 0;
+  if (index.hasMaster) {
+    const auto& m = index.master;
+    if (m.size() < kMasterRecord)
+      BadIndex(masterName, "it holds " + Num(m.size()) + " bytes, less than its header");
+    n = GetU16(m.data());
+    if (n > 255) BadIndex(masterName, "its header counts " + Num(n) + " securities (at most 255)");
+    if (m.size() != (n + 1) * kMasterRecord)
+      BadIndex(masterName, "it holds " + Num(m.size()) + " bytes, but its header counts " + Num(n) +
+                               " securities, which take " + Num((n + 1) * kMasterRecord) +
+                               " bytes");
+    for (size_t r = 1; r <= n; ++r) {
+      const uint8_t* p = m.data() + r * kMasterRecord;
+      IndexEntry e;
+      e.record = r;
+      e.info.FileNumber = p[0];
+      if (p[0] == 0) BadIndex(masterName, "record " + Num(r) + " has file number 0");
+      if (!numbers.insert(p[0]).second)
+        BadIndex(masterName, "file number " + Num(p[0]) + " is used twice");
+      char letter = static_cast<char>(p[33]);
+      int count = p[4];
+      if (!LayoutFromCount(count, letter, e.layout))
+        BadIndex(masterName, "record " + Num(r) + " has " + Num(count) + " fields (4 to 8)");
+      if (p[3] != e.layout.RecordLength())
+        BadIndex(masterName, "record " + Num(r) + " has record length " + Num(p[3]) + " for " +
+                                 Num(count) + " fields");
+      e.info.FieldCount = count;
+      e.info.PeriodicityLetter = letter;
+      e.info.Periodicity = PeriodicityFromLetter(letter);
+      e.info.Interval = letter == 'I' ? GetU16(p + 34) : kNoInterval;
+      e.info.Name = TextField(p + 7, 16);
+      e.info.Symbol = TextField(p + 36, 14);
+      e.info.FirstDate = DateFromCyymmdd(FloatFromMbf(p + 25));
+      e.info.LastDate = DateFromCyymmdd(FloatFromMbf(p + 29));
+      index.entries.push_back(e);
+    }
+  }
+
+  if (index.hasEmaster && index.hasMaster) {
+    const auto& x = index.emaster;
+    std::string problem;
+    if (x.size() < kEmasterRecord || GetU16(x.data()) != n) {
+      problem = "its record count differs from " + masterName + "'s";
+    } else if (x.size() != (n + 1) * kEmasterRecord) {
+      problem = "its size (" + Num(x.size()) + " bytes) does not fit its " + Num(n) + " records";
+    } else {
+      for (size_t r = 1; r <= n && problem.empty(); ++r) {
+        if (x[r * kEmasterRecord + 2] != index.entries[r - 1].info.FileNumber)
+          problem = "record " + Num(r) + " names another file number than " + masterName;
+      }
+    }
+    if (problem.empty()) {
+      index.emasterInStep = true;
+      for (size_t r = 1; r <= n; ++r) {
+        const uint8_t* p = x.data() + r * kEmasterRecord;
+        IndexEntry& e = index.entries[r - 1];
+        Layout layout;
+        if (LayoutFromBitset(p[7], layout) && layout.fields == e.info.FieldCount) e.layout = layout;
+        std::string longName = TextField(p + 139, 53);
+        if (!longName.empty()) e.info.Name = longName;
+        if (e.layout.offset[kTime] >= 0) {
+          e.firstTime = WholeNumber(GetIeee(p + 68));
+          e.lastTime = WholeNumber(GetIeee(p + 76));
+        }
+      }
+    } else {
+      index.emasterProblem = emasterName + ": " + problem;
+    }
+  } else if (index.hasEmaster) {
+    index.emasterProblem = emasterName + " exists without " + masterName;
+  }
+
+  if (index.hasXmaster) {
+    const auto& x = index.xmaster;
+    if (x.size() < kXmasterRecord)
+      BadIndex(xmasterName, "it holds " + Num(x.size()) + " bytes, less than its header");
+    size_t xn = GetU16(x.data() + 10);
+    if (x.size() != (xn + 1) * kXmasterRecord)
+      BadIndex(xmasterName, "it holds " + Num(x.size()) + " bytes, but its header counts " +
+                                Num(xn) + " securities, which take " +
+                                Num((xn + 1) * kXmasterRecord) + " bytes");
+    for (size_t r = 1; r <= xn; ++r) {
+      const uint8_t* p = x.data() + r * kXmasterRecord;
+      IndexEntry e;
+      e.inXmaster = true;
+      e.record = r;
+      e.info.FileNumber = GetU16(p + 65);
+      if (e.info.FileNumber <= kMaxMasterFileNumber)
+        BadIndex(xmasterName, "record " + Num(r) + " has file number " + Num(e.info.FileNumber) +
+                                  " (256 or more)");
+      if (!numbers.insert(e.info.FileNumber).second)
+        BadIndex(xmasterName, "file number " + Num(e.info.FileNumber) + " is used twice");
+      if (!LayoutFromBitset(p[70], e.layout))
+        BadIndex(xmasterName, "record " + Num(r) + " has no usable field set");
+      char letter = static_cast<char>(p[62]);
+      e.info.FieldCount = e.layout.fields;
+      e.info.PeriodicityLetter = letter;
+      e.info.Periodicity = PeriodicityFromLetter(letter);
+      e.info.Interval = letter == 'I' ? GetU16(p + 63) : kNoInterval;
+      e.info.Symbol = TextField(p + 1, 14);
+      e.info.Name = TextField(p + 16, 45);
+      e.info.FirstDate = GetI32(p + 108);
+      e.info.LastDate = GetI32(p + 116);
+      index.entries.push_back(e);
+    }
+  }
+}
+
+int32_t BarCountOf(const uint8_t* data, size_t size, const Layout& layout,
+                   const std::string& name) {
+  auto length = static_cast<size_t>(layout.RecordLength());
+  if (size < length)
+    throw RuntimeError(err::kBadDataFile, "The data file " + name + " holds " + Num(size) +
+                                              " bytes, less than its header record.");
+  size_t last = GetU16(data + 2);
+  if (last == 0)
+    throw RuntimeError(err::kBadDataFile,
+                       "The data file " + name + " is damaged: its header counts no records.");
+  if (size < last * length)
+    throw RuntimeError(err::kBadDataFile, "The data file " + name +
+                                              " is shorter than its header says: it holds " +
+                                              Num(size) + " bytes, but " + Num(last - 1) +
+                                              " bars take " + Num(last * length) + " bytes.");
+  return static_cast<int32_t>(last - 1);
+}
+
+Bar DecodeBar(const uint8_t* data, const Layout& layout, int32_t index) {
+  return DecodeRecord(data + static_cast<size_t>(index + 1) * layout.RecordLength(), layout);
+}
+
+Bar DecodeRecord(const uint8_t* p, const Layout& layout) {
+  auto field = [&](Field f) {
+    return layout.offset[f] < 0 ? 0.0f : FloatFromMbf(p + layout.offset[f]);
+  };
+  Bar bar;
+  bar.Date = DateFromCyymmdd(field(kDate));
+  bar.Time = WholeNumber(field(kTime));
+  bar.Open = field(kOpen);
+  bar.High = field(kHigh);
+  bar.Low = field(kLow);
+  bar.Close = field(kClose);
+  bar.Volume = field(kVolume);
+  bar.OpenInterest = field(kOpenInterest);
+  return bar;
+}
+
+void EncodeBar(const Bar& bar, const Layout& layout, uint8_t* record) {
+  const float values[kFieldCount] = {CyymmddFromDate(bar.Date),
+                                     static_cast<float>(bar.Time),
+                                     bar.Open,
+                                     bar.High,
+                                     bar.Low,
+                                     bar.Close,
+                                     bar.Volume,
+                                     bar.OpenInterest};
+  static const char* const kNames[kFieldCount] = {"date", "time",  "open",   "high",
+                                                  "low",  "close", "volume", "open interest"};
+  for (int f = 0; f < kFieldCount; ++f) {
+    if (layout.offset[f] < 0) continue;
+    if (!MbfFromFloat(values[f], record + layout.offset[f]))
+      throw RuntimeError(err::kBadBar, "The bar of " + std::to_string(bar.Date) + " has a " +
+                                           kNames[f] + " that cannot be stored.");
+  }
+}
+
+void EncodeHeader(int32_t bars, const Layout& layout, uint8_t* record) {
+  std::memset(record, 0, static_cast<size_t>(layout.RecordLength()));
+  PutU16(record + 2, static_cast<uint16_t>(bars + 1));
+}
+
+int UpdateIndexDates(FolderIndex& index, IndexEntry& entry, bool hasBars, const Bar& first,
+                     const Bar& last, bool wasEmpty) {
+  int32_t firstDate = hasBars ? first.Date : kEmptyDate;
+  int32_t lastDate = hasBars ? last.Date : kEmptyDate;
+  bool timed = entry.layout.offset[kTime] >= 0 && entry.info.PeriodicityLetter == 'I';
+  int32_t firstTime = hasBars && timed ? first.Time : 0;
+  int32_t lastTime = hasBars && timed ? last.Time : 0;
+  // The "collection start" date follows the first date unless it holds the 19000101
+  // placeholder of a record that had bars before.
+  auto startDate = [&](int32_t old) {
+    if (!hasBars) return kEmptyDate;
+    return (wasEmpty || old != kEmptyDate) ? firstDate : old;
+  };
+  entry.info.FirstDate = firstDate;
+  entry.info.LastDate = lastDate;
+  entry.firstTime = firstTime;
+  entry.lastTime = lastTime;
+  int changed = 0;
+  if (!entry.inXmaster) {
+    uint8_t* m = index.master.data() + entry.record * kMasterRecord;
+    PutMbf(m + 25, CyymmddFromDate(firstDate));
+    PutMbf(m + 29, CyymmddFromDate(lastDate));
+    changed |= 1;
+    if (index.emasterInStep) {
+      uint8_t* e = index.emaster.data() + entry.record * kEmasterRecord;
+      PutIeee(e + 64, CyymmddFromDate(firstDate));
+      PutIeee(e + 68, static_cast<float>(firstTime));
+      PutIeee(e + 72, CyymmddFromDate(lastDate));
+      PutIeee(e + 76, static_cast<float>(lastTime));
+      PutI32(e + 126, startDate(GetI32(e + 126)));
+      changed |= 2;
+    }
+  } else {
+    uint8_t* x = index.xmaster.data() + entry.record * kXmasterRecord;
+    PutI32(x + 104, startDate(GetI32(x + 104)));
+    PutI32(x + 108, firstDate);
+    PutI32(x + 116, lastDate);
+    changed |= 4;
+  }
+  return changed;
+}
+
+size_t AddSecurity(FolderIndex& index, const NewSecurity& s) {
+  std::string symbol = AnsiText(s.Symbol);
+  std::string name = AnsiText(s.Name);
+  if (symbol.empty() || symbol.size() > 14 || symbol.find('\0') != std::string::npos)
+    throw RuntimeError(err::kBadBar, "The symbol \"" + s.Symbol + "\" is not 1 to 14 characters.");
+  if (name.size() > 45 || name.find('\0') != std::string::npos)
+    throw RuntimeError(err::kBadBar, "The name \"" + s.Name + "\" is longer than 45 characters.");
+  if (s.Periodicity < 0 || s.Periodicity > 3)
+    throw RuntimeError(err::kBadBar,
+                       "Periodicity " + std::to_string(s.Periodicity) + " is not 0 to 3.");
+  bool intraday = s.Periodicity == periodicity::kIntraday;
+  if (intraday ? (s.Interval < 0 || s.Interval > 65535) : s.Interval != kNoInterval)
+    throw RuntimeError(err::kBadBar, "Interval " + std::to_string(s.Interval) +
+                                         " does not fit periodicity " +
+                                         std::to_string(s.Periodicity) + ".");
+  char letter = LetterFromPeriodicity(s.Periodicity);
+  Layout layout;
+  if (s.FieldCount < 5 || s.FieldCount > 8 || (intraday && s.FieldCount < 6) ||
+      !LayoutFromCount(s.FieldCount, letter, layout))
+    throw RuntimeError(err::kBadBar,
+                       "A security cannot have " + std::to_string(s.FieldCount) + " fields.");
+  auto interval = static_cast<uint16_t>(intraday ? s.Interval : 0);
+
+  IndexEntry e;
+  e.layout = layout;
+  e.info.Symbol = TextField(reinterpret_cast<const uint8_t*>(symbol.data()), symbol.size());
+  e.info.Name = TextField(reinterpret_cast<const uint8_t*>(name.data()), name.size());
+  e.info.PeriodicityLetter = letter;
+  e.info.Periodicity = s.Periodicity;
+  e.info.Interval = intraday ? s.Interval : kNoInterval;
+  e.info.FieldCount = s.FieldCount;
+  e.info.FirstDate = e.info.LastDate = kEmptyDate;
+
+  std::vector<bool> used(256, false);
+  size_t inMaster = 0;
+  int32_t highestX = 255;
+  for (const auto& x : index.entries) {
+    if (x.inXmaster) {
+      highestX = std::max(highestX, x.info.FileNumber);
+    } else {
+      used[x.info.FileNumber] = true;
+      ++inMaster;
+    }
+  }
+  uint8_t empty[4];
+  PutMbf(empty, CyymmddFromDate(kEmptyDate));
+
+  if (inMaster < 255) {
+    int32_t number = 1;
+    while (used[number]) ++number;
+    bool freshMaster = !index.hasMaster;
+    if (freshMaster) {
+      index.master.assign(kMasterRecord, 0);
+      index.hasMaster = true;
+      if (!index.hasEmaster) {
+        index.emaster.assign(kEmasterRecord, 0);
+        index.hasEmaster = true;
+        index.emasterInStep = true;
+      }
+    }
+    std::array<uint8_t, kMasterRecord> m{};
+    m[0] = static_cast<uint8_t>(number);
+    PutU16(m.data() + 1, 101);
+    m[3] = static_cast<uint8_t>(layout.RecordLength());
+    m[4] = static_cast<uint8_t>(s.FieldCount);
+    PutText(m.data() + 7, 16, name, ' ');
+    std::memcpy(m.data() + 25, empty, 4);
+    std::memcpy(m.data() + 29, empty, 4);
+    m[33] = static_cast<uint8_t>(letter);
+    PutU16(m.data() + 34, interval);
+    PutText(m.data() + 36, 14, symbol, ' ');
+    m[50] = ' ';
+    m[51] = ' ';
+    index.master.insert(index.master.end(), m.begin(), m.end());
+    PutU16(index.master.data(), static_cast<uint16_t>(inMaster + 1));
+    if (GetU16(index.master.data() + 2) < number)
+      PutU16(index.master.data() + 2, static_cast<uint16_t>(number));
+
+    if (index.emasterInStep) {
+      std::array<uint8_t, kEmasterRecord> x{};
+      x[0] = '6';
+      x[1] = '6';
+      x[2] = static_cast<uint8_t>(number);
+      x[6] = static_cast<uint8_t>(s.FieldCount);
+      x[7] = layout.Bitset();
+      x[9] = ' ';
+      PutText(x.data() + 11, 14, symbol, 0);
+      std::string shortName = name.substr(0, 16);
+      while (!shortName.empty() && shortName.back() == ' ') shortName.pop_back();
+      PutText(x.data() + 32, 16, shortName, 0);
+      x[60] = static_cast<uint8_t>(letter);
+      PutU16(x.data() + 62, interval);
+      PutIeee(x.data() + 64, CyymmddFromDate(kEmptyDate));
+      PutIeee(x.data() + 72, CyymmddFromDate(kEmptyDate));
+      PutI32(x.data() + 126, kEmptyDate);
+      if (name.size() > 16) PutText(x.data() + 139, 45, name, 0);
+      index.emaster.insert(index.emaster.end(), x.begin(), x.end());
+      PutU16(index.emaster.data(), static_cast<uint16_t>(inMaster + 1));
+      if (GetU16(index.emaster.data() + 2) < number)
+        PutU16(index.emaster.data() + 2, static_cast<uint16_t>(number));
+    }
+    e.info.FileNumber = number;
+    e.record = inMaster + 1;
+  } else {
+    if (!index.hasXmaster) {
+      index.xmaster.assign(kXmasterRecord, 0);
+      const uint8_t signature[4] = {0x5D, 0xFE, 0x58, 0x4D};
+      std::memcpy(index.xmaster.data(), signature, 4);
+      PutU16(index.xmaster.data() + 18, 256);
+      index.hasXmaster = true;
+    }
+    int32_t number = std::max<int32_t>(GetU16(index.xmaster.data() + 18), highestX + 1);
+    if (number > 65534)
+      throw RuntimeError(err::kFolderFull,
+                         "The folder has no file number left for \"" + s.Symbol + "\".");
+    size_t records = (index.xmaster.size() / kXmasterRecord);
+    std::array<uint8_t, kXmasterRecord> x{};
+    x[0] = 0x01;
+    PutText(x.data() + 1, 14, symbol, 0);
+    PutText(x.data() + 16, 45, name, 0);
+    x[62] = static_cast<uint8_t>(letter);
+    PutU16(x.data() + 63, interval);
+    PutU16(x.data() + 65, static_cast<uint16_t>(number));
+    x[70] = layout.Bitset();
+    PutI32(x.data() + 104, kEmptyDate);
+    PutI32(x.data() + 108, kEmptyDate);
+    PutI32(x.data() + 116, kEmptyDate);
+    index.xmaster.insert(index.xmaster.end(), x.begin(), x.end());
+    PutU16(index.xmaster.data() + 10, static_cast<uint16_t>(records));
+    PutU16(index.xmaster.data() + 14, static_cast<uint16_t>(records));
+    PutU16(index.xmaster.data() + 18, static_cast<uint16_t>(number + 1));
+    e.inXmaster = true;
+    e.info.FileNumber = number;
+    e.record = records;
+  }
+  // MASTER entries come before XMASTER ones in the reader's order.
+  auto at = index.entries.end();
+  if (!e.inXmaster)
+    at = std::find_if(index.entries.begin(), index.entries.end(),
+                      [](const IndexEntry& x) { return x.inXmaster; });
+  auto position = static_cast<size_t>(at - index.entries.begin());
+  index.entries.insert(at, e);
+  return position;
+}
+
+} // namespace ml::ms

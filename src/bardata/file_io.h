@@ -1,0 +1,39 @@
+#pragma once
+// File access of the data library: folder texts to paths, case-insensitive file names, whole-file
+// reads and positioned writes. Failures raise ml::RuntimeError kFileAccess naming the file.
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace ml::fileio {
+
+// A folder text ("\" or "/" separators, trailing separator or not) as a path.
+std::filesystem::path FolderPath(const std::string& folder);
+
+// The text of a path for messages (UTF-8).
+std::string Text(const std::filesystem::path& path);
+
+// The file of that name in folder, matched without regard to case (an exact match first).
+// Returns an empty path when there is none.
+std::filesystem::path Find(const std::filesystem::path& folder, const std::string& name);
+
+// Reads a whole file, opened read-only and shared. Returns false when it does not exist.
+bool ReadAll(const std::filesystem::path& path, std::vector<uint8_t>& out);
+
+// Reads up to `length` bytes at offset; returns the file's size, or -1 when it does not exist.
+int64_t ReadAt(const std::filesystem::path& path, uint64_t offset, uint8_t* out, size_t length);
+
+// One run of bytes to write at an offset.
+struct Region {
+  uint64_t offset;
+  const uint8_t* data;
+  size_t length;
+};
+
+// Writes the regions into an existing file, or into a new one when create is set; then, when
+// newSize >= 0, cuts the file to newSize bytes.
+void WriteRegions(const std::filesystem::path& path, const std::vector<Region>& regions,
+                  bool create = false, int64_t newSize = -1);
+
+} // namespace ml::fileio

@@ -1,0 +1,86 @@
+#include "bardata/metastock_folder.h"
+
+#include <system_error>
+
+#include "bardata/file_io.h"
+#include "bardata/metastock_errors.h"
+#include "common/runtime_error.h"
+
+namespace ml::ms {
+namespace fs = std::filesystem;
+namespace {
+
+std::string Trim(const std::string& s) {
+  size_t b = s.find_first_not_of(' '), e = s.find_last_not_of(' ');
+  return b == std::string::npos ? std::string() : s.substr(b, e - b + 1);
+}
+
+bool SameSymbol(const std::string& stored, const std::string& wanted) {
+  std::string a = Trim(stored), b = Trim(wanted);
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    auto up = [](char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c; };
+    if (up(a[i]) != up(b[i])) return false;
+  }
+  return true;
+}
+
+} // namespace
+
+fs::path Folder::DataFile(const IndexEntry& entry) const {
+  std::string name = DataFileName(entry.info.FileNumber);
+  fs::path found = fileio::Find(path, name);
+  return found.empty() ? path / name : found;
+}
+
+void LoadFolder(Folder& folder, const std::string& text, bool requireMaster) {
+  folder = Folder{};
+  folder.path = fileio::FolderPath(text);
+  std::error_code ec;
+  if (text.empty() || !fs::is_directory(folder.path, ec))
+    throw RuntimeError(err::kNoMetaStockData,
+                       "The folder " + text + " does not exist, so it holds no MetaStock data.");
+  folder.master = fileio::Find(folder.path, "MASTER");
+  folder.emaster = fileio::Find(folder.path, "EMASTER");
+  folder.xmaster = fileio::Find(folder.path, "XMASTER");
+  FolderIndex& index = folder.index;
+  if (!folder.master.empty()) index.hasMaster = fileio::ReadAll(folder.master, index.master);
+  if (!folder.emaster.empty()) index.hasEmaster = fileio::ReadAll(folder.emaster, index.emaster);
+  if (!folder.xmaster.empty()) index.hasXmaster = fileio::ReadAll(folder.xmaster, index.xmaster);
+  if (requireMaster && !index.hasMaster)
+    throw RuntimeError(err::kNoMetaStockData,
+                       "The folder " + text + " holds no MetaStock data (no MASTER file).");
+  auto name = [&](const fs::path& p, const char* fallback) {
+    return fileio::Text(p.empty() ? folder.path / fallback : p);
+  };
+  ParseIndex(index, name(folder.master, "MASTER"), name(folder.emaster, "EMASTER"),
+             name(folder.xmaster, "XMASTER"));
+}
+
+int FindSecurity(const FolderIndex& index, const std::string& symbol, int32_t periodicity,
+                 int32_t interval) {
+  for (size_t i = 0; i < index.entries.size(); ++i) {
+    const SecurityInfo& s = index.entries[i].info;
+    if (!SameSymbol(s.Symbol, symbol)) continue;
+    bool match;
+    if (periodicity == periodicity::kIntraday) {
+      match = s.Periodicity == periodicity::kIntraday && s.Interval == interval;
+    } else if (interval != kNoInterval) {
+      match = false;
+    } else if (periodicity == periodicity::kDaily) {
+      match = s.Periodicity != periodicity::kIntraday;
+    } else {
+      match = s.Periodicity == periodicity;
+    }
+    if (match) return static_cast<int>(i);
+  }
+  return -1;
+}
+
+int FindSymbol(const FolderIndex& index, const std::string& symbol) {
+  for (size_t i = 0; i < index.entries.size(); ++i)
+    if (SameSymbol(index.entries[i].info.Symbol, symbol)) return static_cast<int>(i);
+  return -1;
+}
+
+} // namespace ml::ms

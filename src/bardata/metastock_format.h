@@ -1,0 +1,125 @@
+#pragma once
+// The bytes of a MetaStock data folder: MBF floats, the three index files and the data files.
+// Pure functions over byte buffers, so that the reader, the writer, the tools and the fuzzer
+// share one decoder. Damaged input raises ml::RuntimeError (kBadIndex, kBadDataFile) naming the
+// file; nothing here reads past the end of a buffer.
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "bardata/metastock_types.h"
+
+namespace ml::ms {
+
+inline constexpr size_t kMasterRecord = 53;
+inline constexpr size_t kEmasterRecord = 192;
+inline constexpr size_t kXmasterRecord = 150;
+inline constexpr int32_t kMaxMasterFileNumber = 255;
+inline constexpr int32_t kEmptyDate = 19000101; // the dates of a security without bars
+
+// MBF single <-> IEEE float. Exponent bytes 0..2 read as 0 (one vendor writes zero as 00 00 00
+// 02). MbfFromFloat returns false for values MBF cannot hold (infinite, NaN, |x| >= 2^127).
+float FloatFromMbf(const uint8_t* bytes);
+bool MbfFromFloat(float value, uint8_t* bytes);
+
+// Dates as the files hold them (CYYMMDD: (year - 1900) * 10000 + month * 100 + day) and as the
+// program passes them (YYYYMMDD).
+int32_t DateFromCyymmdd(float value); // 0 for a value that is no whole number in range
+float CyymmddFromDate(int32_t yyyymmdd);
+bool ValidDate(int32_t yyyymmdd); // 1800-01-01 .. 2200-12-31 with a real month and day
+bool ValidTime(int32_t hhmmss);   // 000000 .. 235959
+
+// Fields of a bar record in their fixed record order.
+enum Field { kDate, kTime, kOpen, kHigh, kLow, kClose, kVolume, kOpenInterest, kFieldCount };
+
+// Which fields a security's records hold: offset[f] is the byte offset of field f in a record,
+// -1 when absent.
+struct Layout {
+  std::array<int, kFieldCount> offset{};
+  int fields = 0;
+  int RecordLength() const { return fields * 4; }
+  uint8_t Bitset() const;
+};
+// From EMASTER's / XMASTER's bitset (false when it lacks the date or holds too few fields).
+bool LayoutFromBitset(uint8_t bitset, Layout& layout);
+// From MASTER's field count and periodicity letter (false for counts outside 4..8).
+bool LayoutFromCount(int count, char periodicityLetter, Layout& layout);
+
+int32_t PeriodicityFromLetter(char letter); // 'I' 0, 'W' 2, 'M' 3, anything else 1
+char LetterFromPeriodicity(int32_t periodicity);
+
+// One security of the index, and where its records are.
+struct IndexEntry {
+  SecurityInfo info;
+  Layout layout;
+  bool inXmaster = false;
+  size_t record = 0;                   // 1-based record number in MASTER (and EMASTER) or XMASTER
+  int32_t firstTime = 0, lastTime = 0; // EMASTER's, when it is used
+};
+
+// The decoded index of a folder. The raw bytes are kept so that a writer changes only its own.
+struct FolderIndex {
+  std::vector<uint8_t> master, emaster, xmaster;
+  bool hasMaster = false, hasEmaster = false, hasXmaster = false;
+  bool emasterInStep = false; // EMASTER exists and agrees with MASTER record for record
+  std::string emasterProblem; // why EMASTER is not used, when it exists
+  std::vector<IndexEntry> entries;
+};
+
+// Decodes the index files' bytes (names are used in messages). Raises kBadIndex for a MASTER or
+// XMASTER whose size disagrees with its record count, a record without a usable layout or file
+// number. An EMASTER that disagrees leaves emasterInStep false and is otherwise ignored.
+void ParseIndex(FolderIndex& index, const std::string& masterName, const std::string& emasterName,
+                const std::string& xmasterName);
+
+// The name of a security's data file: F<n>.DAT up to 255, F<n>.MWD above.
+std::string DataFileName(int32_t fileNumber);
+
+// The number of bars a data file's bytes hold. Raises kBadDataFile when the header's record
+// number is 0 or the file is shorter than the header says; bytes beyond it are ignored.
+int32_t BarCountOf(const uint8_t* data, size_t size, const Layout& layout, const std::string& name);
+
+// Decodes one bar record.
+Bar DecodeRecord(const uint8_t* record, const Layout& layout);
+// Decodes bar `index` (0-based) of a data file whose bytes hold at least that many bars.
+Bar DecodeBar(const uint8_t* data, const Layout& layout, int32_t index);
+
+// Encodes a bar into a record of layout.RecordLength() bytes. Raises kBadBar for values MBF
+// cannot hold.
+void EncodeBar(const Bar& bar, const Layout& layout, uint8_t* record);
+
+// Builds a data file header for `bars` bars (the rest of the record zero).
+void EncodeHeader(int32_t bars, const Layout& layout, uint8_t* record);
+
+// Little-endian helpers.
+inline uint16_t GetU16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
+inline int32_t GetI32(const uint8_t* p) {
+  return static_cast<int32_t>(static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) |
+                              (static_cast<uint32_t>(p[2]) << 16) |
+                              (static_cast<uint32_t>(p[3]) << 24));
+}
+inline void PutU16(uint8_t* p, uint16_t v) {
+  p[0] = static_cast<uint8_t>(v);
+  p[1] = static_cast<uint8_t>(v >> 8);
+}
+inline void PutI32(uint8_t* p, int32_t v) {
+  auto u = static_cast<uint32_t>(v);
+  for (int i = 0; i < 4; ++i) p[i] = static_cast<uint8_t>(u >> (8 * i));
+}
+float GetIeee(const uint8_t* p);
+void PutIeee(uint8_t* p, float v);
+
+// Writes the index dates of entry for bars [first .. last] (none when hasBars is false) into
+// the raw index bytes, as the writer's rules say; wasEmpty tells whether the security had no
+// bars before the change. Returns which files changed: bit 0 MASTER, 1 EMASTER, 2 XMASTER.
+int UpdateIndexDates(FolderIndex& index, IndexEntry& entry, bool hasBars, const Bar& first,
+                     const Bar& last, bool wasEmpty);
+
+// Appends a new security's records to the raw index bytes (creating the files' headers when
+// missing) and to entries. Raises kBadBar for texts or fields it cannot store, kFolderFull when
+// no file number is left. Returns the new entry's position in entries.
+size_t AddSecurity(FolderIndex& index, const NewSecurity& security);
+
+} // namespace ml::ms

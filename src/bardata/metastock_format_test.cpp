@@ -1,0 +1,104 @@
+#include "bardata/metastock_format.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <limits>
+
+namespace ml::ms {
+namespace {
+
+struct MbfCase {
+  float value;
+  uint8_t bytes[4];
+};
+
+// The worked examples of the format, value and bytes in file order.
+const MbfCase kMbf[] = {
+    {0.0f, {0x00, 0x00, 0x00, 0x00}},       {0.5f, {0x00, 0x00, 0x00, 0x80}},
+    {1.0f, {0x00, 0x00, 0x00, 0x81}},       {-1.0f, {0x00, 0x00, 0x80, 0x81}},
+    {2.0f, {0x00, 0x00, 0x00, 0x82}},       {-2.5f, {0x00, 0x00, 0xa0, 0x82}},
+    {10.0f, {0x00, 0x00, 0x20, 0x84}},      {0.1f, {0xcd, 0xcc, 0x4c, 0x7d}},
+    {100.25f, {0x00, 0x80, 0x48, 0x87}},    {79.97f, {0xa4, 0xf0, 0x1f, 0x87}},
+    {1308.62f, {0xd7, 0x93, 0x23, 0x8b}},   {203038.0f, {0x80, 0x47, 0x46, 0x92}},
+    {970923.0f, {0xb0, 0x0a, 0x6d, 0x94}},  {1111227.0f, {0xd8, 0xa5, 0x07, 0x95}},
+    {3001231.0f, {0x3c, 0x2e, 0x37, 0x96}}, {-8770.0f, {0x00, 0x08, 0x89, 0x8e}},
+    {91600.0f, {0x00, 0xe8, 0x32, 0x91}},   {235900.0f, {0x00, 0x5f, 0x66, 0x92}},
+};
+
+TEST(MbfTest, WorkedExamplesBothWays) {
+  for (const auto& c : kMbf) {
+    uint8_t out[4];
+    ASSERT_TRUE(MbfFromFloat(c.value, out)) << c.value;
+    EXPECT_EQ(0, std::memcmp(out, c.bytes, 4)) << c.value;
+    EXPECT_EQ(c.value, FloatFromMbf(c.bytes)) << c.value;
+  }
+}
+
+TEST(MbfTest, ZeroAndTinyExponentsReadAsZero) {
+  const uint8_t vendorZero[4] = {0x00, 0x00, 0x00, 0x02};
+  const uint8_t zeroWithBits[4] = {0x12, 0x34, 0x56, 0x00};
+  EXPECT_EQ(0.0f, FloatFromMbf(vendorZero));
+  EXPECT_EQ(0.0f, FloatFromMbf(zeroWithBits));
+  uint8_t out[4];
+  ASSERT_TRUE(MbfFromFloat(-0.0f, out));
+  EXPECT_EQ(0, std::memcmp(out, "\0\0\0\0", 4));
+  ASSERT_TRUE(MbfFromFloat(std::numeric_limits<float>::denorm_min(), out));
+  EXPECT_EQ(0, std::memcmp(out, "\0\0\0\0", 4));
+}
+
+TEST(MbfTest, RefusesWhatItCannotHold) {
+  uint8_t out[4];
+  EXPECT_FALSE(MbfFromFloat(std::numeric_limits<float>::infinity(), out));
+  EXPECT_FALSE(MbfFromFloat(std::numeric_limits<float>::quiet_NaN(), out));
+  EXPECT_FALSE(MbfFromFloat(std::ldexp(1.0f, 127), out));
+  EXPECT_TRUE(MbfFromFloat(std::ldexp(1.9f, 126), out));
+}
+
+TEST(DateTest, ConversionsAndValidity) {
+  EXPECT_EQ(19970923, DateFromCyymmdd(970923.0f));
+  EXPECT_EQ(20111227, DateFromCyymmdd(1111227.0f));
+  EXPECT_EQ(18991230, DateFromCyymmdd(-8770.0f));
+  EXPECT_EQ(0, DateFromCyymmdd(1.5f));
+  EXPECT_EQ(0, DateFromCyymmdd(std::numeric_limits<float>::infinity()));
+  EXPECT_EQ(1240102.0f, CyymmddFromDate(20240102));
+  EXPECT_TRUE(ValidDate(20240229));
+  EXPECT_FALSE(ValidDate(20230229));
+  EXPECT_FALSE(ValidDate(19001301));
+  EXPECT_FALSE(ValidDate(22010101));
+  EXPECT_TRUE(ValidTime(235959));
+  EXPECT_FALSE(ValidTime(126000));
+  EXPECT_FALSE(ValidTime(-1));
+}
+
+TEST(LayoutTest, BitsetsAndCountsAgree) {
+  struct Case {
+    int count;
+    char letter;
+    uint8_t bitset;
+  } cases[] = {{5, 'D', 0x1F}, {6, 'D', 0x3F}, {7, 'D', 0x7F}, {6, 'I', 0x9F},
+               {7, 'I', 0xBF}, {8, 'I', 0xFF}, {8, 'D', 0xFF}};
+  for (const auto& c : cases) {
+    Layout fromCount, fromBits;
+    ASSERT_TRUE(LayoutFromCount(c.count, c.letter, fromCount));
+    ASSERT_TRUE(LayoutFromBitset(c.bitset, fromBits));
+    EXPECT_EQ(c.bitset, fromCount.Bitset()) << c.count << c.letter;
+    EXPECT_EQ(fromCount.offset, fromBits.offset) << c.count << c.letter;
+    EXPECT_EQ(c.count * 4, fromCount.RecordLength());
+  }
+  Layout l;
+  EXPECT_FALSE(LayoutFromCount(3, 'D', l));
+  EXPECT_FALSE(LayoutFromCount(9, 'D', l));
+  EXPECT_FALSE(LayoutFromBitset(0x7E, l)); // no date
+}
+
+TEST(DataFileNameTest, DatUpTo255ThenMwd) {
+  EXPECT_EQ("F1.DAT", DataFileName(1));
+  EXPECT_EQ("F255.DAT", DataFileName(255));
+  EXPECT_EQ("F256.MWD", DataFileName(256));
+  EXPECT_EQ("F2853.MWD", DataFileName(2853));
+}
+
+} // namespace
+} // namespace ml::ms
