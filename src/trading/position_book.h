@@ -43,8 +43,4 @@ void UpdatePosition(PositionBook& book, const BarSeries& bars, const ReplayState
 // result beyond the range of a 32-bit float: RuntimeError 6, book unchanged.
 void MarkToMarket(PositionBook& book, const ReplayState& replay);
 
-namespace err {
-inline constexpr int kSubscriptOutOfRange = 9;
-} // namespace err
-
 } // namespace ml

@@ -18,6 +18,8 @@ BarSeries OneBar(float close) {
   return bars;
 }
 
+constexpr int kSubscriptOutOfRange = 9;
+
 template <typename F>
 int ErrorNumber(F&& f) {
   try {
@@ -128,13 +130,11 @@ TEST(UpdatePosition, FailsWithoutChangingTheBook) {
   book.Portfolio = 2.5f;
   const PositionBook before = book;
   ReplayState replay;
-  EXPECT_EQ(ErrorNumber([&] { UpdatePosition(book, BarSeries{}, replay); }),
-            err::kSubscriptOutOfRange);
+  EXPECT_EQ(ErrorNumber([&] { UpdatePosition(book, BarSeries{}, replay); }), kSubscriptOutOfRange);
   EXPECT_EQ(book, before);
 
   replay.CurrentBar = 1; // past the only bar
-  EXPECT_EQ(ErrorNumber([&] { UpdatePosition(book, OneBar(1.0f), replay); }),
-            err::kSubscriptOutOfRange);
+  EXPECT_EQ(ErrorNumber([&] { UpdatePosition(book, OneBar(1.0f), replay); }), kSubscriptOutOfRange);
   EXPECT_EQ(book, before);
 
   // The product of the single-precision step leaves the float range.
