@@ -2,12 +2,12 @@
 
 #include <sqlite3.h>
 
-#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <limits>
 #include <utility>
 
+#include "common/conversions.h"
 #include "common/runtime_error.h"
 
 namespace ml {
@@ -55,13 +55,19 @@ void RequireOpen(const Connection& conn) {
 class Statement {
  public:
   Statement(sqlite3* db, std::string_view sql) : db_(db) {
+    const char* end = sql.data() + sql.size();
     const char* tail = nullptr;
     int rc = sqlite3_prepare_v2(db, sql.data(), static_cast<int>(sql.size()), &stmt_, &tail);
     if (rc != SQLITE_OK) ThrowSqlite(db, rc);
     if (!stmt_) throw RuntimeError(SQLITE_MISUSE, "the statement text holds no statement");
-    // One statement per call: anything after it would silently not run.
-    for (; tail && *tail; ++tail) {
-      if (*tail != ' ' && *tail != '\t' && *tail != '\r' && *tail != '\n' && *tail != ';') {
+    // One statement per call: a second one would silently not run. Blanks and comments may follow.
+    if (tail && tail < end) {
+      sqlite3_stmt* next = nullptr;
+      rc = sqlite3_prepare_v2(db, tail, static_cast<int>(end - tail), &next, nullptr);
+      bool more = rc != SQLITE_OK || next != nullptr;
+      sqlite3_finalize(next);
+      if (more) {
+        sqlite3_finalize(std::exchange(stmt_, nullptr));
         throw RuntimeError(SQLITE_MISUSE, "the statement text holds more than one statement");
       }
     }
@@ -228,15 +234,11 @@ std::string DbValue::ToText(const DateTextFn& dateText) const {
     case Kind::Number: {
       // The columns keep 32-bit floats; such a value is written as the float it is (0.1, not
       // 0.10000000149011612), any other with the digits a double needs.
-      char buf[64];
-      std::to_chars_result r;
       float f = static_cast<float>(number_);
       if (std::isfinite(number_) && static_cast<double>(f) == number_) {
-        r = std::to_chars(buf, buf + sizeof buf, f);
-      } else {
-        r = std::to_chars(buf, buf + sizeof buf, number_);
+        return FloatText(f, NumberSeparators{});
       }
-      return std::string(buf, r.ptr);
+      return DoubleText(number_, NumberSeparators{});
     }
     case Kind::Null:
       break;
@@ -298,7 +300,6 @@ void OpenConnection(Connection& conn, const std::string& path, bool usePassword,
     }
   } guard{db};
   if (rc != SQLITE_OK) ThrowSqlite(db, rc);
-  sqlite3_extended_result_codes(db, 0);
   sqlite3_busy_timeout(db, kBusyTimeoutMs);
 
   // Reading the schema is also what tells a file that is no database from a good one.

@@ -45,8 +45,9 @@ class DbValue {
   const std::string& AsText() const; // Text only; otherwise 94 (Null) or 13
   DateNumber AsDate() const;         // Date only; otherwise 94 (Null) or 13
 
-  // The value as text: a text as stored, a number as its shortest decimal text ("-1", "12.5"),
-  // a date through dateText. Null: 94.
+  // The value as text: a text as stored, a number as its shortest decimal text with "." ("-1",
+  // "12.5"; at most seven significant digits for a value that is a 32-bit float), a date through
+  // dateText. Null: 94.
   std::string ToText(const DateTextFn& dateText) const;
   // The value as a 32-bit float: numbers only. Null: 94; text or date: 13; beyond range: 6.
   float ToFloat() const;
