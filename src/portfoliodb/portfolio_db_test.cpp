@@ -299,7 +299,7 @@ TEST_F(DbTest, EveryPathOutOfAQueryClosesIt) {
     EXPECT_THAT(e.Description(), HasSubstr("Nothing"));
   }
   EXPECT_FALSE(rs.IsOpen());
-  // Jet's delete with an asterisk is no SQLite statement, and a second statement never runs.
+  // A statement SQLite cannot read fails as a whole, and a second statement in the text never runs.
   EXPECT_EQ(
       ErrorOf([&] { auto q = OpenRecordset(rs, db.Connection, "Delete * From MyPortfolio"); }),
       SQLITE_ERROR);
