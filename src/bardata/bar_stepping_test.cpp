@@ -1,0 +1,248 @@
+#include "bardata/bar_stepping.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <tuple>
+
+#include "bardata/replay_data_test_support.h"
+#include "bardata/working_copy.h"
+#include "common/runtime_error.h"
+#include "common/test_support.h"
+
+namespace fs = std::filesystem;
+
+namespace ml {
+namespace {
+
+using test::DailySeries;
+using test::Harness;
+using test::IntradaySeries;
+using test::Slice;
+
+// The full series in d.bars and a working copy holding its bars 0 to current, written
+// directly into the working folder.
+class Stepping {
+ public:
+  Stepping(bool intraday, const BarSeries& series, int32_t current) : intraday_(intraday) {
+    h.bars = series;
+    h.state.WorkFolder = (dir.Path() / "Simulate").string();
+    h.period.text = intraday ? "5" : "D";
+    test::WriteFolder(h.state.WorkFolder,
+                      {{"PTT", intraday ? periodicity::kIntraday : periodicity::kDaily,
+                        intraday ? 5 : kNoInterval, Slice(series, 0, current)}});
+  }
+  BarSeries WorkingCopy() const {
+    return test::ReadSecurity(h.state.WorkFolder, "PTT", intraday_ ? 0 : 1, intraday_ ? 5 : -1);
+  }
+  test::TempDir dir;
+  Harness h;
+
+ private:
+  bool intraday_;
+};
+
+// 101 bars (last index 100); intraday ones sixty a day, so most steps stay within one date.
+BarSeries Series(bool intraday) { return intraday ? IntradaySeries(101, 5) : DailySeries(101); }
+
+struct ThirtyCase {
+  bool forward;
+  int32_t from;
+  int32_t result;
+  int32_t indexAfter;          // the caller's variable afterwards
+  int32_t firstKept, lastKept; // the working copy afterwards
+};
+
+class ThirtyBarStepTest : public ::testing::TestWithParam<std::tuple<ThirtyCase, bool>> {};
+
+TEST_P(ThirtyBarStepTest, ResultsAndWorkingCopy) {
+  const auto& [c, intraday] = GetParam();
+  BarSeries series = Series(intraday);
+  Stepping s(intraday, series, c.from);
+  int32_t index = c.from;
+  std::string symbol = "PTT";
+  int32_t result =
+      c.forward ? FeedBars(s.h.data, index, symbol) : RemoveBars(s.h.data, index, symbol);
+  EXPECT_EQ(result, c.result);
+  EXPECT_EQ(index, c.indexAfter);
+  EXPECT_TRUE(test::SameBars(s.WorkingCopy(), Slice(series, c.firstKept, c.lastKept)));
+  EXPECT_EQ(s.h.state.CurrentPrice, series.Closes[c.result]);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    DailyAndIntraday, ThirtyBarStepTest,
+    ::testing::Combine(
+        ::testing::Values(
+            ThirtyCase{true, 50, 80, 80, 0, 80}, ThirtyCase{true, 10, 40, 40, 0, 40},
+            ThirtyCase{true, 0, 30, 30, 0, 30},
+            // -1 is taken as 0, so bar 0 is not written: the working copy holds bars 1 to 30.
+            ThirtyCase{true, -1, 30, 30, 1, 30}, ThirtyCase{true, 95, 100, 100, 0, 100},
+            ThirtyCase{true, 100, 100, 100, 0, 100}, ThirtyCase{false, 50, 20, 50, 0, 20},
+            ThirtyCase{false, 10, 0, 10, 0, 0}, ThirtyCase{false, 0, 0, 0, 0, 0},
+            ThirtyCase{false, -1, 0, 0, 0, -1}),
+        ::testing::Bool()));
+
+TEST(FeedBarTest, AppendsTheBarAndMakesItCurrent) {
+  for (bool intraday : {false, true}) {
+    BarSeries series = Series(intraday);
+    Stepping s(intraday, series, 49);
+    int32_t index = 50;
+    std::string symbol = " ptt ";
+    EXPECT_TRUE(FeedBar(s.h.data, index, symbol));
+    EXPECT_EQ(index, 50);
+    EXPECT_EQ(symbol, "PTT");
+    EXPECT_TRUE(test::SameBars(s.WorkingCopy(), Slice(series, 0, 50)));
+    EXPECT_EQ(s.h.state.CurrentPrice, series.Closes[50]);
+    EXPECT_EQ(s.h.state.CurrentDateText, std::to_string(series.Dates[50]));
+    EXPECT_EQ(s.h.state.CurrentTimeText, std::to_string(series.Times[50]));
+  }
+}
+
+TEST(FeedBarTest, PastTheLastBarStaysOnItWritingNothing) {
+  BarSeries series = DailySeries(101);
+  Stepping s(false, series, 100);
+  int32_t index = 101;
+  std::string symbol = "PTT";
+  EXPECT_TRUE(FeedBar(s.h.data, index, symbol));
+  EXPECT_EQ(index, 100);
+  EXPECT_TRUE(test::SameBars(s.WorkingCopy(), series));
+  EXPECT_EQ(s.h.state.CurrentPrice, series.Closes[100]);
+  EXPECT_EQ(s.h.state.CurrentDateText, std::to_string(series.Dates[100]));
+  EXPECT_EQ(s.h.state.CurrentTimeText, "0");
+}
+
+TEST(RemoveBarTest, TakesTheCurrentBarAway) {
+  struct Case {
+    int32_t from, indexAfter, lastKept;
+    bool priceSet;
+  };
+  for (bool intraday : {false, true}) {
+    for (Case c : {Case{50, 49, 49, true}, Case{0, -1, -1, false}, Case{-1, -1, -1, false}}) {
+      BarSeries series = Series(intraday);
+      Stepping s(intraday, series, c.from);
+      s.h.state.CurrentPrice = -7.0f;
+      s.h.state.CurrentDateText = "kept";
+      int32_t index = c.from;
+      std::string symbol = "PTT";
+      EXPECT_TRUE(RemoveBar(s.h.data, index, symbol));
+      EXPECT_EQ(index, c.indexAfter) << c.from;
+      EXPECT_TRUE(test::SameBars(s.WorkingCopy(), Slice(series, 0, c.lastKept))) << c.from;
+      EXPECT_EQ(s.h.state.CurrentPrice, c.priceSet ? series.Closes[c.indexAfter] : -7.0f);
+      EXPECT_EQ(s.h.state.CurrentDateText, "kept");
+    }
+  }
+}
+
+// Daily bars are found by their date alone: a series whose times differ from the file's
+// (a daily file stores none) still removes its bars.
+TEST(RemoveBarTest, DailyBarsAreDeletedByDateAlone) {
+  BarSeries series = DailySeries(101);
+  Stepping s(false, series, 60);
+  for (int32_t& t : s.h.bars.Times) t = 160000;
+  std::string symbol = "PTT";
+  int32_t index = 60;
+  RemoveBar(s.h.data, index, symbol);
+  index = RemoveBars(s.h.data, index, symbol);
+  EXPECT_EQ(index, 29);
+  EXPECT_EQ(s.WorkingCopy().Dates, Slice(series, 0, 29).Dates);
+}
+
+TEST(SteppingFailureTest, SymbolMissingFromTheWorkingCopyGoesToTheCaller) {
+  Stepping s(false, DailySeries(20), 10);
+  std::string symbol = "OTHER";
+  int32_t index = 11;
+  EXPECT_THROW(FeedBar(s.h.data, index, symbol), RuntimeError);
+  EXPECT_THROW(FeedBars(s.h.data, index, symbol), RuntimeError);
+  EXPECT_TRUE(test::SameBars(s.WorkingCopy(), Slice(DailySeries(20), 0, 10)));
+}
+
+TEST(SteppingFailureTest, IndexPastTheSeriesInAThirtyStepBackGoesToTheCaller) {
+  Stepping s(false, DailySeries(20), 19);
+  std::string symbol = "PTT";
+  int32_t index = 25;
+  try {
+    RemoveBars(s.h.data, index, symbol);
+    ADD_FAILURE() << "no failure reported";
+  } catch (const RuntimeError& e) {
+    EXPECT_EQ(e.Number(), err::kSubscriptOutOfRange);
+  }
+}
+
+// A replay from a built working copy: any sequence of steps keeps the working copy equal to
+// bars 0 to the current bar, and the user's data folder is never written.
+class StepSequenceTest : public ::testing::TestWithParam<bool> {};
+
+TEST_P(StepSequenceTest, WorkingCopyFollowsTheCurrentBar) {
+  const bool intraday = GetParam();
+  test::TempDir dir;
+  const BarSeries series = intraday ? IntradaySeries(600, 5) : DailySeries(600);
+  const PeriodOpening opening = intraday ? PeriodOpening{0, 5} : PeriodOpening{1, -1};
+  test::WriteFolder(dir.Path() / "Data",
+                    {{"AAA", periodicity::kDaily, kNoInterval, DailySeries(30, 19990101)},
+                     {"PTT", opening.periodicity, opening.interval, series}});
+  fs::create_directory(dir.Path() / "Data" / "MSSmart");
+  std::ofstream(dir.Path() / "Data" / "MSSmart" / "smart.mwc") << "chart";
+
+  Harness h;
+  h.state.DataFolder = (dir.Path() / "Data").string();
+  h.state.WorkFolder = (dir.Path() / "Data" / "Simulate").string();
+  h.state.Symbol = "PTT";
+  h.period.text = intraday ? "5" : "D";
+  h.startDate.year = 2005;
+  h.startDate.month = 6;
+  h.startDate.day = 1;
+  if (intraday) {
+    h.startDate.year = 2007;
+    h.startDate.month = 1;
+    h.startDate.day = 6; // the fifth day: four days of sixty bars before it
+  }
+  const auto dataBefore = test::FolderContents(h.state.DataFolder, "Simulate");
+
+  // As a fresh replay start does it.
+  std::string source = h.state.DataFolder, target = h.state.WorkFolder;
+  CopyFiles(source, target, "*MASTER*");
+  ASSERT_TRUE(PrepareWorkingCopy(h.data));
+  std::string symbol = h.state.Symbol;
+  h.state.CurrentBar = LoadBars(h.data, symbol, h.state.WorkFolder);
+  if (h.state.CurrentBar == -1) h.state.CurrentBar = 0;
+  h.state.LastBar = LoadBars(h.data, symbol, h.state.DataFolder);
+  ASSERT_EQ(h.state.LastBar, 599);
+  ASSERT_EQ(h.state.CurrentBar, intraday ? 239 : 148);
+
+  auto workingCopy = [&] {
+    return test::ReadSecurity(h.state.WorkFolder, "PTT", opening.periodicity, opening.interval);
+  };
+  std::mt19937 random(intraday ? 7 : 11);
+  int32_t& current = h.state.CurrentBar;
+  for (int step = 0; step < 400; ++step) {
+    // With no bar left (-1) the thirty-bar steps take the index as 0 without bar 0 in the
+    // working copy; the replay's own steps never leave it so.
+    int kind = current < 0 ? static_cast<int>(random() % 2) : static_cast<int>(random() % 4);
+    switch (kind) {
+      case 0:
+        ++current;
+        FeedBar(h.data, current, h.state.Symbol);
+        break;
+      case 1:
+        RemoveBar(h.data, current, h.state.Symbol);
+        break;
+      case 2:
+        current = FeedBars(h.data, current, h.state.Symbol);
+        break;
+      default:
+        current = RemoveBars(h.data, current, h.state.Symbol);
+        break;
+    }
+    ASSERT_TRUE(test::SameBars(workingCopy(), Slice(series, 0, current)))
+        << "step " << step << " kind " << kind << " current " << current;
+    if (current >= 0) {
+      ASSERT_EQ(h.state.CurrentPrice, series.Closes[current]) << step;
+    }
+  }
+  EXPECT_EQ(test::FolderContents(h.state.DataFolder, "Simulate"), dataBefore);
+}
+
+INSTANTIATE_TEST_SUITE_P(DailyAndIntraday, StepSequenceTest, ::testing::Bool());
+
+} // namespace
+} // namespace ml
