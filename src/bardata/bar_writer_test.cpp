@@ -1,0 +1,452 @@
+#include "bardata/bar_writer.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <functional>
+#include <limits>
+
+#include "bardata/bar_reader.h"
+#include "bardata/metastock_format.h"
+#include "bardata/metastock_test_util.h"
+#include "common/runtime_error.h"
+
+#ifdef _WIN32
+#include <fcntl.h>
+#include <io.h>
+#include <share.h>
+#include <sys/stat.h>
+#else
+#include <fcntl.h>
+#include <unistd.h>
+#endif
+
+namespace ml {
+namespace {
+
+using test::ReadBytes;
+using test::SampleFolder;
+using test::TempDir;
+using test::WriteBytes;
+namespace fs = std::filesystem;
+
+int ErrorOf(const std::function<void()>& f) {
+  try {
+    f();
+  } catch (const RuntimeError& e) {
+    return e.Number();
+  }
+  return 0;
+}
+
+struct Bars {
+  std::vector<int32_t> dates, times;
+  std::vector<float> opens, highs, lows, closes, volumes, oi;
+  void Add(int32_t d, int32_t t, float c) {
+    dates.push_back(d);
+    times.push_back(t);
+    opens.push_back(c - 1);
+    highs.push_back(c + 1);
+    lows.push_back(c - 2);
+    closes.push_back(c);
+    volumes.push_back(c * 10);
+    oi.push_back(0);
+  }
+};
+
+Bars ReadBack(const std::string& folder, const std::string& symbol, int32_t p, int32_t interval) {
+  BarReader r;
+  r.OpenDirectory(folder);
+  r.OpenSecurity(symbol, p, interval);
+  r.ReadAllBars();
+  return Bars{r.Dates(), r.Times(),  r.Opens(),   r.Highs(),
+              r.Lows(),  r.Closes(), r.Volumes(), r.OpenInterest()};
+}
+
+SecurityInfo InfoOf(const std::string& folder, const std::string& symbol) {
+  BarReader r;
+  r.OpenDirectory(folder);
+  while (r.EntriesLeft() > 0) {
+    r.NextEntry();
+    if (r.Symbol() == symbol) return r.Entry();
+  }
+  ADD_FAILURE() << symbol << " not listed";
+  return {};
+}
+
+// Every security of each sample folder read, written into an empty folder and read back.
+TEST(BarWriterSampleTest, RoundTripThroughAnEmptyFolder) {
+  for (const char* name : {"equis-daily-xmaster", "equis-intraday-1min", "stooq-intraday-5min"}) {
+    SCOPED_TRACE(name);
+    auto sample = SampleFolder(name);
+    if (sample.empty()) GTEST_SKIP() << "sample folder " << name << " absent";
+    TempDir target;
+    BarReader r;
+    r.OpenDirectory(sample.string());
+    BarWriter w;
+    w.OpenDirectory(target.Str());
+    std::vector<SecurityInfo> written;
+    while (r.EntriesLeft() > 0) {
+      r.NextEntry();
+      SecurityInfo info = r.Entry();
+      r.ReadAllBars();
+      w.CreateSecurity({info.Symbol, info.Name, info.Periodicity, info.Interval, info.FieldCount});
+      w.WriteBars(r.Dates(), r.Times(), r.Opens(), r.Highs(), r.Lows(), r.Closes(), r.Volumes(),
+                  r.OpenInterest());
+      Bars back = ReadBack(target.Str(), info.Symbol, info.Periodicity, info.Interval);
+      EXPECT_EQ(r.Dates(), back.dates);
+      EXPECT_EQ(r.Times(), back.times);
+      EXPECT_EQ(r.Opens(), back.opens);
+      EXPECT_EQ(r.Highs(), back.highs);
+      EXPECT_EQ(r.Lows(), back.lows);
+      EXPECT_EQ(r.Closes(), back.closes);
+      EXPECT_EQ(r.Volumes(), back.volumes);
+      EXPECT_EQ(r.OpenInterest(), back.oi);
+      SecurityInfo again = InfoOf(target.Str(), info.Symbol);
+      EXPECT_EQ(info.Name, again.Name);
+      EXPECT_EQ(info.FieldCount, again.FieldCount);
+      EXPECT_EQ(info.Interval, again.Interval);
+      if (!r.Dates().empty()) {
+        EXPECT_EQ(r.Dates().front(), again.FirstDate);
+        EXPECT_EQ(r.Dates().back(), again.LastDate);
+      }
+      // MetaStock-made data files come out byte for byte (the file numbers may differ).
+      if (std::string(name).rfind("equis", 0) == 0 && info.FileNumber <= 255) {
+        EXPECT_EQ(ReadBytes(sample / ms::DataFileName(info.FileNumber)),
+                  ReadBytes(target.Path() / ms::DataFileName(again.FileNumber)));
+      }
+    }
+  }
+}
+
+// A copy of a MetaStock-made folder changed by the writer: only the changed security's date
+// fields differ in the index files, and they agree with the data file.
+TEST(BarWriterSampleTest, ChangesOnlyTheIndexFieldsItOwns) {
+  auto sample = SampleFolder("equis-daily-xmaster");
+  if (sample.empty()) GTEST_SKIP() << "sample folder absent";
+  TempDir dir;
+  test::CopyMetaStockFiles(sample, dir.Path());
+  auto master = ReadBytes(dir.Path() / "MASTER");
+  auto emaster = ReadBytes(dir.Path() / "EMASTER");
+  auto xmaster = ReadBytes(dir.Path() / "XMASTER");
+  BarWriter w;
+  w.OpenDirectory(dir.Str());
+  w.OpenSecurity(".FCHI", periodicity::kDaily, kNoInterval);
+  w.WriteBar(19880823, 0, 1300, 1310, 1290, 1305.5f, 0, 0);
+  w.OpenSecurity("AZM.L", periodicity::kDaily, kNoInterval);
+  w.WriteBar(19970102, 0, 29, 29, 29, 29, 0, 0);
+  w.CloseDirectory();
+
+  auto master2 = ReadBytes(dir.Path() / "MASTER");
+  auto emaster2 = ReadBytes(dir.Path() / "EMASTER");
+  auto xmaster2 = ReadBytes(dir.Path() / "XMASTER");
+  ASSERT_EQ(master.size(), master2.size());
+  ASSERT_EQ(emaster.size(), emaster2.size());
+  ASSERT_EQ(xmaster.size(), xmaster2.size());
+  auto differing = [](const std::vector<uint8_t>& a, const std::vector<uint8_t>& b) {
+    std::vector<size_t> at;
+    for (size_t i = 0; i < a.size(); ++i)
+      if (a[i] != b[i]) at.push_back(i);
+    return at;
+  };
+  // .FCHI is record 2: its last date (MASTER 29, EMASTER 72) changes, nothing else.
+  for (size_t i : differing(master, master2)) EXPECT_TRUE(i >= 106 + 29 && i < 106 + 33) << i;
+  for (size_t i : differing(emaster, emaster2)) EXPECT_TRUE(i >= 384 + 72 && i < 384 + 76) << i;
+  // AZM.L is XMASTER record 1: its last date (116) changes; 104 keeps its 19000101 placeholder.
+  for (size_t i : differing(xmaster, xmaster2)) EXPECT_TRUE(i >= 150 + 116 && i < 150 + 120) << i;
+  EXPECT_EQ(19000101, ms::GetI32(xmaster2.data() + 150 + 104));
+  EXPECT_EQ(19970102, ms::GetI32(xmaster2.data() + 150 + 116));
+  EXPECT_EQ(880823.0f, ms::FloatFromMbf(master2.data() + 106 + 29));
+  EXPECT_EQ(880823.0f, ms::GetIeee(emaster2.data() + 384 + 72));
+  Bars back = ReadBack(dir.Str(), ".FCHI", 1, -1);
+  EXPECT_EQ((std::vector<int32_t>{19880819, 19880822, 19880823}), back.dates);
+  EXPECT_EQ(1305.5f, back.closes.back());
+}
+
+class BarWriterTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    BarWriter w;
+    w.OpenDirectory(dir_.Str());
+    w.CreateSecurity({"DAY", "Daily one", periodicity::kDaily, kNoInterval, 7});
+    w.CreateSecurity({"MIN", "Five minutes", periodicity::kIntraday, 5, 8});
+  }
+  std::vector<int32_t> Dates(const char* symbol = "DAY") {
+    return symbol == std::string("DAY") ? ReadBack(dir_.Str(), "DAY", 1, -1).dates
+                                        : ReadBack(dir_.Str(), "MIN", 0, 5).dates;
+  }
+  TempDir dir_;
+};
+
+TEST_F(BarWriterTest, WriteBarAppendsInsertsAndReplaces) {
+  BarWriter w;
+  w.OpenDirectory(dir_.Str());
+  w.OpenSecurity("day", periodicity::kDaily, kNoInterval);
+  w.WriteBar(20240103, 0, 1, 2, 0, 10, 5, 0);
+  w.WriteBar(20240105, 0, 1, 2, 0, 11, 5, 0);
+  w.WriteBar(20240104, 0, 1, 2, 0, 12, 5, 0); // inserted
+  w.WriteBar(20240105, 0, 1, 2, 0, 13, 5, 0); // replaces
+  w.WriteBar(20240102, 0, 1, 2, 0, 14, 5, 0); // new first bar
+  Bars back = ReadBack(dir_.Str(), "DAY", 1, -1);
+  EXPECT_EQ((std::vector<int32_t>{20240102, 20240103, 20240104, 20240105}), back.dates);
+  EXPECT_EQ((std::vector<float>{14, 10, 12, 13}), back.closes);
+  SecurityInfo info = InfoOf(dir_.Str(), "DAY");
+  EXPECT_EQ(20240102, info.FirstDate);
+  EXPECT_EQ(20240105, info.LastDate);
+  EXPECT_EQ(static_cast<uintmax_t>(5 * 28), fs::file_size(dir_.Path() / "F1.DAT"));
+}
+
+TEST_F(BarWriterTest, WriteBarsMergesAndTheLaterOfEqualBarsWins) {
+  BarWriter w;
+  w.OpenDirectory(dir_.Str());
+  w.OpenSecurity("MIN", periodicity::kIntraday, 5);
+  Bars in;
+  in.Add(20240103, 93500, 2);
+  in.Add(20240103, 93000, 1);
+  in.Add(20240103, 93500, 3);
+  w.WriteBars(in.dates, in.times, in.opens, in.highs, in.lows, in.closes, in.volumes, in.oi);
+  Bars more;
+  more.Add(20240102, 160000, 7);
+  more.Add(20240103, 93000, 8);
+  w.WriteBars(more.dates, more.times, more.opens, more.highs, more.lows, more.closes, more.volumes,
+              more.oi);
+  Bars back = ReadBack(dir_.Str(), "MIN", 0, 5);
+  EXPECT_EQ((std::vector<int32_t>{20240102, 20240103, 20240103}), back.dates);
+  EXPECT_EQ((std::vector<int32_t>{160000, 93000, 93500}), back.times);
+  EXPECT_EQ((std::vector<float>{7, 8, 3}), back.closes);
+  // EMASTER keeps the first and last times of an intraday security.
+  auto emaster = ReadBytes(dir_.Path() / "EMASTER");
+  EXPECT_EQ(160000.0f, ms::GetIeee(emaster.data() + 2 * 192 + 68));
+  EXPECT_EQ(93500.0f, ms::GetIeee(emaster.data() + 2 * 192 + 76));
+  EXPECT_EQ(20240102, ms::GetI32(emaster.data() + 2 * 192 + 126));
+}
+
+TEST_F(BarWriterTest, RefusedBarsLeaveTheFilesAsTheyWere) {
+  BarWriter w;
+  w.OpenDirectory(dir_.Str());
+  w.OpenSecurity("MIN", periodicity::kIntraday, 5);
+  w.WriteBar(20240103, 93000, 1, 1, 1, 1, 1, 0);
+  auto before = ReadBytes(dir_.Path() / "F2.DAT");
+  const float inf = std::numeric_limits<float>::infinity();
+  EXPECT_EQ(err::kBadBar, ErrorOf([&] { w.WriteBar(20240230, 93000, 1, 1, 1, 1, 1, 0); }));
+  EXPECT_EQ(err::kBadBar, ErrorOf([&] { w.WriteBar(20240103, 250000, 1, 1, 1, 1, 1, 0); }));
+  EXPECT_EQ(err::kBadBar, ErrorOf([&] { w.WriteBar(20240104, 93000, inf, 1, 1, 1, 1, 0); }));
+  Bars in;
+  in.Add(20240105, 93000, 1);
+  in.Add(20240106, 93000, std::numeric_limits<float>::quiet_NaN());
+  EXPECT_EQ(err::kBadBar, ErrorOf([&] {
+              w.WriteBars(in.dates, in.times, in.opens, in.highs, in.lows, in.closes, in.volumes,
+                          in.oi);
+            }));
+  in.oi.pop_back();
+  EXPECT_EQ(err::kBadBar, ErrorOf([&] {
+              w.WriteBars(in.dates, in.times, in.opens, in.highs, in.lows, in.closes, in.volumes,
+                          in.oi);
+            }));
+  EXPECT_EQ(before, ReadBytes(dir_.Path() / "F2.DAT"));
+}
+
+TEST_F(BarWriterTest, TooManyBarsAreRefused) {
+  BarWriter w;
+  w.OpenDirectory(dir_.Str());
+  w.OpenSecurity("MIN", periodicity::kIntraday, 5);
+  Bars in;
+  for (int day = 0; day < 400; ++day) {
+    int32_t date = 20000101 + day / 336 * 10000 + day / 28 % 12 * 100 + day % 28;
+    for (int minute = 0; minute < 164; ++minute)
+      in.Add(date, minute / 60 * 10000 + minute % 60 * 100, 1);
+  }
+  ASSERT_GT(in.dates.size(), static_cast<size_t>(kMaxBars));
+  EXPECT_EQ(err::kTooManyBars, ErrorOf([&] {
+              w.WriteBars(in.dates, in.times, in.opens, in.highs, in.lows, in.closes, in.volumes,
+                          in.oi);
+            }));
+  EXPECT_TRUE(Dates("MIN").empty());
+}
+
+TEST_F(BarWriterTest, DeletesByRangeDateAndTime) {
+  BarWriter w;
+  w.OpenDirectory(dir_.Str());
+  w.OpenSecurity("DAY", periodicity::kDaily, kNoInterval);
+  for (int d = 1; d <= 9; ++d) w.WriteBar(20240100 + d, 0, 1, 1, 1, static_cast<float>(d), 1, 0);
+  w.DeleteRange(20240103, 20240105);
+  EXPECT_EQ((std::vector<int32_t>{20240101, 20240102, 20240106, 20240107, 20240108, 20240109}),
+            Dates());
+  w.DeleteRange(20240109, 20240101); // reversed: nothing
+  EXPECT_TRUE(w.DailyBarExists(20240106));
+  w.DeleteDailyBar(20240106);
+  EXPECT_FALSE(w.DailyBarExists(20240106));
+  w.DeleteDailyBar(20240106); // missing: no change
+  EXPECT_EQ(5u, Dates().size());
+  w.DeleteRange(20240108, 20991231);
+  EXPECT_EQ(20240107, InfoOf(dir_.Str(), "DAY").LastDate);
+
+  w.OpenSecurity("MIN", periodicity::kIntraday, 5);
+  w.WriteBar(20240103, 93000, 1, 1, 1, 1, 1, 0);
+  w.WriteBar(20240103, 93500, 1, 1, 1, 1, 1, 0);
+  w.WriteBar(20240104, 93000, 1, 1, 1, 1, 1, 0);
+  EXPECT_TRUE(w.IntradayBarExists(20240103, 93500));
+  EXPECT_FALSE(w.IntradayBarExists(20240103, 94000));
+  w.DeleteIntradayBar(20240103, 93500);
+  EXPECT_FALSE(w.IntradayBarExists(20240103, 93500));
+  w.DeleteDailyBar(20240103); // every bar of the date
+  EXPECT_EQ((std::vector<int32_t>{20240104}), Dates("MIN"));
+}
+
+TEST_F(BarWriterTest, DeletingEveryBarLeavesAHeaderAndPlaceholderDates) {
+  BarWriter w;
+  w.OpenDirectory(dir_.Str());
+  w.OpenSecurity("DAY", periodicity::kDaily, kNoInterval);
+  w.WriteBar(20240103, 0, 1, 1, 1, 1, 1, 0);
+  w.WriteBar(20240104, 0, 1, 1, 1, 1, 1, 0);
+  w.DeleteRange(20240101, 20241231);
+  EXPECT_EQ(static_cast<uintmax_t>(28), fs::file_size(dir_.Path() / "F1.DAT"));
+  SecurityInfo info = InfoOf(dir_.Str(), "DAY");
+  EXPECT_EQ(ms::kEmptyDate, info.FirstDate);
+  EXPECT_EQ(ms::kEmptyDate, info.LastDate);
+  w.WriteBar(20240105, 0, 1, 1, 1, 1, 1, 0);
+  auto emaster = ReadBytes(dir_.Path() / "EMASTER");
+  EXPECT_EQ(20240105, ms::GetI32(emaster.data() + 192 + 126));
+  EXPECT_EQ(20240105, InfoOf(dir_.Str(), "DAY").FirstDate);
+}
+
+TEST_F(BarWriterTest, NothingOpenIsANumberedError) {
+  BarWriter w;
+  EXPECT_EQ(err::kNoFolderOpen, ErrorOf([&] { w.SecurityExists("DAY"); }));
+  EXPECT_EQ(err::kNoFolderOpen, ErrorOf([&] { w.WriteBar(20240101, 0, 1, 1, 1, 1, 1, 1); }));
+  EXPECT_EQ(err::kNoFolderOpen, ErrorOf([&] { w.DeleteRange(1, 2); }));
+  w.CloseSecurity();
+  w.CloseDirectory();
+  w.OpenDirectory(dir_.Str());
+  EXPECT_TRUE(w.SecurityExists(" day"));
+  EXPECT_FALSE(w.SecurityExists("NONE"));
+  EXPECT_EQ(err::kSecurityNotFound, ErrorOf([&] { w.OpenSecurity("NONE", 1, -1); }));
+  EXPECT_EQ(err::kSecurityNotFound, ErrorOf([&] { w.OpenSecurity("MIN", 0, 10); }));
+  for (auto f : std::vector<std::function<void()>>{
+           [&] { w.WriteBar(20240101, 0, 1, 1, 1, 1, 1, 1); },
+           [&] { w.WriteBars({}, {}, {}, {}, {}, {}, {}, {}); }, [&] { w.DeleteRange(1, 2); },
+           [&] { w.DailyBarExists(1); }, [&] { w.DeleteDailyBar(1); },
+           [&] { w.IntradayBarExists(1, 1); }, [&] { w.DeleteIntradayBar(1, 1); }})
+    EXPECT_EQ(err::kNoSecurityOpen, ErrorOf(f));
+  EXPECT_EQ(err::kSecurityExists, ErrorOf([&] {
+              w.CreateSecurity({"DAY", "", periodicity::kDaily, kNoInterval, 7});
+            }));
+  EXPECT_EQ(err::kNoMetaStockData, ErrorOf([&] { w.OpenDirectory(dir_.Str() + "/missing"); }));
+}
+
+// The working copy starts as index files copied without their data files.
+TEST_F(BarWriterTest, IndexWithoutDataFilesIsWrittenInto) {
+  TempDir work;
+  for (const char* name : {"MASTER", "EMASTER"})
+    WriteBytes(work.Path() / name, ReadBytes(dir_.Path() / name));
+  BarWriter w;
+  w.OpenDirectory(work.Str() + "/");
+  w.OpenSecurity("MIN", periodicity::kIntraday, 5);
+  EXPECT_FALSE(w.IntradayBarExists(20240103, 93000));
+  w.DeleteDailyBar(20240103);
+  Bars in;
+  in.Add(20240103, 93000, 1);
+  in.Add(20240103, 93500, 2);
+  w.WriteBars(in.dates, in.times, in.opens, in.highs, in.lows, in.closes, in.volumes, in.oi);
+  EXPECT_EQ(in.closes, ReadBack(work.Str(), "MIN", 0, 5).closes);
+  EXPECT_FALSE(fs::exists(work.Path() / "F1.DAT"));
+}
+
+TEST_F(BarWriterTest, EmasterOutOfStepIsRefused) {
+  auto emaster = ReadBytes(dir_.Path() / "EMASTER");
+  emaster[0] = 1;
+  WriteBytes(dir_.Path() / "EMASTER", emaster);
+  BarWriter w;
+  EXPECT_EQ(err::kBadIndex, ErrorOf([&] { w.OpenDirectory(dir_.Str()); }));
+  EXPECT_EQ(2u, [&] {
+    BarReader r;
+    r.OpenDirectory(dir_.Str());
+    return static_cast<size_t>(r.SecurityCount());
+  }());
+}
+
+TEST(BarWriterCreateTest, SecuritiesBeyond255GoIntoXmaster) {
+  TempDir dir;
+  BarWriter w;
+  w.OpenDirectory(dir.Str());
+  for (int i = 0; i < 257; ++i) {
+    w.CreateSecurity({"S" + std::to_string(i), "Security " + std::to_string(i), periodicity::kDaily,
+                      kNoInterval, 7});
+    if (i == 0 || i == 255 || i == 256) w.WriteBar(20240102, 0, 1, 2, 0.5f, 1.5f, 10, 0);
+  }
+  EXPECT_EQ(static_cast<uintmax_t>(256 * 53), fs::file_size(dir.Path() / "MASTER"));
+  EXPECT_EQ(static_cast<uintmax_t>(256 * 192), fs::file_size(dir.Path() / "EMASTER"));
+  EXPECT_EQ(static_cast<uintmax_t>(3 * 150), fs::file_size(dir.Path() / "XMASTER"));
+  EXPECT_TRUE(fs::exists(dir.Path() / "F256.MWD"));
+  EXPECT_TRUE(fs::exists(dir.Path() / "F257.MWD"));
+  auto x = ReadBytes(dir.Path() / "XMASTER");
+  EXPECT_EQ(258, ms::GetU16(x.data() + 18));
+  EXPECT_EQ(20240102, ms::GetI32(x.data() + 150 + 108));
+  EXPECT_EQ(20240102, ms::GetI32(x.data() + 150 + 104));
+  auto m = ReadBytes(dir.Path() / "MASTER");
+  EXPECT_EQ(255, ms::GetU16(m.data()));
+  EXPECT_EQ(255, ms::GetU16(m.data() + 2));
+  BarReader r;
+  r.OpenDirectory(dir.Str());
+  EXPECT_EQ(257, r.SecurityCount());
+  r.OpenSecurity("S255", periodicity::kDaily, kNoInterval);
+  EXPECT_EQ(256, r.Security().FileNumber);
+  r.ReadAllBars();
+  EXPECT_EQ((std::vector<float>{1.5f}), r.Closes());
+  EXPECT_EQ(err::kBadBar, ErrorOf([&] {
+              w.CreateSecurity({"WAY-TOO-LONG-SYMBOL", "", periodicity::kDaily, kNoInterval, 7});
+            }));
+  EXPECT_EQ(err::kBadBar, ErrorOf([&] {
+              w.CreateSecurity({"X", "", periodicity::kIntraday, 5, 5});
+            }));
+}
+
+class FakeProbe : public FileUseProbe {
+ public:
+  bool InUse(const std::string& path) override {
+    asked.push_back(fs::path(path).filename().string());
+    return fs::path(path).filename() == held;
+  }
+  std::string held;
+  std::vector<std::string> asked;
+};
+
+TEST_F(BarWriterTest, FilesInUseAsksAboutTheMetaStockFilesOnly) {
+  WriteBytes(dir_.Path() / "notes.txt", {1});
+  WriteBytes(dir_.Path() / "MASTER.bak", {1});
+  FakeProbe probe;
+  BarWriter w(&probe);
+  EXPECT_FALSE(w.FilesInUse(dir_.Str()));
+  std::sort(probe.asked.begin(), probe.asked.end());
+  EXPECT_EQ((std::vector<std::string>{"EMASTER", "F1.DAT", "F2.DAT", "MASTER"}), probe.asked);
+  probe.held = "F2.DAT";
+  EXPECT_TRUE(w.FilesInUse(dir_.Str()));
+  EXPECT_FALSE(w.FilesInUse(dir_.Str() + "/missing"));
+}
+
+TEST_F(BarWriterTest, FilesInUseSeesAFileHeldElsewhere) {
+  BarWriter w;
+  EXPECT_FALSE(w.FilesInUse(dir_.Str()));
+  std::string path = (dir_.Path() / "F1.DAT").string();
+#ifdef _WIN32
+  int fd = -1;
+  ASSERT_EQ(0, _sopen_s(&fd, path.c_str(), _O_RDWR | _O_BINARY, _SH_DENYRW, _S_IREAD | _S_IWRITE));
+  EXPECT_TRUE(w.FilesInUse(dir_.Str()));
+  _close(fd);
+#else
+  int fd = ::open(path.c_str(), O_RDWR);
+  ASSERT_GE(fd, 0);
+  struct flock lock {};
+  lock.l_type = F_WRLCK;
+  lock.l_whence = SEEK_SET;
+  ASSERT_EQ(0, ::fcntl(fd, F_OFD_SETLK, &lock));
+  EXPECT_TRUE(w.FilesInUse(dir_.Str()));
+  ::close(fd);
+#endif
+  EXPECT_FALSE(w.FilesInUse(dir_.Str()));
+}
+
+} // namespace
+} // namespace ml
