@@ -1,18 +1,21 @@
-#The MetaStock data library : reader and writer of MetaStock data folders(portable), with the
-#platform's answer to "is this file held by another program".
+# The MetaStock data library: reader and writer of MetaStock data folders (portable), with the
+# platform's answer to "is this file held by another program".
 add_library(ml_metastock STATIC
-            "${CMAKE_CURRENT_LIST_DIR}/metastock_format.cpp"
-            "${CMAKE_CURRENT_LIST_DIR}/file_io.cpp"
-            "${CMAKE_CURRENT_LIST_DIR}/metastock_folder.cpp"
-            "${CMAKE_CURRENT_LIST_DIR}/bar_reader.cpp"
-            "${CMAKE_CURRENT_LIST_DIR}/bar_writer.cpp") if (WIN32)
-    target_sources(ml_metastock PRIVATE "${CMAKE_CURRENT_LIST_DIR}/win32/file_use_win32.cpp")
-        target_link_libraries(ml_metastock PRIVATE ml_win) else()
-            target_sources(ml_metastock PRIVATE "${CMAKE_CURRENT_LIST_DIR}/file_use_posix.cpp")
-                endif() target_link_libraries(ml_metastock PUBLIC ml_common PRIVATE ml_warnings)
+  "${CMAKE_CURRENT_LIST_DIR}/metastock_format.cpp"
+  "${CMAKE_CURRENT_LIST_DIR}/file_io.cpp"
+  "${CMAKE_CURRENT_LIST_DIR}/metastock_folder.cpp"
+  "${CMAKE_CURRENT_LIST_DIR}/bar_reader.cpp"
+  "${CMAKE_CURRENT_LIST_DIR}/bar_writer.cpp")
+if(WIN32)
+  target_sources(ml_metastock PRIVATE "${CMAKE_CURRENT_LIST_DIR}/win32/file_use_win32.cpp")
+  target_link_libraries(ml_metastock PRIVATE ml_win)
+else()
+  target_sources(ml_metastock PRIVATE "${CMAKE_CURRENT_LIST_DIR}/file_use_posix.cpp")
+endif()
+target_link_libraries(ml_metastock PUBLIC ml_common PRIVATE ml_warnings)
 
-                    ml_add_gtest(metastock_test SOURCES
-                                 "${CMAKE_CURRENT_LIST_DIR}/metastock_format_test.cpp"
-                                 "${CMAKE_CURRENT_LIST_DIR}/bar_reader_test.cpp"
-                                 "${CMAKE_CURRENT_LIST_DIR}/bar_writer_test.cpp" LIBS ml_metastock
-                                     ml_test_support)
+ml_add_gtest(metastock_test
+  SOURCES "${CMAKE_CURRENT_LIST_DIR}/metastock_format_test.cpp"
+          "${CMAKE_CURRENT_LIST_DIR}/bar_reader_test.cpp"
+          "${CMAKE_CURRENT_LIST_DIR}/bar_writer_test.cpp"
+  LIBS ml_metastock ml_test_support)
