@@ -80,7 +80,13 @@ INSTANTIATE_TEST_SUITE_P(
             ThirtyCase{true, 100, 100, 100, 0, 100}, ThirtyCase{false, 50, 20, 50, 0, 20},
             ThirtyCase{false, 10, 0, 10, 0, 0}, ThirtyCase{false, 0, 0, 0, 0, 0},
             ThirtyCase{false, -1, 0, 0, 0, -1}),
-        ::testing::Bool()));
+        ::testing::Bool()),
+    [](const auto& info) {
+      const ThirtyCase& c = std::get<0>(info.param);
+      return std::string(c.forward ? "Forward" : "Back") + "From" +
+             (c.from < 0 ? "Minus" + std::to_string(-c.from) : std::to_string(c.from)) +
+             (std::get<1>(info.param) ? "Intraday" : "Daily");
+    });
 
 TEST(FeedBarTest, AppendsTheBarAndMakesItCurrent) {
   for (bool intraday : {false, true}) {

@@ -219,9 +219,11 @@ void CopyFiles(std::string& source, std::string& target, const std::string& patt
   }
   for (const FolderEntry& e : ListFolder(source, pattern)) {
     if (e.folder || e.hiddenOrSystem) continue;
-    if (!fs::copy_file(PathOf(source + e.name), PathOf(target + e.name),
-                       fs::copy_options::overwrite_existing, ec) ||
-        ec) {
+    // The old file is removed first: overwriting in place is not reliable with every standard
+    // library (MinGW's takes any two files for the same one).
+    const fs::path to = PathOf(target + e.name);
+    fs::remove(to, ec);
+    if (ec || !fs::copy_file(PathOf(source + e.name), to, ec) || ec) {
       throw RuntimeError(err::kPathFileAccess, "Path/File access error: " + source + e.name);
     }
   }
