@@ -1,0 +1,200 @@
+#include "desktop/waitable_timer.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
+
+#include "common/conversions.h"
+#include "common/fakes.h"
+#include "common/runtime_error.h"
+#include "desktop/screen.h"
+#include "desktop/window.h"
+
+namespace ml::win {
+namespace {
+
+// Waits of one executable share timers by name, and ctest runs every test in a process of its
+// own, in parallel: the waiting tests of this program take turns through a named mutex.
+class WaitTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    turn_.reset(::CreateMutexW(nullptr, FALSE, L"MarketloomDesktopWaitTests"));
+    ASSERT_TRUE(turn_);
+    const DWORD r = ::WaitForSingleObject(turn_.get(), 60000);
+    ASSERT_TRUE(r == WAIT_OBJECT_0 || r == WAIT_ABANDONED);
+    owned_ = true;
+  }
+  void TearDown() override {
+    if (owned_) ::ReleaseMutex(turn_.get());
+  }
+  static long long MillisecondsSince(std::chrono::steady_clock::time_point t0) {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() -
+                                                                 t0)
+        .count();
+  }
+
+  KernelHandle turn_;
+  bool owned_ = false;
+};
+
+// A hidden window whose "click" message runs a handler.
+class ClickTarget : public Window {
+ public:
+  static constexpr UINT kClick = WM_APP + 7;
+  using Window::Window;
+  std::function<void()> onClick;
+  int clicks = 0;
+
+ protected:
+  LRESULT HandleMessage(UINT msg, WPARAM wp, LPARAM lp) override {
+    if (msg == kClick) {
+      ++clicks;
+      if (onClick) onClick();
+      return 0;
+    }
+    return Window::HandleMessage(msg, wp, lp);
+  }
+};
+
+TEST_F(WaitTest, DelayOfZeroWaitsOneSecondAndWritesItBack) {
+  int16_t ms = 0;
+  auto t0 = std::chrono::steady_clock::now();
+  Delay(ms);
+  EXPECT_EQ(ms, 1000);
+  EXPECT_GE(MillisecondsSince(t0), 950);
+}
+
+TEST_F(WaitTest, ClickDuringDelayIsHandledBeforeDelayReturns) {
+  FakeDialogs dialogs;
+  ClickTarget target(dialogs);
+  ASSERT_TRUE(target.Create(0, L"target", WS_POPUP, 0, 0, 10, 10));
+  auto t0 = std::chrono::steady_clock::now();
+  long long clickedAt = -1;
+  target.onClick = [&] { clickedAt = MillisecondsSince(t0); };
+  HWND wnd = target.hwnd();
+  std::thread clicker([wnd] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(150));
+    ::PostMessageW(wnd, ClickTarget::kClick, 0, 0);
+  });
+  int16_t ms = 500;
+  Delay(ms);
+  const long long took = MillisecondsSince(t0);
+  clicker.join();
+  EXPECT_EQ(ms, 500);
+  EXPECT_EQ(target.clicks, 1);
+  EXPECT_GE(clickedAt, 100);
+  EXPECT_LT(clickedAt, took);
+  EXPECT_GE(took, 450);
+  EXPECT_LT(took, 5000);
+}
+
+TEST_F(WaitTest, NestedWaitInTheSameSecondSharesTheTimer) {
+  FakeDialogs dialogs;
+  ClickTarget target(dialogs);
+  ASSERT_TRUE(target.Create(0, L"target", WS_POPUP, 0, 0, 10, 10));
+  // Both waits start within milliseconds; should they straddle a change of second, try again.
+  for (int attempt = 0; attempt < 3; ++attempt) {
+    clsWaitableTimer outer;
+    std::wstring innerName;
+    bool innerShared = false;
+    target.onClick = [&] {
+      clsWaitableTimer inner;
+      inner.Wait(50);
+      innerName = inner.TimerName();
+      innerShared = inner.OpenedExistingTimer();
+    };
+    ::PostMessageW(target.hwnd(), ClickTarget::kClick, 0, 0);
+    outer.Wait(300);
+    ASSERT_FALSE(innerName.empty());
+    if (innerName != outer.TimerName()) continue;
+    EXPECT_FALSE(outer.OpenedExistingTimer());
+    EXPECT_TRUE(innerShared);
+    EXPECT_EQ(outer.TimerName().rfind(L"desktop_utilities_testTimer", 0), 0u);
+    return;
+  }
+  FAIL() << "the two waits never started in the same second";
+}
+
+TEST(TimerNameTest, ExecutableNameTimerMinuteSecond) {
+  SYSTEMTIME t{};
+  t.wHour = 14;
+  t.wMinute = 5;
+  t.wSecond = 9;
+  EXPECT_EQ(TimerNameAt(t), L"desktop_utilities_testTimer0509");
+}
+
+TEST_F(WaitTest, ZeroOrNegativeWaitOnlyDispatchesPendingMessages) {
+  FakeDialogs dialogs;
+  ClickTarget target(dialogs);
+  ASSERT_TRUE(target.Create(0, L"target", WS_POPUP, 0, 0, 10, 10));
+  for (int32_t ms : {0, -1, -32768}) {
+    ::PostMessageW(target.hwnd(), ClickTarget::kClick, 0, 0);
+    auto t0 = std::chrono::steady_clock::now();
+    clsWaitableTimer().Wait(ms);
+    EXPECT_LT(MillisecondsSince(t0), 200) << ms;
+  }
+  EXPECT_EQ(target.clicks, 3);
+}
+
+TEST_F(WaitTest, QuitEndsTheWaitAndReachesTheMessageLoop) {
+  ::PostQuitMessage(3);
+  auto t0 = std::chrono::steady_clock::now();
+  clsWaitableTimer().Wait(2000);
+  EXPECT_LT(MillisecondsSince(t0), 1000);
+  MSG msg;
+  ASSERT_TRUE(::PeekMessageW(&msg, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE));
+  EXPECT_EQ(msg.wParam, 3u);
+}
+
+TEST_F(WaitTest, WaiterPortWaitsThroughDelay) {
+  Win32Waiter waiter;
+  int16_t ms = 30;
+  auto t0 = std::chrono::steady_clock::now();
+  waiter.Delay(ms);
+  EXPECT_GE(MillisecondsSince(t0), 25);
+  EXPECT_EQ(ms, 30);
+}
+
+// Slides on a screen 11,520 twips high.
+class SlideTest : public WaitTest {
+ protected:
+  static constexpr int16_t kScreen = 11520;
+  void SetUp() override {
+    WaitTest::SetUp();
+    ASSERT_TRUE(window_.Create(WS_EX_TOOLWINDOW, L"slide", WS_POPUP, 0, 0, 40, 30));
+  }
+  POINT Position() const {
+    RECT r{};
+    ::GetWindowRect(window_.hwnd(), &r);
+    return POINT{r.left, r.top};
+  }
+  static int Px(int twips) { return TwipsToPixels(twips, TwipsPerPixelY()); }
+
+  FakeDialogs dialogs_;
+  ClickTarget window_{dialogs_};
+};
+
+TEST_F(SlideTest, SlidesStopAtTheLastStepBeforeTheEnd) {
+  SlideIn(window_.hwnd(), "1000", "300", kScreen);
+  EXPECT_EQ(Position().y, Px(1020));
+  EXPECT_EQ(Position().x, TwipsToPixels(300, TwipsPerPixelX()));
+
+  SlideOut(window_.hwnd(), "1000", "600", kScreen);
+  EXPECT_EQ(Position().y, Px(11500));
+  EXPECT_EQ(Position().x, TwipsToPixels(600, TwipsPerPixelX()));
+}
+
+TEST_F(SlideTest, StartBeyondTheEndOnlySetsTheLeft) {
+  ::SetWindowPos(window_.hwnd(), nullptr, 5, 7, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+  SlideOut(window_.hwnd(), "12000", "1500", kScreen);
+  EXPECT_EQ(Position().y, 7);
+  EXPECT_EQ(Position().x, TwipsToPixels(1500, TwipsPerPixelX()));
+}
+
+TEST_F(SlideTest, PositionTextsThatAreNoNumberRaise) {
+  EXPECT_THROW(SlideIn(window_.hwnd(), "top", "0", kScreen), RuntimeError);
+}
+
+} // namespace
+} // namespace ml::win

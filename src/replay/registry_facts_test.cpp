@@ -1,0 +1,107 @@
+#include "replay/registry_facts.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <set>
+#include <utility>
+#include <vector>
+
+namespace ml {
+namespace {
+
+// Keys and string values in memory; a failing read or write is recorded as the registry class
+// would report it.
+class FakeRegistry : public RegistryAccess {
+ public:
+  std::set<std::string> keys;
+  std::map<std::pair<std::string, std::string>, std::string> values;
+  std::vector<std::string> failures;
+
+  bool KeyExist(const std::string& key) override { return keys.count(key) > 0; }
+  std::string GetStringValue(const std::string& key, const std::string& name) override {
+    auto it = values.find({key, name});
+    if (!keys.count(key) || it == values.end()) {
+      failures.push_back("Bad Key Name");
+      return "Error";
+    }
+    return it->second;
+  }
+  bool SetStringValue(const std::string& key, const std::string& name,
+                      const std::string& value) override {
+    if (!keys.count(key)) {
+      failures.push_back("Bad Key Name");
+      return false;
+    }
+    values[{key, name}] = value;
+    return true;
+  }
+};
+
+const std::string kFilePaths8 = "HKEY_CURRENT_USER\\Software\\Equis\\Common\\8.0\\File Paths";
+const std::string kFilePaths9 = "HKEY_CURRENT_USER\\Software\\Equis\\Common\\9.0\\File Paths";
+const std::string kDataPath8 = "HKEY_CURRENT_USER\\Software\\Equis\\MetaStock Pro 8.0\\DataPath";
+const std::string kDataPath9 = "HKEY_CURRENT_USER\\Software\\Equis\\MetaStock Pro 9.0\\DataPath";
+const std::string kOpenFile8 =
+    "HKEY_CURRENT_USER\\Software\\Equis\\MetaStock Pro 8.0\\OpenFileData";
+const std::string kOpenFile9 =
+    "HKEY_CURRENT_USER\\Software\\Equis\\MetaStock Pro 9.0\\OpenFileData";
+
+// Both versions' keys under HKEY_CURRENT_USER; only the version key decides which are used.
+FakeRegistry BothVersions(bool version9Installed) {
+  FakeRegistry r;
+  r.keys = {kFilePaths8, kFilePaths9, kDataPath8, kDataPath9, kOpenFile8, kOpenFile9};
+  if (version9Installed) r.keys.insert(kMetaStock9Key);
+  r.values[{kFilePaths8, "ProgramPath"}] = "C:\\MS8";
+  r.values[{kFilePaths9, "ProgramPath"}] = "C:\\MS9";
+  return r;
+}
+
+TEST(RegistryFactsTest, VersionKeyChoosesTheKeysOfThatVersion) {
+  struct Case {
+    bool version9;
+    const char* version;
+    const char* programPath;
+    std::string dataKey, openKey;
+  };
+  for (const Case& c : {Case{false, "8", "C:\\MS8", kDataPath8, kOpenFile8},
+                        Case{true, "9", "C:\\MS9", kDataPath9, kOpenFile9}}) {
+    SCOPED_TRACE(c.version);
+    FakeRegistry r = BothVersions(c.version9);
+    EXPECT_EQ(GetMetaStockVersion(r), c.version);
+    EXPECT_EQ(GetMetaStockProgramPath(r), c.programPath); // no backslash added
+    EXPECT_TRUE(SetMetaStockLastPath(r, "C:\\Data\\SET"));
+    EXPECT_TRUE(SetMetaStockSmartChartsPath(r, "C:\\Data\\SET"));
+    EXPECT_EQ((r.values[{c.dataKey, "LastPath"}]), "C:\\Data\\SET");
+    EXPECT_EQ((r.values[{c.openKey, "SmartChartsPath"}]), "C:\\Data\\SET");
+    EXPECT_EQ(r.values.size(), 4u); // nothing written under the other version
+    EXPECT_TRUE(r.failures.empty());
+  }
+}
+
+TEST(RegistryFactsTest, MissingFilePathsKeyGivesTheDefaultProgramPath) {
+  FakeRegistry r = BothVersions(true);
+  r.keys.erase(kFilePaths9); // the 8.0 key still exists and is not used
+  EXPECT_EQ(GetMetaStockProgramPath(r), "C:\\Program Files\\Equis\\MetaStock");
+  EXPECT_TRUE(r.failures.empty());
+}
+
+TEST(RegistryFactsTest, FilePathsKeyWithoutProgramPathGivesError) {
+  FakeRegistry r = BothVersions(false);
+  r.values.erase({kFilePaths8, "ProgramPath"});
+  EXPECT_EQ(GetMetaStockProgramPath(r), "Error");
+  EXPECT_EQ(r.failures.size(), 1u);
+}
+
+TEST(RegistryFactsTest, SettersWithoutMetaStockKeysFailOnceEach) {
+  FakeRegistry r;
+  EXPECT_FALSE(SetMetaStockLastPath(r, "C:\\Data"));
+  EXPECT_EQ(r.failures.size(), 1u);
+  EXPECT_FALSE(SetMetaStockSmartChartsPath(r, "C:\\Data"));
+  EXPECT_EQ(r.failures.size(), 2u);
+  EXPECT_TRUE(r.keys.empty()); // no key created
+  EXPECT_TRUE(r.values.empty());
+}
+
+} // namespace
+} // namespace ml
