@@ -294,6 +294,20 @@ TEST_F(OrderTest, OffsetsWriteNoStatusLine) {
   EXPECT_EQ(Rows().size(), 2u);
 }
 
+TEST_F(OrderTest, EquityKeepsTheMarksFractionUntilTheNextOrderRoundsIt) {
+  book.PointValue = 1;
+  Do(Act::Long, "1");
+  StepTo(1); // 505.5: one point value of 5.5
+  EXPECT_EQ(book.Equity, 100005.5f);
+  StepTo(2); // 498.25
+  EXPECT_EQ(book.Equity, 99998.25f);
+  Do(Act::Short, "1");
+  EXPECT_EQ(book.Equity, 99998);
+  StepTo(1);
+  Do(Act::Long, "1"); // 100005.5 - 7.25 = 99998.25 again, then rounded
+  EXPECT_EQ(book.Equity, 99998);
+}
+
 TEST_F(OrderTest, BalancePointIsTheLastOffsetOfEachSideNotARunningSum) {
   SetBars({100, 90, 105, 103});
   book.ContractValue = 10;
