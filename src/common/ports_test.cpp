@@ -2,6 +2,8 @@
 
 #include <filesystem>
 #include <fstream>
+#include <string>
+#include <vector>
 
 #include "common/fakes.h"
 #include "common/runtime_error.h"
@@ -28,6 +30,28 @@ TEST(FakeDialogsTest, RecordsBoxesAndGivesScriptedAnswers) {
   ASSERT_EQ(d.boxes.size(), 2u);
   EXPECT_EQ(d.boxes[0].title, "Marketloom");
   EXPECT_EQ(d.BrowseForFolder(nullptr, "Pick"), "");
+}
+
+TEST(FakeWaiterTest, WritesBackZeroAndRunsOneClickPerWaitAlsoWhenReentered) {
+  FakeWaiter w;
+  std::vector<std::string> log;
+  w.clicks = {{},
+              [&] {
+                log.push_back("pause");
+                int16_t inner = 5;
+                w.Delay(inner); // a handler that waits takes the next click
+              },
+              [&] { log.push_back("next"); }};
+  int16_t ms = 0;
+  w.Delay(ms);
+  EXPECT_EQ(ms, 1000);
+  EXPECT_TRUE(log.empty());
+  ms = 3000;
+  w.Delay(ms);
+  EXPECT_EQ(log, (std::vector<std::string>{"pause", "next"}));
+  EXPECT_EQ(w.delays, (std::vector<int16_t>{1000, 3000, 5}));
+  w.Delay(ms); // no click left
+  EXPECT_EQ(w.delays.size(), 4u);
 }
 
 TEST(TempDirTest, IsRemovedWithItsFiles) {

@@ -74,6 +74,7 @@ void clsWaitableTimer::Run(int32_t milliseconds) {
     SYSTEMTIME now;
     ::GetLocalTime(&now);
     name_ = TimerNameAt(now);
+    ::SetLastError(ERROR_SUCCESS);
     timer_.reset(::CreateWaitableTimerW(nullptr, TRUE, name_.c_str()));
     openedExisting_ = timer_ && ::GetLastError() == ERROR_ALREADY_EXISTS;
     bool armed = false;

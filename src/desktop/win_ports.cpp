@@ -14,8 +14,12 @@
 namespace ml::win {
 
 int Win32Dialogs::Show(const std::string& text, unsigned style, const std::string& title) {
-  // Owned by the active window so that the box stays above the program's topmost windows.
-  return ::MessageBoxW(::GetActiveWindow(), Widen(text).c_str(), Widen(title).c_str(), style);
+  // The program's windows are topmost: the box is owned by the active window so that it stays
+  // above it, and is topmost itself when no window of ours is active (else it could open hidden
+  // behind them and the program would seem to hang).
+  HWND owner = ::GetActiveWindow();
+  const UINT flags = style | (owner == nullptr ? MB_TOPMOST : 0u);
+  return ::MessageBoxW(owner, Widen(text).c_str(), Widen(title).c_str(), flags);
 }
 
 std::string Win32Dialogs::BrowseForFolder(NativeWindow owner, const std::string& prompt) {
