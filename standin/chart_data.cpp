@@ -37,6 +37,9 @@ std::vector<ml::Bar> LoadBars(const std::string& folder, const SecurityEntry& se
   ml::BarReader reader;
   reader.OpenDirectory(folder);
   reader.OpenSecurity(security.symbol, security.periodicity, security.interval);
+  // A security listed in the index whose data file is not there yet (the simulator copies the
+  // index into its working folder before it writes the bars) simply has no bars.
+  if (reader.BarCount() == 0) return {};
   reader.ReadAllBars();
   std::vector<ml::Bar> bars(reader.Dates().size());
   for (size_t i = 0; i < bars.size(); ++i) {

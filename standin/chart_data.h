@@ -21,8 +21,8 @@ struct SecurityEntry {
 // folder holds no MetaStock data or its index is damaged.
 std::vector<SecurityEntry> ListSecurities(const std::string& folder);
 
-// Every bar of that security, in time order. Raises ml::RuntimeError when the security is gone
-// or its data cannot be read.
+// Every bar of that security, in time order; none while its data file is missing. Raises
+// ml::RuntimeError when the security is gone or its data cannot be read.
 std::vector<ml::Bar> LoadBars(const std::string& folder, const SecurityEntry& security);
 
 // The first entry whose symbol equals symbol (surrounding blanks ignored, any case), or null.

@@ -425,6 +425,36 @@ int wmain(int argc, wchar_t** argv) {
   Check(WaitFor([] { return Charts().empty(); }), "Alt+F E closes all chart windows");
   Check(WaitFor([] { return Title(g_frame) == L"MetaStock"; }), "the title is \"MetaStock\" again");
 
+  // The simulator's fresh start: only the index files are copied into the working folder when
+  // the security is opened; its bars are written afterwards and shown by the first Alt+V R.
+  std::filesystem::path sim = a / "Simulate";
+  std::filesystem::create_directories(sim);
+  for (const auto& f : std::filesystem::directory_iterator(a)) {
+    if (f.path().filename().string().find("MASTER") != std::string::npos) {
+      std::filesystem::copy_file(f.path(), sim / f.path().filename());
+    }
+  }
+  std::wstring folderSim = standin::WithBackslash(sim.wstring());
+  TypeOpen(folderSim, L"AAA");
+  Check(WaitFor([&] { return HasChartTitled(L"AAA (" + folderSim + L")  No bars"); }),
+        "a security whose bars are not written yet opens without bars");
+  {
+    ml::BarWriter w;
+    w.OpenDirectory(sim.string());
+    w.OpenSecurity("AAA", ml::periodicity::kDaily, ml::kNoInterval);
+    auto cut = [](auto v) { return decltype(v)(v.begin(), v.begin() + 250); };
+    w.WriteBars(cut(aaa.dates), cut(aaa.times), cut(aaa.opens), cut(aaa.highs), cut(aaa.lows),
+                cut(aaa.closes), cut(aaa.volumes), cut(aaa.oi));
+    w.CloseSecurity();
+    w.CloseDirectory();
+  }
+  SendKeys(L"%VR");
+  std::wstring wantSim =
+      Expected(L"AAA", folderSim, aaa.dates[249], standin::PriceText(aaa.closes[249]));
+  Check(WaitFor([&] { return HasChartTitled(wantSim); }), "Alt+V R shows the written working copy");
+  SendKeys(L"%Fe");
+  Check(WaitFor([] { return Charts().empty(); }), "Alt+F E closes it");
+
   PostMessageW(g_frame, WM_CLOSE, 0, 0);
   Check(WaitForSingleObject(pi.hProcess, 10000) == WAIT_OBJECT_0, "MSWIN.EXE ends on close");
   TerminateProcess(pi.hProcess, 1);

@@ -216,6 +216,17 @@ TEST(ChartData, ListsAndLoadsWhatTheWriterWrote) {
   EXPECT_EQ(bars[1].Date, 20240103);
   EXPECT_FLOAT_EQ(bars[1].Close, 11.75f);
   EXPECT_TRUE(LoadBars(dir.Str(), entries[1]).empty());
+  // The index copied without the data files (the simulator's working folder before it writes
+  // the bars): listed, and without bars rather than unreadable.
+  ml::test::TempDir indexOnly;
+  for (const auto& f : std::filesystem::directory_iterator(dir.Path())) {
+    if (f.path().filename().string().find("MASTER") != std::string::npos) {
+      std::filesystem::copy_file(f.path(), indexOnly.Path() / f.path().filename());
+    }
+  }
+  auto copied = ListSecurities(indexOnly.Str());
+  ASSERT_EQ(copied.size(), 2u);
+  EXPECT_TRUE(LoadBars(indexOnly.Str(), copied[0]).empty());
   // A folder without MetaStock data is an error the Open dialog shows as "no securities".
   ml::test::TempDir empty;
   EXPECT_THROW(ListSecurities(empty.Str()), ml::RuntimeError);
