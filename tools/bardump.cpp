@@ -10,6 +10,11 @@
 #include <cstdio>
 #include <string>
 
+#ifdef _WIN32
+#include <fcntl.h>
+#include <io.h>
+#endif
+
 #include "bardata/bar_reader.h"
 #include "common/runtime_error.h"
 
@@ -63,6 +68,9 @@ void DumpBars(const std::string& folder, const std::string& symbol, const std::s
 } // namespace
 
 int main(int argc, char** argv) {
+#ifdef _WIN32
+  _setmode(_fileno(stdout), _O_BINARY); // the same bytes as on other systems: LF line ends
+#endif
   if (argc != 2 && argc != 4) {
     std::fputs(kUsage, stderr);
     return 1;

@@ -191,16 +191,26 @@ void BarWriter::CreateSecurity(const NewSecurity& security) {
   if (!existing.empty()) data = existing;
   fileio::WriteRegions(data, {{0, header.data(), header.size()}}, true,
                        static_cast<int64_t>(header.size()));
-  auto whole = [&](fs::path& path, const char* name, const std::vector<uint8_t>& bytes) {
-    if (path.empty()) path = next.path / name;
-    fileio::WriteRegions(path, {{0, bytes.data(), bytes.size()}}, true,
-                         static_cast<int64_t>(bytes.size()));
+  // An existing index file gets its header record and the appended record; a new one is
+  // written whole.
+  auto store = [&](fs::path& path, const char* name, const std::vector<uint8_t>& bytes,
+                   size_t record) {
+    if (path.empty()) {
+      path = next.path / name;
+      fileio::WriteRegions(path, {{0, bytes.data(), bytes.size()}}, true,
+                           static_cast<int64_t>(bytes.size()));
+    } else {
+      size_t last = bytes.size() - record;
+      fileio::WriteRegions(path, {{0, bytes.data(), record}, {last, bytes.data() + last, record}},
+                           false, static_cast<int64_t>(bytes.size()));
+    }
   };
   if (entry.inXmaster) {
-    whole(next.xmaster, "XMASTER", next.index.xmaster);
+    store(next.xmaster, "XMASTER", next.index.xmaster, ms::kXmasterRecord);
   } else {
-    if (next.index.hasEmaster) whole(next.emaster, "EMASTER", next.index.emaster);
-    whole(next.master, "MASTER", next.index.master);
+    if (next.index.hasEmaster)
+      store(next.emaster, "EMASTER", next.index.emaster, ms::kEmasterRecord);
+    store(next.master, "MASTER", next.index.master, ms::kMasterRecord);
   }
   s.folder = std::move(next);
   s.security = static_cast<int>(at);

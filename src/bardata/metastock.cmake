@@ -19,3 +19,17 @@ ml_add_gtest(metastock_test
           "${CMAKE_CURRENT_LIST_DIR}/bar_reader_test.cpp"
           "${CMAKE_CURRENT_LIST_DIR}/bar_writer_test.cpp"
   LIBS ml_metastock ml_test_support)
+
+# The fuzzer's kept inputs, replayed as an ordinary test on both trees.
+ml_add_gtest(metastock_regression_test
+  SOURCES "${CMAKE_CURRENT_LIST_DIR}/metastock_regression_test.cpp"
+          "${PROJECT_SOURCE_DIR}/fuzz/metastock_harness.cpp"
+  LIBS ml_metastock)
+target_include_directories(metastock_regression_test PRIVATE "${PROJECT_SOURCE_DIR}/fuzz")
+if(CMAKE_CROSSCOMPILING)
+  target_compile_definitions(metastock_regression_test
+    PRIVATE "ML_FUZZ_REGRESSIONS=\"Z:${PROJECT_SOURCE_DIR}/fuzz/regressions\"")
+else()
+  target_compile_definitions(metastock_regression_test
+    PRIVATE "ML_FUZZ_REGRESSIONS=\"${PROJECT_SOURCE_DIR}/fuzz/regressions\"")
+endif()
