@@ -129,7 +129,6 @@ LRESULT DatePicker::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {
       pos->cx = size.cx;
       pos->cy = size.cy;
     }
-    return 0;
   }
   return Window::HandleMessage(msg, wp, lp);
 }

@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <cctype>
+#include <functional>
 #include <stdexcept>
+#include <thread>
 
 #include "common/fakes.h"
 #include "common/runtime_error.h"
@@ -8,6 +12,8 @@
 #include "desktop/screen.h"
 #include "desktop/text.h"
 #include "desktop/win_ports.h"
+
+#include <shlobj.h>
 #include "desktop/window.h"
 
 namespace ml::win {
@@ -189,6 +195,78 @@ TEST(LocaleTest, AnswersNonEmptyTexts) {
   EXPECT_FALSE(locale.GroupSeparator().empty());
   // The pattern holds the separator (the date texts rely on it).
   EXPECT_NE(locale.ShortDatePattern().find(locale.DateSeparator()), std::string::npos);
+}
+
+// Answers the first dialog (class "#32770") that the given thread opens, from a helper thread, so
+// that the modal call under test returns. Gives up after ten seconds.
+class DialogAnswerer {
+ public:
+  explicit DialogAnswerer(std::function<void(HWND)> answer)
+      : thread_([this, answer, owner = ::GetCurrentThreadId()] {
+          for (int i = 0; i < 200 && !stop_; ++i) {
+            HWND found = nullptr;
+            ::EnumThreadWindows(
+                owner,
+                [](HWND w, LPARAM out) -> BOOL {
+                  wchar_t cls[16] = {};
+                  ::GetClassNameW(w, cls, 16);
+                  if (std::wstring(cls) != L"#32770" || !::IsWindowVisible(w)) return TRUE;
+                  *reinterpret_cast<HWND*>(out) = w;
+                  return FALSE;
+                },
+                reinterpret_cast<LPARAM>(&found));
+            if (found != nullptr) {
+              ::Sleep(100); // let the dialog finish its start
+              answer(found);
+              answered_ = true;
+              return;
+            }
+            ::Sleep(50);
+          }
+        }) {}
+  ~DialogAnswerer() {
+    stop_ = true;
+    thread_.join();
+  }
+  bool Answered() const { return answered_; }
+
+ private:
+  std::atomic<bool> stop_{false};
+  std::atomic<bool> answered_{false};
+  std::thread thread_;
+};
+
+TEST(Win32DialogsTest, MessageBoxGivesTheButtonPressed) {
+  Win32Dialogs dialogs;
+  int answer = 0;
+  {
+    DialogAnswerer cancel([](HWND box) { ::PostMessageW(box, WM_COMMAND, IDCANCEL, 0); });
+    answer = dialogs.ShowMessage("Sure?", mb::kOkCancel | mb::kQuestion, "Caf\xC3\xA9");
+    EXPECT_TRUE(cancel.Answered());
+  }
+  EXPECT_EQ(answer, mb::kCancel);
+}
+
+TEST(Win32DialogsTest, FolderBrowserGivesThePathWithoutTrailingBackslashOrEmptyOnCancel) {
+  Win32Dialogs dialogs;
+  {
+    DialogAnswerer cancel([](HWND dlg) { ::PostMessageW(dlg, WM_COMMAND, IDCANCEL, 0); });
+    EXPECT_EQ(dialogs.BrowseForFolder(nullptr, "Select MetaStock data folder"), "");
+  }
+  struct Case {
+    const wchar_t* select;
+    const char* expected;
+  };
+  for (const Case& c : {Case{L"C:\\", "c:"}, Case{L"C:\\windows", "c:\\windows"}}) {
+    DialogAnswerer choose([&c](HWND dlg) {
+      ::SendMessageW(dlg, BFFM_SETSELECTIONW, TRUE, reinterpret_cast<LPARAM>(c.select));
+      ::PostMessageW(dlg, WM_COMMAND, IDOK, 0);
+    });
+    std::string got = dialogs.BrowseForFolder(nullptr, "Pick");
+    for (char& ch : got) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+    EXPECT_EQ(got, c.expected);
+    EXPECT_TRUE(choose.Answered());
+  }
 }
 
 TEST(ScreenTest, TwipsPerPixelFollowTheScreenResolution) {
