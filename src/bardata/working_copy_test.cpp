@@ -269,6 +269,24 @@ TEST_F(CopyFilesFolderTest, TargetWhoseParentIsMissingFails) {
   EXPECT_FALSE(fs::exists(dir.Path() / "no"));
 }
 
+// As a fresh start copies the Smart Charts folder: after the index files both texts end with
+// a separator, and the folder name is appended with another one.
+TEST_F(CopyFilesFolderTest, DoubledSeparatorsAreAccepted) {
+  fs::create_directory(src() / "MSSmart");
+  WriteFile(src() / "MSSmart" / "smart.mwc", "chart");
+  const std::string sep(1, static_cast<char>(fs::path::preferred_separator));
+  std::string source = src().string(), target = (src() / "Simulate").string();
+  CopyFiles(source, target, "*MASTER*");
+  std::string smartSource = source + sep + "MSSmart", smartTarget = target + sep + "MSSmart";
+  CopyFiles(smartSource, smartTarget, "*.*");
+  EXPECT_EQ(ReadFile(src() / "Simulate" / "MSSmart" / "smart.mwc"), "chart");
+
+  ReplayState state;
+  state.WorkFolder = target; // ends with a separator already
+  ClearWorkFolder(state);
+  EXPECT_EQ(Names(src() / "Simulate"), std::vector<std::string>{"MSSmart"});
+}
+
 #ifndef _WIN32
 TEST_F(CopyFilesFolderTest, HiddenFilesStay) {
   WriteFile(src() / ".MASTER.swp", "h");
