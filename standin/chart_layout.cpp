@@ -74,7 +74,7 @@ std::vector<size_t> DateLabelBars(const std::vector<ml::Bar>& bars, const BarWin
   double lastX = -INFINITY;
   int32_t lastKey = -1;
   for (size_t i = window.first; i < end; ++i) {
-    int32_t key = intraday ? bars[i].Date : bars[i].Date / 100;
+    int32_t key = intraday ? bars[i].Date * 100 + bars[i].Time / 10000 : bars[i].Date / 100;
     if (key == lastKey) continue;
     lastKey = key;
     double x = static_cast<double>(i - window.first) * window.spacing;
@@ -85,8 +85,13 @@ std::vector<size_t> DateLabelBars(const std::vector<ml::Bar>& bars, const BarWin
   return out;
 }
 
-std::wstring DateLabel(const ml::Bar& bar, bool intraday) {
-  if (intraday) return DateText(bar.Date);
+std::wstring DateLabel(const ml::Bar& bar, const ml::Bar* previousLabelled, bool intraday) {
+  if (intraday) {
+    if (previousLabelled && previousLabelled->Date == bar.Date) {
+      return TimeText(bar.Time).substr(0, 5);
+    }
+    return DateText(bar.Date);
+  }
   static const wchar_t* kMonths[] = {L"Jan", L"Feb", L"Mar", L"Apr", L"May", L"Jun",
                                      L"Jul", L"Aug", L"Sep", L"Oct", L"Nov", L"Dec"};
   int month = bar.Date / 100 % 100;

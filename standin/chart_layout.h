@@ -39,13 +39,14 @@ void PriceRange(const std::vector<ml::Bar>& bars, const BarWindow& window, doubl
                 double* high);
 
 // Bars (indexes into bars) that get a date label: the first bar of each month for daily and
-// longer data, of each day for intraday data, skipping any that would stand closer than
+// longer data, of each hour for intraday data, skipping any that would stand closer than
 // minGapPx to the label before.
 std::vector<size_t> DateLabelBars(const std::vector<ml::Bar>& bars, const BarWindow& window,
                                   bool intraday, double minGapPx);
 
-// "Mar 2024" for daily and longer data, "2024-03-05" for intraday data.
-std::wstring DateLabel(const ml::Bar& bar, bool intraday);
+// "Mar 2024" for daily and longer data; for intraday data "2024-03-05", or "14:00" when the
+// label before (previousLabelled, null for none) is of the same day.
+std::wstring DateLabel(const ml::Bar& bar, const ml::Bar* previousLabelled, bool intraday);
 
 // "2024-03-05", "09:30:00", and the shortest text that reads back as the same float ("12.5").
 std::wstring DateText(int32_t date);

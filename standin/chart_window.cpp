@@ -74,6 +74,11 @@ void Paint(const ChartDoc& doc, HDC dc, const RECT& client) {
   std::wstring title = Widen(doc.security.symbol);
   if (!doc.security.name.empty()) title += L" - " + Widen(doc.security.name);
   title += L"  (" + Widen(PeriodText(doc.security)) + L")";
+  if (!doc.bars.empty()) {
+    const ml::Bar& last = doc.bars.back();
+    title += L"      Last: " + DateText(last.Date) + L" " + TimeText(last.Time) + L"  Close: " +
+             PriceText(last.Close);
+  }
   SetTextColor(dc, RGB(0, 0, 0));
   DrawText(dc, kLeftMargin, 4, title, TA_LEFT | TA_TOP);
 
@@ -124,6 +129,7 @@ void Paint(const ChartDoc& doc, HDC dc, const RECT& client) {
 
   // Date grid and labels.
   bool intraday = doc.security.periodicity == ml::periodicity::kIntraday;
+  const ml::Bar* previous = nullptr;
   for (size_t i : DateLabelBars(doc.bars, window, intraday, 90)) {
     int tx = x(i);
     SelectObject(dc, gridPen);
@@ -132,7 +138,9 @@ void Paint(const ChartDoc& doc, HDC dc, const RECT& client) {
     SelectObject(dc, axisPen);
     MoveToEx(dc, tx, plot.bottom, nullptr);
     LineTo(dc, tx, plot.bottom + 4);
-    DrawText(dc, tx + 2, plot.bottom + 5, DateLabel(doc.bars[i], intraday), TA_LEFT | TA_TOP);
+    DrawText(dc, tx + 2, plot.bottom + 5, DateLabel(doc.bars[i], previous, intraday),
+             TA_LEFT | TA_TOP);
+    previous = &doc.bars[i];
   }
 
   // Frame of the plot.
@@ -146,7 +154,7 @@ void Paint(const ChartDoc& doc, HDC dc, const RECT& client) {
   HPEN downPen = CreatePen(PS_SOLID, 1, kDown);
   HBRUSH downBrush = CreateSolidBrush(kDown);
   HBRUSH upBrush = CreateSolidBrush(kBackground);
-  int half = std::max(0, static_cast<int>(window.spacing * 0.35));
+  int half = std::clamp(static_cast<int>(window.spacing * 0.35), 0, 8);
   for (size_t i = window.first; i < window.first + window.count; ++i) {
     const ml::Bar& b = doc.bars[i];
     double open = b.Open > 0 ? b.Open : b.Close;

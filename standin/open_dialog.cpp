@@ -185,7 +185,7 @@ INT_PTR CALLBACK DialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lPa
 } // namespace
 
 bool ShowOpenDialog(HWND owner, const std::wstring& startFolder, OpenChoice* choice) {
-  TemplateBuilder t(kOpenTitle, 280, 176);
+  TemplateBuilder t(kOpenTitle, 280, 163);
   t.Add(kStatic, L"Look &in:", -1, SS_LEFT, 7, 9, 40, 9);
   t.Add(kStatic, L"", kIdFolderText, SS_LEFT | SS_NOPREFIX | SS_PATHELLIPSIS, 50, 9, 223, 9);
   t.Add(kListBox, L"", kIdSecurityList,

@@ -171,11 +171,24 @@ TEST(ChartLayout, LabelsMonthsOrDaysWithoutCrowding) {
   // Months 20 bars apart at 2 px are 40 px apart: every other one gets a label.
   BarWindow narrow{0, bars.size(), 2};
   EXPECT_EQ(DateLabelBars(bars, narrow, false, 50), (std::vector<size_t>{0, 40}));
-  // Intraday: one label per day.
-  EXPECT_EQ(DateLabelBars(bars, BarWindow{55, 5, 30}, true, 20),
-            (std::vector<size_t>{55, 56, 57, 58, 59}));
-  EXPECT_EQ(DateLabel(bars[20], false), L"Feb 2024");
-  EXPECT_EQ(DateLabel(bars[20], true), L"2024-02-01");
+  EXPECT_EQ(DateLabel(bars[20], nullptr, false), L"Feb 2024");
+
+  // Intraday: one label per hour, the date where the day changes.
+  std::vector<ml::Bar> day;
+  for (int32_t date : {20240301, 20240304}) {
+    for (int32_t minute = 9 * 60 + 30; minute < 12 * 60; minute += 15) {
+      day.push_back({date, minute / 60 * 10000 + minute % 60 * 100, 1, 1, 1, 1, 0, 0});
+    }
+  }
+  auto labels = DateLabelBars(day, BarWindow{0, day.size(), 10}, true, 20);
+  std::vector<std::wstring> texts;
+  const ml::Bar* previous = nullptr;
+  for (size_t i : labels) {
+    texts.push_back(DateLabel(day[i], previous, true));
+    previous = &day[i];
+  }
+  EXPECT_EQ(texts, (std::vector<std::wstring>{L"2024-03-01", L"10:00", L"11:00", L"2024-03-04",
+                                              L"10:00", L"11:00"}));
 }
 
 TEST(ChartLayout, CaptionReportsTheLastBar) {
