@@ -261,7 +261,9 @@ void BM_DeleteRangeFloor(benchmark::State& state) {
     benchmark::DoNotOptimize(ReadFile(dir / "EMASTER").size());
     std::vector<uint8_t> bytes = ReadFile(dir / "F1.DAT");
     int fd = ::open((dir / "F1.DAT").c_str(), O_WRONLY);
-    if (::pwrite(fd, bytes.data(), 4, 0) != 4 || ::ftruncate(fd, 32 * 1000) != 0) std::abort();
+    // The bars before 2000-03-01 stay: 55 days of 500 bars.
+    if (::pwrite(fd, bytes.data(), 4, 0) != 4 || ::ftruncate(fd, 32 * (27500 + 1)) != 0)
+      std::abort();
     ::close(fd);
     WriteFile(dir / "MASTER", master.data() + 53, 53, 53, false);
     WriteFile(dir / "EMASTER", emaster.data() + 192, 192, 192, false);

@@ -79,8 +79,10 @@ void BarReader::CloseSecurity() {
   barsLoaded_ = false;
   position_ = 0;
   haveRecord_ = false;
-  for (auto* v : {&dates_, &times_}) v->clear();
-  for (auto* v : {&opens_, &highs_, &lows_, &closes_, &volumes_, &openInterest_}) v->clear();
+  if (!dates_.empty()) {
+    for (auto* v : {&dates_, &times_}) v->clear();
+    for (auto* v : {&opens_, &highs_, &lows_, &closes_, &volumes_, &openInterest_}) v->clear();
+  }
 }
 
 const SecurityInfo& BarReader::Security() const {
@@ -105,11 +107,19 @@ void BarReader::LoadBars() {
   if (barsLoaded_) return;
   const ms::IndexEntry& entry = folder_->index.entries[static_cast<size_t>(security_)];
   auto path = folder_->DataFile(entry);
-  std::vector<uint8_t> bytes;
-  if (!fileio::ReadAll(path, bytes))
+  fileio::InputFile file;
+  if (!file.Open(path))
     throw RuntimeError(err::kBadDataFile, "The data file " + fileio::Text(path) + " of \"" +
                                               entry.info.Symbol + "\" is missing.");
-  int32_t count = ms::BarCountOf(bytes.data(), bytes.size(), entry.layout, fileio::Text(path));
+  // The header first, then the bars in chunks decoded straight into the eight arrays.
+  auto length = static_cast<size_t>(entry.layout.RecordLength());
+  constexpr size_t kChunkBars = 2048;
+  std::vector<uint8_t> chunk((kChunkBars + 1) * length);
+  auto size = static_cast<size_t>(std::min<uint64_t>(file.Size(), chunk.size()));
+  file.Read(0, chunk.data(), size);
+  // Only the header's bytes are looked at; the size checks the header's count against the file.
+  int32_t count = ms::BarCountOf(chunk.data(), static_cast<size_t>(file.Size()), entry.layout,
+                                 fileio::Text(path));
   auto n = static_cast<size_t>(count);
   dates_.resize(n);
   times_.resize(n);
@@ -119,16 +129,14 @@ void BarReader::LoadBars() {
   closes_.resize(n);
   volumes_.resize(n);
   openInterest_.resize(n);
-  for (size_t i = 0; i < n; ++i) {
-    Bar b = ms::DecodeBar(bytes.data(), entry.layout, static_cast<int32_t>(i));
-    dates_[i] = b.Date;
-    times_[i] = b.Time;
-    opens_[i] = b.Open;
-    highs_[i] = b.High;
-    lows_[i] = b.Low;
-    closes_[i] = b.Close;
-    volumes_[i] = b.Volume;
-    openInterest_[i] = b.OpenInterest;
+  for (size_t done = 0; done < n;) {
+    size_t bars = std::min(kChunkBars, n - done);
+    // Decoding expects a header record before the first bar; the chunk keeps one slot free.
+    file.Read((done + 1) * length, chunk.data() + length, bars * length);
+    ms::DecodeColumns(chunk.data(), static_cast<int32_t>(bars), entry.layout, &dates_[done],
+                      &times_[done], &opens_[done], &highs_[done], &lows_[done], &closes_[done],
+                      &volumes_[done], &openInterest_[done]);
+    done += bars;
   }
   barsLoaded_ = true;
 }

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
+#include <functional>
 #include <system_error>
 
 #include "bardata/file_io.h"
@@ -56,8 +58,20 @@ struct BarWriter::State {
   std::vector<Bar> LoadAll();
   // Replaces the open security's bars; records before firstChanged are known to be unchanged.
   void StoreAll(const std::vector<Bar>& bars, size_t firstChanged, bool wasEmpty);
-  // Checks a bar before anything is written and returns its record.
-  std::vector<uint8_t> Encode(const Bar& bar);
+  // Checks a bar before anything is written, encoding it into record (RecordLength bytes).
+  void Check(const Bar& bar, uint8_t* record);
+
+  // The data file's bytes as they are (header and bar records; none when it is missing).
+  struct Raw {
+    std::vector<uint8_t> bytes;
+    int32_t count = 0;
+    size_t length = 0;
+    fs::path path;
+  };
+  Raw LoadRaw();
+  // Deletes the bars that remove() picks, moving later records up, without re-encoding the rest.
+  void RemoveRaw(Raw& raw, const std::function<bool(const Bar&)>& remove);
+  bool AnyRaw(const std::function<bool(const Bar&)>& match);
   void WriteIndex(int changed);
 };
 
@@ -73,7 +87,7 @@ std::vector<Bar> BarWriter::State::LoadAll() {
   return bars;
 }
 
-std::vector<uint8_t> BarWriter::State::Encode(const Bar& bar) {
+void BarWriter::State::Check(const Bar& bar, uint8_t* record) {
   const ms::IndexEntry& entry = Entry();
   if (!ms::ValidDate(bar.Date))
     throw RuntimeError(err::kBadBar, "The date " + std::to_string(bar.Date) +
@@ -81,9 +95,59 @@ std::vector<uint8_t> BarWriter::State::Encode(const Bar& bar) {
   if (entry.layout.offset[ms::kTime] >= 0 && !ms::ValidTime(bar.Time))
     throw RuntimeError(err::kBadBar, "The time " + std::to_string(bar.Time) + " of the bar of " +
                                          std::to_string(bar.Date) + " is no time HHMMSS.");
-  std::vector<uint8_t> record(static_cast<size_t>(entry.layout.RecordLength()));
-  ms::EncodeBar(bar, entry.layout, record.data());
-  return record;
+  ms::EncodeBar(bar, entry.layout, record);
+}
+
+BarWriter::State::Raw BarWriter::State::LoadRaw() {
+  const ms::IndexEntry& entry = Entry();
+  Raw raw;
+  raw.length = static_cast<size_t>(entry.layout.RecordLength());
+  raw.path = folder.DataFile(entry);
+  if (fileio::ReadAll(raw.path, raw.bytes)) {
+    raw.count =
+        ms::BarCountOf(raw.bytes.data(), raw.bytes.size(), entry.layout, fileio::Text(raw.path));
+    raw.bytes.resize((static_cast<size_t>(raw.count) + 1) * raw.length);
+  }
+  return raw;
+}
+
+void BarWriter::State::RemoveRaw(Raw& raw, const std::function<bool(const Bar&)>& remove) {
+  const ms::Layout& layout = Entry().layout;
+  size_t kept = 0, first = SIZE_MAX;
+  for (size_t i = 0; i < static_cast<size_t>(raw.count); ++i) {
+    uint8_t* record = raw.bytes.data() + (i + 1) * raw.length;
+    if (remove(ms::DecodeRecord(record, layout))) {
+      first = std::min(first, i);
+      continue;
+    }
+    if (kept != i) std::memmove(raw.bytes.data() + (kept + 1) * raw.length, record, raw.length);
+    ++kept;
+  }
+  if (first == SIZE_MAX) return; // nothing to delete: no change
+  raw.count = static_cast<int32_t>(kept);
+  raw.bytes.resize((kept + 1) * raw.length);
+  // Records before the first deleted one stay where they are on disk.
+  uint8_t header[2];
+  ms::PutU16(header, static_cast<uint16_t>(kept + 1));
+  std::vector<fileio::Region> regions{{2, header, 2}};
+  if (kept > first)
+    regions.push_back({(first + 1) * raw.length, raw.bytes.data() + (first + 1) * raw.length,
+                       (kept - first) * raw.length});
+  fileio::WriteRegions(raw.path, regions, false, static_cast<int64_t>(raw.bytes.size()));
+  Bar none;
+  bool hasBars = kept > 0;
+  WriteIndex(ms::UpdateIndexDates(
+      folder.index, Entry(), hasBars,
+      hasBars ? ms::DecodeRecord(raw.bytes.data() + raw.length, layout) : none,
+      hasBars ? ms::DecodeRecord(raw.bytes.data() + kept * raw.length, layout) : none, false));
+}
+
+bool BarWriter::State::AnyRaw(const std::function<bool(const Bar&)>& match) {
+  Raw raw = LoadRaw();
+  const ms::Layout& layout = Entry().layout;
+  for (size_t i = 0; i < static_cast<size_t>(raw.count); ++i)
+    if (match(ms::DecodeRecord(raw.bytes.data() + (i + 1) * raw.length, layout))) return true;
+  return false;
 }
 
 void BarWriter::State::StoreAll(const std::vector<Bar>& bars, size_t firstChanged, bool wasEmpty) {
@@ -234,7 +298,8 @@ void BarWriter::WriteBars(const std::vector<int32_t>& dates, const std::vector<i
   for (size_t i = 0; i < n; ++i) {
     input[i] = Bar{dates[i], times[i],  opens[i],   highs[i],
                    lows[i],  closes[i], volumes[i], openInterest[i]};
-    s.Encode(input[i]);
+    uint8_t record[32];
+    s.Check(input[i], record);
   }
   bool sorted = true;
   for (size_t i = 1; i < n && sorted; ++i) sorted = s.KeyOf(input[i - 1]) < s.KeyOf(input[i]);
@@ -284,7 +349,8 @@ void BarWriter::WriteBar(int32_t date, int32_t time, float open, float high, flo
   State& s = *state_;
   s.RequireSecurity();
   Bar bar{date, time, open, high, low, close, volume, openInterest};
-  std::vector<uint8_t> record = s.Encode(bar);
+  std::vector<uint8_t> record(32);
+  s.Check(bar, record.data());
   ms::IndexEntry& entry = s.Entry();
   auto length = static_cast<size_t>(entry.layout.RecordLength());
   fs::path path = s.folder.DataFile(entry);
@@ -333,44 +399,27 @@ void BarWriter::DeleteRange(int32_t from, int32_t to) {
   State& s = *state_;
   s.RequireSecurity();
   if (from > to) return;
-  std::vector<Bar> bars = s.LoadAll();
-  auto lo = std::find_if(bars.begin(), bars.end(), [&](const Bar& b) { return b.Date >= from; });
-  auto hi = std::find_if(lo, bars.end(), [&](const Bar& b) { return b.Date > to; });
-  if (lo == hi) return;
-  size_t first = static_cast<size_t>(lo - bars.begin());
-  bars.erase(lo, hi);
-  s.StoreAll(bars, first, false);
+  State::Raw raw = s.LoadRaw();
+  s.RemoveRaw(raw, [&](const Bar& b) { return b.Date >= from && b.Date <= to; });
 }
 
 bool BarWriter::DailyBarExists(int32_t date) {
-  State& s = *state_;
-  s.RequireSecurity();
-  std::vector<Bar> bars = s.LoadAll();
-  return std::any_of(bars.begin(), bars.end(), [&](const Bar& b) { return b.Date == date; });
+  state_->RequireSecurity();
+  return state_->AnyRaw([&](const Bar& b) { return b.Date == date; });
 }
 
 void BarWriter::DeleteDailyBar(int32_t date) { DeleteRange(date, date); }
 
 bool BarWriter::IntradayBarExists(int32_t date, int32_t time) {
-  State& s = *state_;
-  s.RequireSecurity();
-  std::vector<Bar> bars = s.LoadAll();
-  return std::any_of(bars.begin(), bars.end(),
-                     [&](const Bar& b) { return b.Date == date && b.Time == time; });
+  state_->RequireSecurity();
+  return state_->AnyRaw([&](const Bar& b) { return b.Date == date && b.Time == time; });
 }
 
 void BarWriter::DeleteIntradayBar(int32_t date, int32_t time) {
   State& s = *state_;
   s.RequireSecurity();
-  std::vector<Bar> bars = s.LoadAll();
-  auto it = std::find_if(bars.begin(), bars.end(),
-                         [&](const Bar& b) { return b.Date == date && b.Time == time; });
-  if (it == bars.end()) return;
-  size_t first = static_cast<size_t>(it - bars.begin());
-  bars.erase(std::remove_if(it, bars.end(),
-                            [&](const Bar& b) { return b.Date == date && b.Time == time; }),
-             bars.end());
-  s.StoreAll(bars, first, false);
+  State::Raw raw = s.LoadRaw();
+  s.RemoveRaw(raw, [&](const Bar& b) { return b.Date == date && b.Time == time; });
 }
 
 } // namespace ml

@@ -16,6 +16,8 @@ struct FileCloser {
 };
 using File = std::unique_ptr<std::FILE, FileCloser>;
 
+} // namespace
+
 // Opens with the C runtime, which on Windows shares the file for reading and writing.
 File Open(const fs::path& path, const char* mode) {
 #ifdef _WIN32
@@ -25,6 +27,8 @@ File Open(const fs::path& path, const char* mode) {
   return File(std::fopen(path.c_str(), mode));
 #endif
 }
+
+namespace {
 
 [[noreturn]] void Fail(const std::string& what, const fs::path& path) {
   throw RuntimeError(err::kFileAccess, "Cannot " + what + " the file " + Text(path) + ".");
@@ -80,6 +84,33 @@ bool ReadAll(const fs::path& path, std::vector<uint8_t>& out) {
   out.resize(static_cast<size_t>(size));
   if (size > 0 && std::fread(out.data(), 1, out.size(), f.get()) != out.size()) Fail("read", path);
   return true;
+}
+
+InputFile::~InputFile() {
+  if (file_) std::fclose(file_);
+}
+
+bool InputFile::Open(const fs::path& path) {
+  path_ = path;
+  File f = ::ml::fileio::Open(path, "rb");
+  if (!f) {
+    std::error_code ec;
+    if (!fs::exists(path, ec)) return false;
+    Fail("open", path);
+  }
+  if (std::fseek(f.get(), 0, SEEK_END) != 0) Fail("read", path);
+  long size = std::ftell(f.get());
+  if (size < 0) Fail("read", path);
+  size_ = static_cast<uint64_t>(size);
+  file_ = f.release();
+  return true;
+}
+
+void InputFile::Read(uint64_t offset, uint8_t* out, size_t length) {
+  if (!file_ || offset + length > size_ ||
+      std::fseek(file_, static_cast<long>(offset), SEEK_SET) != 0 ||
+      std::fread(out, 1, length, file_) != length)
+    Fail("read", path_);
 }
 
 int64_t ReadAt(const fs::path& path, uint64_t offset, uint8_t* out, size_t length) {

@@ -2,6 +2,7 @@
 // File access of the data library: folder texts to paths, case-insensitive file names, whole-file
 // reads and positioned writes. Failures raise ml::RuntimeError kFileAccess naming the file.
 #include <cstdint>
+#include <cstdio>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -20,6 +21,25 @@ std::filesystem::path Find(const std::filesystem::path& folder, const std::strin
 
 // Reads a whole file, opened read-only and shared. Returns false when it does not exist.
 bool ReadAll(const std::filesystem::path& path, std::vector<uint8_t>& out);
+
+// A file opened read-only and shared, for reads at offsets.
+class InputFile {
+ public:
+  InputFile() = default;
+  ~InputFile();
+  InputFile(const InputFile&) = delete;
+  InputFile& operator=(const InputFile&) = delete;
+  // False when the file does not exist; raises kFileAccess when it cannot be opened.
+  bool Open(const std::filesystem::path& path);
+  uint64_t Size() const { return size_; }
+  // Reads exactly length bytes at offset (kFileAccess when they are not there).
+  void Read(uint64_t offset, uint8_t* out, size_t length);
+
+ private:
+  std::FILE* file_ = nullptr;
+  uint64_t size_ = 0;
+  std::filesystem::path path_;
+};
 
 // Reads up to `length` bytes at offset; returns the file's size, or -1 when it does not exist.
 int64_t ReadAt(const std::filesystem::path& path, uint64_t offset, uint8_t* out, size_t length);

@@ -1,9 +1,9 @@
 #include "bardata/metastock_format.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstring>
-#include <set>
 
 #include "bardata/metastock_errors.h"
 #include "common/runtime_error.h"
@@ -22,9 +22,12 @@ std::string Num(size_t n) { return std::to_string(n); }
 // Field text: up to the first NUL, without trailing blanks; the bytes are Windows ANSI text,
 // taken as Latin-1 and turned into UTF-8.
 std::string TextField(const uint8_t* p, size_t length) {
-  size_t n = 0;
-  while (n < length && p[n] != 0) ++n;
+  const void* nul = std::memchr(p, 0, length);
+  size_t n = nul ? static_cast<size_t>(static_cast<const uint8_t*>(nul) - p) : length;
   while (n > 0 && p[n - 1] == ' ') --n;
+  bool ascii = true;
+  for (size_t i = 0; i < n; ++i) ascii &= p[i] < 0x80;
+  if (ascii) return std::string(reinterpret_cast<const char*>(p), n);
   std::string out;
   for (size_t i = 0; i < n; ++i) {
     uint8_t c = p[i];
@@ -75,16 +78,56 @@ void PutMbf(uint8_t* p, float v) {
 
 } // namespace
 
-float FloatFromMbf(const uint8_t* b) {
-  uint8_t exponent = b[3];
-  if (exponent <= 2) return 0.0f;
+namespace {
+inline float Mbf(const uint8_t* b) {
   uint32_t u = static_cast<uint32_t>(b[0]) | (static_cast<uint32_t>(b[1]) << 8) |
-               (static_cast<uint32_t>(b[2]) << 16);
-  uint32_t sign = (u >> 23) & 1u;
-  uint32_t ieee = (sign << 31) | (static_cast<uint32_t>(exponent - 2) << 23) | (u & 0x7FFFFFu);
+               (static_cast<uint32_t>(b[2]) << 16) | (static_cast<uint32_t>(b[3]) << 24);
+  uint32_t exponent = u >> 24;
+  uint32_t ieee = ((u << 8) & 0x80000000u) | ((exponent - 2) << 23) | (u & 0x7FFFFFu);
+  ieee = exponent <= 2 ? 0u : ieee;
   float f;
   std::memcpy(&f, &ieee, 4);
   return f;
+}
+
+// A whole number in float (MBF holds no infinity or NaN) as an integer, else `otherwise`.
+inline int32_t Whole(float v, int32_t otherwise) {
+  if (!(v >= -1.0e7f && v <= 1.0e7f)) return otherwise;
+  auto i = static_cast<int32_t>(v);
+  return static_cast<float>(i) == v ? i : otherwise;
+}
+} // namespace
+
+float FloatFromMbf(const uint8_t* b) { return Mbf(b); }
+
+void DecodeColumns(const uint8_t* data, int32_t count, const Layout& layout, int32_t* dates,
+                   int32_t* times, float* opens, float* highs, float* lows, float* closes,
+                   float* volumes, float* openInterest) {
+  const size_t length = static_cast<size_t>(layout.RecordLength());
+  const uint8_t* first = data + length;
+  auto n = static_cast<size_t>(count);
+  float* columns[kFieldCount] = {nullptr, nullptr, opens,   highs,
+                                 lows,    closes,  volumes, openInterest};
+  for (int f = kOpen; f < kFieldCount; ++f) {
+    float* out = columns[f];
+    if (layout.offset[f] < 0) {
+      std::fill(out, out + n, 0.0f);
+      continue;
+    }
+    const uint8_t* p = first + layout.offset[f];
+    for (size_t i = 0; i < n; ++i, p += length) out[i] = Mbf(p);
+  }
+  const uint8_t* p = first + layout.offset[kDate];
+  for (size_t i = 0; i < n; ++i, p += length) {
+    int32_t d = Whole(Mbf(p), INT32_MIN);
+    dates[i] = d == INT32_MIN ? 0 : d + 19000000;
+  }
+  if (layout.offset[kTime] < 0) {
+    std::fill(times, times + n, 0);
+  } else {
+    p = first + layout.offset[kTime];
+    for (size_t i = 0; i < n; ++i, p += length) times[i] = Whole(Mbf(p), 0);
+  }
 }
 
 bool MbfFromFloat(float value, uint8_t* b) {
@@ -115,9 +158,8 @@ void PutIeee(uint8_t* p, float v) {
 }
 
 int32_t DateFromCyymmdd(float value) {
-  if (!std::isfinite(value) || std::fabs(value) > 1.0e7f) return 0;
-  if (value != std::floor(value)) return 0;
-  return static_cast<int32_t>(value) + 19000000;
+  int32_t d = Whole(value, INT32_MIN);
+  return d == INT32_MIN ? 0 : d + 19000000;
 }
 
 float CyymmddFromDate(int32_t yyyymmdd) { return static_cast<float>(yyyymmdd - 19000000); }
@@ -214,7 +256,12 @@ void ParseIndex(FolderIndex& index, const std::string& masterName, const std::st
   index.entries.clear();
   index.emasterInStep = false;
   index.emasterProblem.clear();
-  std::set<int32_t> numbers;
+  std::vector<bool> numbers(65536, false);
+  auto firstUse = [&numbers](int32_t n) {
+    bool fresh = !numbers[static_cast<size_t>(n)];
+    numbers[static_cast<size_t>(n)] = true;
+    return fresh;
+  };
 
   size_t n = 0;
   if (index.hasMaster) {
@@ -227,14 +274,14 @@ void ParseIndex(FolderIndex& index, const std::string& masterName, const std::st
       BadIndex(masterName, "it holds " + Num(m.size()) + " bytes, but its header counts " + Num(n) +
                                " securities, which take " + Num((n + 1) * kMasterRecord) +
                                " bytes");
+    index.entries.reserve(n);
     for (size_t r = 1; r <= n; ++r) {
       const uint8_t* p = m.data() + r * kMasterRecord;
       IndexEntry e;
       e.record = r;
       e.info.FileNumber = p[0];
       if (p[0] == 0) BadIndex(masterName, "record " + Num(r) + " has file number 0");
-      if (!numbers.insert(p[0]).second)
-        BadIndex(masterName, "file number " + Num(p[0]) + " is used twice");
+      if (!firstUse(p[0])) BadIndex(masterName, "file number " + Num(p[0]) + " is used twice");
       char letter = static_cast<char>(p[33]);
       int count = p[4];
       if (!LayoutFromCount(count, letter, e.layout))
@@ -250,7 +297,7 @@ void ParseIndex(FolderIndex& index, const std::string& masterName, const std::st
       e.info.Symbol = TextField(p + 36, 14);
       e.info.FirstDate = DateFromCyymmdd(FloatFromMbf(p + 25));
       e.info.LastDate = DateFromCyymmdd(FloatFromMbf(p + 29));
-      index.entries.push_back(e);
+      index.entries.push_back(std::move(e));
     }
   }
 
@@ -297,6 +344,7 @@ void ParseIndex(FolderIndex& index, const std::string& masterName, const std::st
       BadIndex(xmasterName, "it holds " + Num(x.size()) + " bytes, but its header counts " +
                                 Num(xn) + " securities, which take " +
                                 Num((xn + 1) * kXmasterRecord) + " bytes");
+    index.entries.reserve(index.entries.size() + xn);
     for (size_t r = 1; r <= xn; ++r) {
       const uint8_t* p = x.data() + r * kXmasterRecord;
       IndexEntry e;
@@ -306,7 +354,7 @@ void ParseIndex(FolderIndex& index, const std::string& masterName, const std::st
       if (e.info.FileNumber <= kMaxMasterFileNumber)
         BadIndex(xmasterName, "record " + Num(r) + " has file number " + Num(e.info.FileNumber) +
                                   " (256 or more)");
-      if (!numbers.insert(e.info.FileNumber).second)
+      if (!firstUse(e.info.FileNumber))
         BadIndex(xmasterName, "file number " + Num(e.info.FileNumber) + " is used twice");
       if (!LayoutFromBitset(p[70], e.layout))
         BadIndex(xmasterName, "record " + Num(r) + " has no usable field set");
@@ -319,7 +367,7 @@ void ParseIndex(FolderIndex& index, const std::string& masterName, const std::st
       e.info.Name = TextField(p + 16, 45);
       e.info.FirstDate = GetI32(p + 108);
       e.info.LastDate = GetI32(p + 116);
-      index.entries.push_back(e);
+      index.entries.push_back(std::move(e));
     }
   }
 }
@@ -352,7 +400,7 @@ Bar DecodeRecord(const uint8_t* p, const Layout& layout) {
   };
   Bar bar;
   bar.Date = DateFromCyymmdd(field(kDate));
-  bar.Time = WholeNumber(field(kTime));
+  bar.Time = Whole(field(kTime), 0);
   bar.Open = field(kOpen);
   bar.High = field(kHigh);
   bar.Low = field(kLow);

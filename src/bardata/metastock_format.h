@@ -86,6 +86,12 @@ Bar DecodeRecord(const uint8_t* record, const Layout& layout);
 // Decodes bar `index` (0-based) of a data file whose bytes hold at least that many bars.
 Bar DecodeBar(const uint8_t* data, const Layout& layout, int32_t index);
 
+// Decodes `count` bars of a data file (whose bytes hold at least that many) into eight arrays
+// of at least count elements each: the fast path of reading a whole security.
+void DecodeColumns(const uint8_t* data, int32_t count, const Layout& layout, int32_t* dates,
+                   int32_t* times, float* opens, float* highs, float* lows, float* closes,
+                   float* volumes, float* openInterest);
+
 // Encodes a bar into a record of layout.RecordLength() bytes. Raises kBadBar for values MBF
 // cannot hold.
 void EncodeBar(const Bar& bar, const Layout& layout, uint8_t* record);
