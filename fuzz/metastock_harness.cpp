@@ -1,5 +1,6 @@
 #include "metastock_harness.h"
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -81,11 +82,21 @@ void Decode(const Parts& parts) {
 
 // The reader and the writer on the bytes as files of a folder.
 void Files(const Parts& parts) {
-  static const fs::path dir = [] {
-    fs::path p = fs::temp_directory_path() / "ml-fuzz-metastock";
-    fs::create_directories(p);
-    return p;
-  }();
+  // One folder per process, so that a fuzzer and a test run side by side; removed at exit.
+  struct Scratch {
+    fs::path path;
+    Scratch() {
+      auto stamp = std::chrono::steady_clock::now().time_since_epoch().count();
+      path = fs::temp_directory_path() / ("ml-fuzz-metastock-" + std::to_string(stamp));
+      fs::create_directories(path);
+    }
+    ~Scratch() {
+      std::error_code ec;
+      fs::remove_all(path, ec);
+    }
+  };
+  static const Scratch scratch;
+  const fs::path& dir = scratch.path;
   for (const auto& entry : fs::directory_iterator(dir)) fs::remove(entry.path());
   const char* names[3] = {"MASTER", "EMASTER", "XMASTER"};
   for (int i = 0; i < 3; ++i)
