@@ -1,17 +1,17 @@
-// Marketloom.exe: creates the program's state and, while any window of the program is open, runs
-// the message loop until a window posts the quit message; with no window it ends at once.
+// Marketloom.exe: creates the program with the Win32 platform services and, while any window of
+// the program is open, runs the message loop until a window posts the quit message; with no
+// window it ends at once.
 #include "desktop/win.h"
 
 #include <commctrl.h>
 #include <objbase.h>
 
-namespace ml {
+#include <memory>
 
-// The program-wide state (records, database, windows), one per run; created here and passed by
-// reference to whatever needs it.
-struct Program {};
-
-} // namespace ml
+#include "desktop/adv_registry.h"
+#include "desktop/waitable_timer.h"
+#include "desktop/win_ports.h"
+#include "setup/program.h"
 
 namespace {
 
@@ -26,6 +26,19 @@ bool AnyWindowOpen() {
   return count > 0;
 }
 
+int RunMessageLoop(ml::Program& program) {
+  MSG msg;
+  BOOL got;
+  while ((got = ::GetMessageW(&msg, nullptr, 0, 0)) != 0) {
+    if (got == -1) return 1;
+    ::TranslateMessage(&msg);
+    ::DispatchMessageW(&msg);
+    // Here no handler of any form is running: forms unloaded meanwhile can go.
+    program.forms.CollectGarbage();
+  }
+  return static_cast<int>(msg.wParam);
+}
+
 } // namespace
 
 int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
@@ -38,18 +51,19 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
 
   int exitCode = 0;
   {
-    ml::Program program;
-    (void)program;
-    if (AnyWindowOpen()) {
-      MSG msg;
-      BOOL got;
-      while ((got = ::GetMessageW(&msg, nullptr, 0, 0)) != 0) {
-        if (got == -1) break;
-        ::TranslateMessage(&msg);
-        ::DispatchMessageW(&msg);
-      }
-      if (got != -1) exitCode = static_cast<int>(msg.wParam);
-    }
+    ml::win::Win32Dialogs dialogs;
+    ml::win::Win32Locale locale;
+    ml::win::RegistrySettingsStore settings;
+    ml::win::Win32Waiter waiter;
+    std::unique_ptr<ml::win::ADVRegistry> registry;
+    ml::Program program(
+        ml::Platform{locale, dialogs, settings, waiter, [&]() -> ml::RegistryAccess& {
+                       if (!registry) {
+                         registry = std::make_unique<ml::win::ADVRegistry>(dialogs);
+                       }
+                       return *registry;
+                     }});
+    if (AnyWindowOpen()) exitCode = RunMessageLoop(program);
   }
 
   if (SUCCEEDED(com)) ::CoUninitialize();
