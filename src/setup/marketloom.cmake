@@ -5,7 +5,12 @@ if(WIN32)
 
   add_executable(Marketloom WIN32 main.cpp)
   target_link_options(Marketloom PRIVATE -municode)
-  target_link_libraries(Marketloom PRIVATE ml_program ml_warnings)
+  target_link_libraries(Marketloom PRIVATE ml_forms ml_warnings)
 
-  ml_add_gtest(program_test SOURCES program_test.cpp LIBS ml_program ml_test_support)
+  ml_add_gtest(program_test SOURCES program_test.cpp LIBS ml_forms ml_test_support)
+endif()
+
+if(WIN32)
+  target_sources(ml_forms PRIVATE program.cpp)
+  target_link_libraries(ml_forms PUBLIC ml_program PRIVATE ml_warnings)
 endif()

@@ -63,7 +63,7 @@ class Forms {
   }
 
   // Frees the objects of unloaded forms; only where no form handler is running.
-  void CollectGarbage() { graveyard_.clear(); }
+  void CollectGarbage();
 
  private:
   Program& program_;

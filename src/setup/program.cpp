@@ -1,0 +1,7 @@
+#include "setup/program.h"
+
+namespace ml {
+
+void Forms::CollectGarbage() { graveyard_.clear(); }
+
+} // namespace ml
