@@ -1,33 +1,23 @@
 #include "bardata/file_io.h"
 
+#include <algorithm>
+#include <cerrno>
 #include <cstdio>
-#include <memory>
 #include <system_error>
+
+#ifdef _WIN32
+#include <io.h>
+#else
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
 
 #include "bardata/metastock_errors.h"
 #include "common/runtime_error.h"
 
 namespace ml::fileio {
 namespace fs = std::filesystem;
-namespace {
-
-struct FileCloser {
-  void operator()(std::FILE* f) const { std::fclose(f); }
-};
-using File = std::unique_ptr<std::FILE, FileCloser>;
-
-} // namespace
-
-// Opens with the C runtime, which on Windows shares the file for reading and writing.
-File Open(const fs::path& path, const char* mode) {
-#ifdef _WIN32
-  std::wstring wmode(mode, mode + std::char_traits<char>::length(mode));
-  return File(_wfopen(path.c_str(), wmode.c_str()));
-#else
-  return File(std::fopen(path.c_str(), mode));
-#endif
-}
-
 namespace {
 
 [[noreturn]] void Fail(const std::string& what, const fs::path& path) {
@@ -45,14 +35,113 @@ bool SameName(const std::string& a, const std::string& b) {
 
 } // namespace
 
+// One open file. On Windows the C runtime opens files shared for reading and writing; elsewhere
+// plain descriptors keep each operation to the system calls it needs.
+class Handle {
+ public:
+  enum Mode { kRead, kUpdate, kCreate };
+  // False when the file does not exist (and the mode does not create it).
+  bool Open(const fs::path& path, Mode mode) {
+    path_ = path;
+#ifdef _WIN32
+    const wchar_t* how = mode == kRead ? L"rb" : L"r+b";
+    file_ = _wfopen(path.c_str(), how);
+    if (!file_ && mode == kCreate && errno == ENOENT) file_ = _wfopen(path.c_str(), L"w+b");
+    if (file_) return true;
+#else
+    int flags = (mode == kRead ? O_RDONLY : O_RDWR) | O_CLOEXEC | (mode == kCreate ? O_CREAT : 0);
+    fd_ = ::open(path.c_str(), flags, 0666);
+    if (fd_ >= 0) return true;
+#endif
+    if (errno == ENOENT || errno == ENOTDIR) return false;
+    Fail(mode == kRead ? "open" : "open for writing", path);
+  }
+  ~Handle() {
+#ifdef _WIN32
+    if (file_) std::fclose(file_);
+#else
+    if (fd_ >= 0) ::close(fd_);
+#endif
+  }
+  uint64_t Size() {
+#ifdef _WIN32
+    if (_fseeki64(file_, 0, SEEK_END) != 0) Fail("read", path_);
+    int64_t size = _ftelli64(file_);
+    if (size < 0) Fail("read", path_);
+    return static_cast<uint64_t>(size);
+#else
+    struct stat st {};
+    if (::fstat(fd_, &st) != 0) Fail("read", path_);
+    return static_cast<uint64_t>(st.st_size);
+#endif
+  }
+  void Read(uint64_t offset, uint8_t* out, size_t length) {
+#ifdef _WIN32
+    if (_fseeki64(file_, static_cast<int64_t>(offset), SEEK_SET) != 0 ||
+        std::fread(out, 1, length, file_) != length)
+      Fail("read", path_);
+#else
+    while (length > 0) {
+      ssize_t n = ::pread(fd_, out, length, static_cast<off_t>(offset));
+      if (n <= 0) {
+        if (n < 0 && errno == EINTR) continue;
+        Fail("read", path_);
+      }
+      out += n;
+      offset += static_cast<uint64_t>(n);
+      length -= static_cast<size_t>(n);
+    }
+#endif
+  }
+  void Write(uint64_t offset, const uint8_t* data, size_t length) {
+#ifdef _WIN32
+    if (_fseeki64(file_, static_cast<int64_t>(offset), SEEK_SET) != 0 ||
+        std::fwrite(data, 1, length, file_) != length)
+      Fail("write", path_);
+#else
+    while (length > 0) {
+      ssize_t n = ::pwrite(fd_, data, length, static_cast<off_t>(offset));
+      if (n <= 0) {
+        if (n < 0 && errno == EINTR) continue;
+        Fail("write", path_);
+      }
+      data += n;
+      offset += static_cast<uint64_t>(n);
+      length -= static_cast<size_t>(n);
+    }
+#endif
+  }
+  void Finish(int64_t newSize) {
+#ifdef _WIN32
+    if (std::fflush(file_) != 0) Fail("write", path_);
+    if (newSize >= 0 && _chsize_s(_fileno(file_), newSize) != 0) Fail("shorten", path_);
+    int closed = std::fclose(file_);
+    file_ = nullptr;
+    if (closed != 0) Fail("write", path_);
+#else
+    if (newSize >= 0 && ::ftruncate(fd_, static_cast<off_t>(newSize)) != 0) Fail("shorten", path_);
+    int closed = ::close(fd_);
+    fd_ = -1;
+    if (closed != 0) Fail("write", path_);
+#endif
+  }
+
+ private:
+  fs::path path_;
+#ifdef _WIN32
+  std::FILE* file_ = nullptr;
+#else
+  int fd_ = -1;
+#endif
+};
+
 fs::path FolderPath(const std::string& folder) {
   std::string text = folder;
 #ifndef _WIN32
   for (char& c : text)
     if (c == '\\') c = '/';
 #endif
-  fs::path path(std::u8string(text.begin(), text.end()));
-  return path;
+  return fs::path(std::u8string(text.begin(), text.end()));
 }
 
 std::string Text(const fs::path& path) {
@@ -64,6 +153,11 @@ fs::path Find(const fs::path& folder, const std::string& name) {
   std::error_code ec;
   fs::path exact = folder / name;
   if (fs::is_regular_file(exact, ec)) return exact;
+  return FindOtherCase(folder, name);
+}
+
+fs::path FindOtherCase(const fs::path& folder, const std::string& name) {
+  std::error_code ec;
   for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
     if (SameName(Text(it->path().filename()), name) && it->is_regular_file(ec)) return it->path();
   }
@@ -71,84 +165,46 @@ fs::path Find(const fs::path& folder, const std::string& name) {
 }
 
 bool ReadAll(const fs::path& path, std::vector<uint8_t>& out) {
-  File f = Open(path, "rb");
-  if (!f) {
-    std::error_code ec;
-    if (!fs::exists(path, ec)) return false;
-    Fail("open", path);
-  }
-  out.clear();
-  if (std::fseek(f.get(), 0, SEEK_END) != 0) Fail("read", path);
-  long size = std::ftell(f.get());
-  if (size < 0 || std::fseek(f.get(), 0, SEEK_SET) != 0) Fail("read", path);
-  out.resize(static_cast<size_t>(size));
-  if (size > 0 && std::fread(out.data(), 1, out.size(), f.get()) != out.size()) Fail("read", path);
+  Handle h;
+  if (!h.Open(path, Handle::kRead)) return false;
+  out.resize(static_cast<size_t>(h.Size()));
+  if (!out.empty()) h.Read(0, out.data(), out.size());
   return true;
 }
 
-InputFile::~InputFile() {
-  if (file_) std::fclose(file_);
-}
+InputFile::InputFile() = default;
+InputFile::~InputFile() = default;
 
 bool InputFile::Open(const fs::path& path) {
   path_ = path;
-  File f = ::ml::fileio::Open(path, "rb");
-  if (!f) {
-    std::error_code ec;
-    if (!fs::exists(path, ec)) return false;
-    Fail("open", path);
-  }
-  if (std::fseek(f.get(), 0, SEEK_END) != 0) Fail("read", path);
-  long size = std::ftell(f.get());
-  if (size < 0) Fail("read", path);
-  size_ = static_cast<uint64_t>(size);
-  file_ = f.release();
+  auto handle = std::make_unique<Handle>();
+  if (!handle->Open(path, Handle::kRead)) return false;
+  size_ = handle->Size();
+  handle_ = std::move(handle);
   return true;
 }
 
 void InputFile::Read(uint64_t offset, uint8_t* out, size_t length) {
-  if (!file_ || offset + length > size_ ||
-      std::fseek(file_, static_cast<long>(offset), SEEK_SET) != 0 ||
-      std::fread(out, 1, length, file_) != length)
-    Fail("read", path_);
+  if (!handle_ || offset + length > size_) Fail("read", path_);
+  handle_->Read(offset, out, length);
 }
 
 int64_t ReadAt(const fs::path& path, uint64_t offset, uint8_t* out, size_t length) {
-  File f = Open(path, "rb");
-  if (!f) {
-    std::error_code ec;
-    if (!fs::exists(path, ec)) return -1;
-    Fail("open", path);
-  }
-  if (std::fseek(f.get(), 0, SEEK_END) != 0) Fail("read", path);
-  long size = std::ftell(f.get());
-  if (size < 0) Fail("read", path);
-  if (offset < static_cast<uint64_t>(size) && length > 0) {
-    if (std::fseek(f.get(), static_cast<long>(offset), SEEK_SET) != 0) Fail("read", path);
-    size_t n = std::min<uint64_t>(length, static_cast<uint64_t>(size) - offset);
-    if (std::fread(out, 1, n, f.get()) != n) Fail("read", path);
-  }
-  return size;
+  Handle h;
+  if (!h.Open(path, Handle::kRead)) return -1;
+  uint64_t size = h.Size();
+  if (offset < size && length > 0)
+    h.Read(offset, out, static_cast<size_t>(std::min<uint64_t>(length, size - offset)));
+  return static_cast<int64_t>(size);
 }
 
 void WriteRegions(const fs::path& path, const std::vector<Region>& regions, bool create,
                   int64_t newSize) {
-  File f = Open(path, "r+b");
-  if (!f && create) f = Open(path, "w+b");
-  if (!f) Fail("open for writing", path);
-  for (const Region& r : regions) {
-    if (std::fseek(f.get(), static_cast<long>(r.offset), SEEK_SET) != 0) Fail("write", path);
-    if (r.length > 0 && std::fwrite(r.data, 1, r.length, f.get()) != r.length) Fail("write", path);
-  }
-  if (std::fflush(f.get()) != 0) Fail("write", path);
-  f.reset();
-  if (newSize >= 0) {
-    std::error_code ec;
-    if (fs::file_size(path, ec) != static_cast<uintmax_t>(newSize) || ec) {
-      fs::resize_file(path, static_cast<uintmax_t>(newSize), ec);
-      if (ec) Fail("shorten", path);
-    }
-  }
+  Handle h;
+  if (!h.Open(path, create ? Handle::kCreate : Handle::kUpdate)) Fail("open for writing", path);
+  for (const Region& r : regions)
+    if (r.length > 0) h.Write(r.offset, r.data, r.length);
+  h.Finish(newSize);
 }
 
 } // namespace ml::fileio

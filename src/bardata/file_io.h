@@ -2,8 +2,8 @@
 // File access of the data library: folder texts to paths, case-insensitive file names, whole-file
 // reads and positioned writes. Failures raise ml::RuntimeError kFileAccess naming the file.
 #include <cstdint>
-#include <cstdio>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -19,13 +19,18 @@ std::string Text(const std::filesystem::path& path);
 // Returns an empty path when there is none.
 std::filesystem::path Find(const std::filesystem::path& folder, const std::string& name);
 
+// The same, without trying the exact name first.
+std::filesystem::path FindOtherCase(const std::filesystem::path& folder, const std::string& name);
+
 // Reads a whole file, opened read-only and shared. Returns false when it does not exist.
 bool ReadAll(const std::filesystem::path& path, std::vector<uint8_t>& out);
 
 // A file opened read-only and shared, for reads at offsets.
+class Handle;
+
 class InputFile {
  public:
-  InputFile() = default;
+  InputFile();
   ~InputFile();
   InputFile(const InputFile&) = delete;
   InputFile& operator=(const InputFile&) = delete;
@@ -36,7 +41,7 @@ class InputFile {
   void Read(uint64_t offset, uint8_t* out, size_t length);
 
  private:
-  std::FILE* file_ = nullptr;
+  std::unique_ptr<Handle> handle_;
   uint64_t size_ = 0;
   std::filesystem::path path_;
 };

@@ -37,16 +37,30 @@ void LoadFolder(Folder& folder, const std::string& text, bool requireMaster) {
   folder = Folder{};
   folder.path = fileio::FolderPath(text);
   std::error_code ec;
-  if (text.empty() || !fs::is_directory(folder.path, ec))
+  if (text.empty())
+    throw RuntimeError(err::kNoMetaStockData,
+                       "No folder was given, so it holds no MetaStock data.");
+  // The upper-case names first, as MetaStock writes them; other spellings by a scan.
+  FolderIndex& index = folder.index;
+  auto load = [&](const char* name, fs::path& where, std::vector<uint8_t>& bytes) {
+    fs::path exact = folder.path / name;
+    if (fileio::ReadAll(exact, bytes)) {
+      where = exact;
+      return true;
+    }
+    fs::path other = fileio::FindOtherCase(folder.path, name);
+    if (!other.empty() && fileio::ReadAll(other, bytes)) {
+      where = other;
+      return true;
+    }
+    return false;
+  };
+  index.hasMaster = load("MASTER", folder.master, index.master);
+  index.hasEmaster = load("EMASTER", folder.emaster, index.emaster);
+  index.hasXmaster = load("XMASTER", folder.xmaster, index.xmaster);
+  if (!index.hasMaster && !fs::is_directory(folder.path, ec))
     throw RuntimeError(err::kNoMetaStockData,
                        "The folder " + text + " does not exist, so it holds no MetaStock data.");
-  folder.master = fileio::Find(folder.path, "MASTER");
-  folder.emaster = fileio::Find(folder.path, "EMASTER");
-  folder.xmaster = fileio::Find(folder.path, "XMASTER");
-  FolderIndex& index = folder.index;
-  if (!folder.master.empty()) index.hasMaster = fileio::ReadAll(folder.master, index.master);
-  if (!folder.emaster.empty()) index.hasEmaster = fileio::ReadAll(folder.emaster, index.emaster);
-  if (!folder.xmaster.empty()) index.hasXmaster = fileio::ReadAll(folder.xmaster, index.xmaster);
   if (requireMaster && !index.hasMaster)
     throw RuntimeError(err::kNoMetaStockData,
                        "The folder " + text + " holds no MetaStock data (no MASTER file).");
