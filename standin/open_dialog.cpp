@@ -68,6 +68,7 @@ struct DialogState {
   std::wstring folder;
   std::vector<SecurityEntry> securities;
   OpenChoice* choice = nullptr;
+  int picked = -1; // the list entry whose symbol the list last put into the name field
 };
 
 std::wstring ItemText(HWND dialog, int id) {
@@ -81,6 +82,7 @@ std::wstring ItemText(HWND dialog, int id) {
 void ShowFolder(HWND dialog, DialogState& state, const std::wstring& folder) {
   state.folder = folder;
   state.securities.clear();
+  state.picked = -1;
   std::wstring shown = folder.empty() ? L"(no folder)" : folder;
   try {
     if (!folder.empty()) state.securities = ListSecurities(Narrow(folder));
@@ -119,11 +121,19 @@ void OnOpen(HWND dialog, DialogState& state) {
       SetWindowTextW(name, L"");
       SetFocus(name);
       return;
-    case OpenTextKind::kSymbol:
+    case OpenTextKind::kSymbol: {
+      // A symbol that several securities share (daily and intraday, say) opens the one picked
+      // in the list, else the first.
+      const SecurityEntry* entry = FindSecurity(state.securities, Narrow(typed.text));
+      if (state.picked >= 0 &&
+          FindSecurity({state.securities[static_cast<size_t>(state.picked)]}, Narrow(typed.text))) {
+        entry = &state.securities[static_cast<size_t>(state.picked)];
+      }
       state.choice->folder = state.folder;
-      state.choice->security = *FindSecurity(state.securities, Narrow(typed.text));
+      state.choice->security = *entry;
       EndDialog(dialog, IDOK);
       return;
+    }
     case OpenTextKind::kMissingFolder:
       Complain(dialog, L"The folder \"" + typed.text + L"\" does not exist.");
       return;
@@ -168,6 +178,7 @@ INT_PTR CALLBACK DialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lPa
             if (HIWORD(wParam) == LBN_SELCHANGE || HIWORD(wParam) == LBN_DBLCLK) {
               std::wstring symbol = Widen(state->securities[static_cast<size_t>(index)].symbol);
               SetDlgItemTextW(dialog, kIdName, symbol.c_str());
+              state->picked = index;
             }
             if (HIWORD(wParam) == LBN_DBLCLK) OnOpen(dialog, *state);
             return TRUE;

@@ -82,6 +82,7 @@ void SendKeys(const std::wstring& keys) {
            : name == L"END"   ? VK_END
            : name == L"TAB"   ? VK_TAB
            : name == L"ESC"   ? VK_ESCAPE
+           : name == L"DOWN"  ? VK_DOWN
                               : 0;
     } else {
       SHORT scan = VkKeyScanW(c);
@@ -286,6 +287,18 @@ int wmain(int argc, wchar_t** argv) {
     WriteSecurity(a.string(), "AAA", aaa);
     WriteSecurity(a.string(), "BBB", bbb);
     WriteSecurity(b.string(), "AAA", aaaB);
+    // A 5-minute AAA beside the daily one in folder B.
+    ml::BarWriter writer;
+    writer.OpenDirectory(b.string());
+    writer.CreateSecurity({"AAA", "AAA 5 min", ml::periodicity::kIntraday, 5, 7});
+    for (int k = 0; k < 30; ++k) {
+      int minute = 9 * 60 + 30 + 5 * k;
+      float price = 50.0f + static_cast<float>(k % 7) * 0.25f;
+      writer.WriteBar(20240105, minute / 60 * 10000 + minute % 60 * 100, price, price + 0.5f,
+                      price - 0.5f, price + 0.25f, 100, 0);
+    }
+    writer.CloseSecurity();
+    writer.CloseDirectory();
   } catch (const std::exception& e) {
     std::printf("FAIL cannot write the sample folders: %s\n", e.what());
     return 1;
@@ -454,6 +467,19 @@ int wmain(int argc, wchar_t** argv) {
   Check(WaitFor([&] { return HasChartTitled(wantSim); }), "Alt+V R shows the written working copy");
   SendKeys(L"%Fe");
   Check(WaitFor([] { return Charts().empty(); }), "Alt+F E closes it");
+
+  // Of two securities with one symbol, the one picked in the list opens.
+  SendKeys(L"%FO");
+  Check(WaitFor([] { return OpenDialog() != nullptr; }), "the Open dialog once more");
+  Sleep(300);
+  SendKeys(folderB + L"{ENTER}");
+  SendKeys(L"%I{DOWN}{DOWN}{ENTER}");
+  Check(WaitFor([&] {
+          return HasChartTitled(L"AAA (" + folderB + L")  Last: 2024-01-05 11:55:00  Close: 50.5");
+        }),
+        "the 5-minute AAA picked in the list opens");
+  SendKeys(L"%Fe");
+  Check(WaitFor([] { return Charts().empty(); }), "and Alt+F E closes it");
 
   PostMessageW(g_frame, WM_CLOSE, 0, 0);
   Check(WaitForSingleObject(pi.hProcess, 10000) == WAIT_OBJECT_0, "MSWIN.EXE ends on close");
