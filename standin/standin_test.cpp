@@ -86,7 +86,9 @@ TEST(Registration, ReportsAFactThatCannotBeWritten) {
   ASSERT_EQ(
       RegOpenKeyExW(HKEY_CURRENT_USER, L"Software\\MarketloomTests\\User", 0, KEY_READ, &readOnly),
       ERROR_SUCCESS);
-  // A closed handle stands for a hive that refuses the write.
+  // A closed handle stands for a hive that refuses the write (the machine hive without
+  // administrator rights); the machine facts are written first, before any new handle could
+  // take its value.
   HKEY closed = readOnly;
   RegCloseKey(closed);
   std::wstring errors;
