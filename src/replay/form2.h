@@ -1,0 +1,108 @@
+#pragma once
+// The navigation panel: the small window that controls a running replay (Play, Pause, one bar
+// and thirty bars forward and back), its opacity slider, the chart count of the chart refresh,
+// the status line, and Close & Return, which closes both replay panels and brings the setup
+// window back. Borderless, rounded, always on top, skinned and partly transparent.
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "desktop/controls.h"
+#include "desktop/form.h"
+#include "trading/order_views.h"
+
+namespace ml {
+
+class Program;
+
+// Control IDs of the navigation panel.
+namespace form2_id {
+inline constexpr int kImage8 = 201;   // background skin
+inline constexpr int kHScrollx = 202; // opacity slider
+inline constexpr int kTxtRefresh = 203;
+inline constexpr int kLabel6 = 204; // status line
+inline constexpr int kImage5 = 205; // Close & Return
+inline constexpr int kImage6 = 206; // First
+inline constexpr int kImage2 = 207; // Previous
+inline constexpr int kImage3 = 208; // Play
+inline constexpr int kImage4 = 209; // Pause
+inline constexpr int kImage1 = 210; // Next
+inline constexpr int kImage7 = 211; // Last
+} // namespace form2_id
+
+// Resource IDs of the panel's skin bitmaps (resources/form2/*.bmp).
+namespace form2_res {
+inline constexpr int kBackground = 2001;
+inline constexpr int kClose = 2002;
+inline constexpr int kFirst = 2003;
+inline constexpr int kPrevious = 2004;
+inline constexpr int kPlay = 2005;
+inline constexpr int kPause = 2006;
+inline constexpr int kNext = 2007;
+inline constexpr int kLast = 2008;
+} // namespace form2_res
+
+// The settings key of the panel's opacity and its default.
+inline constexpr const char* kNavOpacityKey = "ControlPannelTransparent";
+inline constexpr int16_t kDefaultNavOpacity = 250;
+
+class Form2 : public win::Form, public StatusLine {
+ public:
+  explicit Form2(Program& program);
+  ~Form2() override;
+  std::string Name() const override { return "Form2"; }
+
+  win::Control Image8;     // background skin; a press drags the panel
+  win::Control HScrollx;   // opacity slider, 5 to 250
+  win::Control txtRefresh; // chart count of the chart refresh
+  win::Control Label6;     // status line
+  win::Control Image5;     // Close & Return
+  win::Control Image6;     // First: thirty bars back
+  win::Control Image2;     // Previous: one bar back
+  win::Control Image3;     // Play
+  win::Control Image4;     // Pause
+  win::Control Image1;     // Next: one bar forward
+  win::Control Image7;     // Last: thirty bars forward
+
+  // The panel's opacity, 0 to 255; saved under "ControlPannelTransparent" at unload.
+  int16_t iTransparent = kDefaultNavOpacity;
+
+  // Makes the panel topmost, rounds and skins it, restores its opacity and places it: at the
+  // saved "NavTop"/"NavLeft", or, the first time, near the bottom left of the screen (saved).
+  void Form_Load() override;
+  // Saves iTransparent.
+  void Form_Unload() override;
+  // A press of any mouse button on the panel or its background drags the panel.
+  void Form_MouseDown(int button, int shift, float x, float y);
+  void Image8_MouseDown(int button, int shift, float x, float y);
+  // iTransparent := the slider's value, applied at once.
+  void HScrollx_Change();
+  void HScrollx_Scroll();
+  void Image1_Click(); // Next
+  void Image2_Click(); // Previous
+  void Image3_Click(); // Play: a continued start
+  void Image4_Click(); // Pause
+  void Image5_Click(); // Close & Return
+  void Image6_Click(); // First, then a wait of 5 ms
+  void Image7_Click(); // Last, then a wait of 5 ms
+
+  // The status line (Label6): text, or "Loading... Please wait." for an empty text.
+  void ShowStatus(const std::string& text) override;
+
+  // The tooltip text of one of the image buttons ("" for another control).
+  std::string ToolTipText(const win::Control& control) const;
+
+ protected:
+  void CreateHidden() override;
+  bool OnCommand(int id, int code, HWND control) override;
+  bool OnDrawItem(const DRAWITEMSTRUCT& item) override;
+  bool OnMouseDown(win::MouseButton button, int x, int y) override;
+  LRESULT HandleMessage(UINT msg, WPARAM wp, LPARAM lp) override;
+
+ private:
+  struct Impl;
+  Program& program_;
+  std::unique_ptr<Impl> impl_;
+};
+
+} // namespace ml
