@@ -1,0 +1,145 @@
+#pragma once
+// Form1, the setup window: the data folder, the security and its period code, the start date and
+// the money parameters of the simulated account; Start hands over to the navigation and trading
+// panels, Close Program ends the program. Its load step is the start-up of the whole program and
+// its unload step the shut-down (setup/startup.h). Borderless and skinned, 4,290 by 2,865 twips.
+//
+// The window is also what the bar data and the order rules read and write on it: Data() bundles
+// the shared records with its security list, period box, start date and folder box, and it
+// answers the commission and VAT rates itself (SetupRatesView).
+#include <array>
+#include <string>
+
+#include "bardata/replay_data.h"
+#include "desktop/controls.h"
+#include "desktop/form.h"
+#include "desktop/win.h"
+#include "trading/order_views.h"
+
+namespace ml {
+
+class Program;
+
+class Form1 : public win::Form, public SetupRatesView {
+ public:
+  // Control IDs.
+  static constexpr int kText3Id = 101;
+  static constexpr int kCommand5Id = 102;
+  static constexpr int kCombo1Id = 103;
+  static constexpr int kCbxPeriodId = 104;
+  static constexpr int kDTPicker1Id = 105;
+  static constexpr int kTxtInitPorfolioId = 106;
+  static constexpr int kTxtContractValueId = 107;
+  static constexpr int kTxtProfitperContractId = 108;
+  static constexpr int kTxtcommId = 109;
+  static constexpr int kLblPercentCommId = 110;
+  static constexpr int kTxtVATId = 111;
+  static constexpr int kOption1Id0 = 112; // Option1(0) "Cont."
+  static constexpr int kOption1Id1 = 113; // Option1(1) "Date"
+  static constexpr int kCheck1Id = 114;
+  static constexpr int kLabel6Id = 115;
+  static constexpr int kLabel5Id = 116;
+  static constexpr int kLabel8Id = 117;
+  static constexpr int kImage3Id = 118; // Start
+  static constexpr int kImage5Id = 119; // Close Program
+  static constexpr int kImgGraphId = 120;
+  static constexpr int kImgDonateId = 121;
+  static constexpr int kImage12Id = 122; // background
+  static constexpr int kImage1Id = 123;
+  static constexpr int kImage2Id = 124;
+  static constexpr int kImage4Id = 125;
+  static constexpr int kImage6Id = 126;
+  static constexpr int kImage7Id = 127;
+
+  // The client area in twips.
+  static constexpr int kWidthTwips = 4290;
+  static constexpr int kHeightTwips = 2865;
+
+  explicit Form1(Program& program);
+  ~Form1() override;
+  Form1(const Form1&) = delete;
+  Form1& operator=(const Form1&) = delete;
+
+  std::string Name() const override { return "Form1"; }
+
+  // Controls.
+  win::Control Text3;     // data folder
+  win::Control Command5;  // browse
+  win::Control Combo1;    // security list
+  win::Control cbxPeriod; // period code in force
+  win::Control DTPicker1; // start date (the platform's date picker)
+  win::Control txtInitPorfolio;
+  win::Control txtContractValue;
+  win::Control txtProfitperContract;
+  win::Control txtcomm;
+  win::Control lblPercentComm;
+  win::Control txtVAT;
+  std::array<win::Control, 2> Option1; // start mode: 0 "Cont.", 1 "Date"; never shown
+  win::Control Check1;                 // empty the trade table at each start; never shown
+  win::Control Label6;                 // strip over the data folder box during a replay
+  win::Control Label5;                 // title
+  win::Control Label8;                 // version
+  win::Control Image3;                 // Start
+  win::Control Image5;                 // Close Program
+  win::Control imgGraph;               // results window
+  win::Control ImgDonate;              // donation page
+  win::Control Image12;                // background image, drag handle
+  win::Control Image1, Image2, Image4, Image6, Image7; // spare images, hidden at start-up
+
+  // The date picker's value (date and time of day) and its replacement, which tells the window
+  // as the user's change would.
+  SYSTEMTIME DTPicker1Value() const;
+  void SetDTPicker1Value(const SYSTEMTIME& value);
+
+  // The shared records with this window's views, for the bar data operations.
+  ReplayData Data();
+
+  // SetupRatesView.
+  std::string CommissionRateText() override { return txtcomm.Text(); }
+  std::string VatRateText() override { return txtVAT.Text(); }
+
+  // Load and unload steps: the start-up and the shut-down.
+  void Form_Load() override;
+  void Form_Unload() override;
+
+  // Event handlers.
+  void Combo1_Click();
+  void Combo1_KeyUp(int KeyCode, int Shift);
+  void Text3_Change();
+  void Text3_KeyPress(int& KeyAscii);
+  void Command5_Click();
+  void Option1_Click(int Index);
+  void DTPicker1_Change();
+  void Image3_Click();
+  void Image5_Click();
+  void imgGraph_Click();
+  void ImgDonate_Click();
+  void Form_MouseDown(int Button, int Shift, int X, int Y);
+  void Image12_MouseDown(int Button, int Shift, int X, int Y);
+  void Image3_MouseDown(int Button, int Shift, int X, int Y);
+  void Image3_MouseUp(int Button, int Shift, int X, int Y);
+  void Image5_MouseDown(int Button, int Shift, int X, int Y);
+  void Image5_MouseUp(int Button, int Shift, int X, int Y);
+
+  // The address that ImgDonate opens.
+  static constexpr const char* kDonationPage = "https://example.org/marketloom/donate";
+
+  Program& program() { return program_; }
+
+ protected:
+  void CreateHidden() override;
+  bool OnCommand(int id, int code, HWND control) override;
+  bool OnNotify(const NMHDR& header, LRESULT& result) override;
+  bool OnDrawItem(const DRAWITEMSTRUCT& item) override;
+  bool OnMouseDown(win::MouseButton button, int x, int y) override;
+  void OnPaint(HDC dc, const RECT& dirty) override;
+  LRESULT HandleMessage(UINT msg, WPARAM wp, LPARAM lp) override;
+
+ private:
+  class Views;
+
+  Program& program_;
+  Views* views_ = nullptr; // owned; the window's views for Data()
+};
+
+} // namespace ml
