@@ -16,7 +16,8 @@
 namespace standin {
 namespace {
 
-// A scratch key under the user's hive, deleted with everything below it.
+// A scratch key under the user's hive, deleted with everything below it. Each test names its own,
+// since ctest runs the tests of this program side by side.
 class ScratchKey {
  public:
   explicit ScratchKey(const wchar_t* name)
@@ -53,7 +54,7 @@ std::wstring ReadText(HKEY root, const wchar_t* sub, const wchar_t* name) {
 }
 
 TEST(Registration, WritesEveryFactAndKeepsTheSimulatorsValues) {
-  ScratchKey user(L"User"), machine(L"Machine");
+  ScratchKey user(L"StandinFacts\\User"), machine(L"StandinFacts\\Machine");
   RegistryRoots roots{user.Get(), machine.Get()};
   // The simulator's last data path, written at its shut-down, must survive a new start.
   HKEY dataPath;
@@ -81,11 +82,11 @@ TEST(Registration, WritesEveryFactAndKeepsTheSimulatorsValues) {
 }
 
 TEST(Registration, ReportsAFactThatCannotBeWritten) {
-  ScratchKey user(L"User");
+  ScratchKey user(L"StandinRefused\\User");
   HKEY readOnly;
-  ASSERT_EQ(
-      RegOpenKeyExW(HKEY_CURRENT_USER, L"Software\\MarketloomTests\\User", 0, KEY_READ, &readOnly),
-      ERROR_SUCCESS);
+  ASSERT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, L"Software\\MarketloomTests\\StandinRefused", 0,
+                          KEY_READ, &readOnly),
+            ERROR_SUCCESS);
   // A closed handle stands for a hive that refuses the write (the machine hive without
   // administrator rights); the machine facts are written first, before any new handle could
   // take its value.
