@@ -1,0 +1,110 @@
+#pragma once
+// The portable rules of the program's start-up and shut-down: the settings keys and their
+// defaults, the fixed texts, the placement of the setup window and the navigation panel, the
+// market presets that follow the data folder's path, and the start date's text as it is stored.
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "common/conversions.h"
+#include "common/ports.h"
+
+namespace ml {
+
+// Per-user settings: application and section.
+inline constexpr const char* kSettingsApp = "Marketloom";
+inline constexpr const char* kSettingsSection = "Settings";
+
+// The complete list of settings keys (spelled as stored).
+namespace setting {
+inline constexpr const char* kSymbol = "Symbol";
+inline constexpr const char* kRefresh = "Refresh"; // seconds between replayed bars
+inline constexpr const char* kTop = "Top";         // setup window, twips
+inline constexpr const char* kLeft = "Left";
+inline constexpr const char* kNavTop = "NavTop"; // navigation panel, twips
+inline constexpr const char* kNavLeft = "NavLeft";
+inline constexpr const char* kSelectDate = "SelectDate"; // "" means today minus 365 days
+inline constexpr const char* kLastPath = "LastPath";     // the data folder
+inline constexpr const char* kPorfolioTransparent = "PorfolioTransparent";
+inline constexpr const char* kControlPannelTransparent = "ControlPannelTransparent";
+} // namespace setting
+
+inline constexpr const char* kDefaultRefresh = "3";
+inline constexpr const char* kDefaultPosition = "0"; // not placed yet
+inline constexpr const char* kDefaultDataFolder = "C:\\MetaStock Data\\Samples\\";
+inline constexpr const char* kDefaultSymbol = "SET";
+inline constexpr const char* kChartAppTitle = "MetaStock";
+inline constexpr const char* kWorkFolderSuffix = "\\Simulate";
+
+// Fixed texts of the setup window.
+inline constexpr const char* kProductName = "Marketloom";
+inline constexpr const char* kProductVersion = "1.0";
+inline constexpr const char* kBuildNumber = "20071018";
+std::string SetupCaption();      // "Marketloom1.0 build 20071018"
+std::string SetupVersionLabel(); // "version 1.0"
+
+// A settings value of the program's section.
+std::string GetProgramSetting(SettingsStore& store, const std::string& key,
+                              const std::string& defaultValue);
+void SaveProgramSetting(SettingsStore& store, const std::string& key, const std::string& value);
+
+// The delay between bars as stored ("Refresh", seconds) read as a 16-bit whole number; a text
+// that is no number gives 0.
+int16_t RefreshSeconds(const std::string& text, const NumberSeparators& seps);
+// The delay list's text (seconds) as milliseconds. A delay longer than the longest wait that the
+// replay can hold (32 seconds) gives that longest wait, 32,000 ms; a text that is no number raises
+// RuntimeError 13.
+int16_t DelayMilliseconds(const std::string& secondsText, const NumberSeparators& seps);
+
+// Where the setup window and the navigation panel go at the first run (twips).
+struct FirstRunPlacement {
+  int16_t setupTop = 0;
+  int16_t setupLeft = 0;
+  double navTop = 0; // may end in .5; the panel itself is placed at its 16-bit rounding
+  int16_t navLeft = 100;
+};
+// screenWidth and screenHeight are the screen's size in twips; each is first taken as a 16-bit
+// signed integer (halves to even; a screen beyond 32,767 twips counts as 32,767). The setup window
+// sits 500 twips above the bottom and 50 twips left of the right edge; the panel 500 twips above
+// 2.5 times its own height from the bottom, 100 twips from the left.
+FirstRunPlacement PlaceFirstRun(double screenWidth, double screenHeight, int setupWidth,
+                                int setupHeight, int navHeight);
+// True when the stored setup window top means "not placed yet".
+inline bool IsFirstRun(const std::string& topText) { return topText == kDefaultPosition; }
+// A stored position text as twips: a 16-bit signed integer, halves to even. RuntimeError 13 for a
+// text that is no number, 6 for one beyond 16 bits.
+int16_t PositionTwips(const std::string& text, const NumberSeparators& seps);
+
+// The texts that one market preset puts into the money boxes.
+struct MarketPresetTexts {
+  std::string word; // "SET", "AFET", "TFEX"
+  std::string contractValue;
+  std::string contractVol;
+  std::string profitPerContract;
+  std::string comm;
+  bool showPercent = false; // shows the "%" after the commission box; others leave it alone
+};
+// The presets whose word the data folder's path contains (case-sensitive), in the order in which
+// they are applied ("SET", "AFET", "TFEX"); a later one overwrites the texts of an earlier one.
+// The stock commission 0.25 is written with the user's decimal separator.
+std::vector<MarketPresetTexts> MarketPresetsFor(std::string_view path,
+                                                const NumberSeparators& seps);
+
+// A date and time of day as the date picker holds it.
+struct CalendarTime {
+  int year = 0, month = 0, day = 0;
+  int hour = 0, minute = 0, second = 0;
+  bool operator==(const CalendarTime&) const = default;
+};
+// The start date as it is stored under "SelectDate": the user's short date, followed by a blank and
+// the time as H:mm:ss when the time of day is not midnight.
+std::string DateTimeText(const CalendarTime& t, Locale& locale);
+// A stored start date read back: a date in the order of the user's short date pattern (any of the
+// separators of the user, "/", "-" and "."; a four-digit first part reads as year-month-day), then
+// optionally a time H:mm or H:mm:ss with AM or PM. Anything else raises RuntimeError 13.
+CalendarTime ParseDateTimeText(const std::string& text, Locale& locale);
+// t minus that many days, the time of day kept.
+CalendarTime MinusDays(const CalendarTime& t, int days);
+
+} // namespace ml

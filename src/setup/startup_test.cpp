@@ -1,0 +1,141 @@
+#include "setup/startup.h"
+
+#include <gtest/gtest.h>
+
+#include "common/fakes.h"
+#include "common/runtime_error.h"
+
+namespace ml {
+namespace {
+
+const NumberSeparators kUs{".", ","};
+const NumberSeparators kGerman{",", "."};
+
+int ErrorOf(const std::function<void()>& f) {
+  try {
+    f();
+  } catch (const RuntimeError& e) {
+    return e.Number();
+  }
+  return 0;
+}
+
+TEST(StartupTextsTest, CaptionVersionAndSettingsPlace) {
+  EXPECT_EQ(SetupCaption(), "Marketloom1.0 build 20071018");
+  EXPECT_EQ(SetupVersionLabel(), "version 1.0");
+  FakeSettingsStore store;
+  EXPECT_EQ(GetProgramSetting(store, setting::kLastPath, kDefaultDataFolder),
+            "C:\\MetaStock Data\\Samples\\");
+  SaveProgramSetting(store, setting::kSymbol, "PTT");
+  EXPECT_EQ((store.values[{"Marketloom", "Settings", "Symbol"}]), "PTT");
+}
+
+TEST(StartupDelayTest, RefreshTextsAsSecondsAndMilliseconds) {
+  EXPECT_EQ(RefreshSeconds("3", kUs), 3);
+  EXPECT_EQ(RefreshSeconds("2.5", kUs), 2); // halves to even
+  EXPECT_EQ(RefreshSeconds("abc", kUs), 0);
+  EXPECT_EQ(RefreshSeconds("", kUs), 0);
+  EXPECT_EQ(RefreshSeconds("99999", kUs), 0);
+
+  EXPECT_EQ(DelayMilliseconds("3", kUs), 3000);
+  EXPECT_EQ(DelayMilliseconds("32", kUs), 32000);
+  EXPECT_EQ(DelayMilliseconds("33", kUs), 32000); // longer than a 16-bit wait holds
+  EXPECT_EQ(DelayMilliseconds("600", kUs), 32000);
+  EXPECT_EQ(ErrorOf([] { DelayMilliseconds("", kUs); }), err::kTypeMismatch);
+}
+
+TEST(StartupPlacementTest, FirstRunNumbers) {
+  // A setup window 2,865 twips high and a panel 1,155 twips high on a screen 11,520 twips high.
+  FirstRunPlacement p = PlaceFirstRun(15360, 11520, 4290, 2865, 1155);
+  EXPECT_EQ(p.setupTop, 8155);
+  EXPECT_EQ(p.setupLeft, 15360 - 4290 - 50);
+  EXPECT_DOUBLE_EQ(p.navTop, 8132.5);
+  EXPECT_EQ(p.navLeft, 100);
+  EXPECT_EQ(DoubleText(p.navTop, kUs), "8132.5");
+
+  // Screen sizes are taken as 16-bit numbers, halves to even, the oversize ones as the largest.
+  EXPECT_EQ(PlaceFirstRun(10000.5, 8000.5, 100, 100, 100).setupTop, 8000 - 100 - 500);
+  EXPECT_EQ(PlaceFirstRun(50000, 40000, 4290, 2865, 1155).setupTop, 32767 - 2865 - 500);
+
+  EXPECT_TRUE(IsFirstRun("0"));
+  EXPECT_FALSE(IsFirstRun("8155"));
+  EXPECT_FALSE(IsFirstRun("")); // not the text "0": read as a position (and refused)
+}
+
+TEST(StartupPlacementTest, StoredPositionsAreSixteenBitHalvesToEven) {
+  struct Case {
+    const char* text;
+    int16_t twips;
+  } cases[] = {{"8132.5", 8132}, {"8133.5", 8134}, {"100", 100}, {"-45", -45}, {" 15 ", 15}};
+  for (const auto& c : cases) EXPECT_EQ(PositionTwips(c.text, kUs), c.twips) << c.text;
+  EXPECT_EQ(PositionTwips("8132,5", kGerman), 8132);
+  EXPECT_EQ(ErrorOf([] { PositionTwips("abc", kUs); }), err::kTypeMismatch);
+  EXPECT_EQ(ErrorOf([] { PositionTwips("40000", kUs); }), err::kOverflow);
+}
+
+TEST(MarketPresetTest, WordsInThePathCaseSensitiveInOrder) {
+  auto words = [](std::string_view path) {
+    std::string out;
+    for (const auto& p : MarketPresetsFor(path, kUs)) out += p.word + ";";
+    return out;
+  };
+  EXPECT_EQ(words("D:\\Data\\SET\\"), "SET;");
+  EXPECT_EQ(words("D:\\TFEX\\SET\\"), "SET;TFEX;");
+  EXPECT_EQ(words("d:\\data\\set\\"), "");
+  EXPECT_EQ(words("C:\\ASSETS\\"), "SET;");
+  EXPECT_EQ(words("C:\\AFET\\"), "AFET;");
+  EXPECT_EQ(words("C:\\MetaStock Data\\Samples\\"), "");
+
+  auto set = MarketPresetsFor("D:\\Data\\SET\\", kUs).at(0);
+  EXPECT_EQ(set.contractValue, "100");
+  EXPECT_EQ(set.contractVol, "1,000");
+  EXPECT_EQ(set.profitPerContract, "1");
+  EXPECT_EQ(set.comm, "0.25");
+  EXPECT_TRUE(set.showPercent);
+  EXPECT_EQ(MarketPresetsFor("D:\\SET", kGerman).at(0).comm, "0,25");
+
+  auto afet = MarketPresetsFor("AFET", kUs).at(0);
+  EXPECT_EQ(afet.contractValue, "20,000");
+  EXPECT_EQ(afet.contractVol, "1");
+  EXPECT_EQ(afet.profitPerContract, "5,000");
+  EXPECT_EQ(afet.comm, "500");
+  EXPECT_FALSE(afet.showPercent);
+
+  auto tfex = MarketPresetsFor("TFEX", kUs).at(0);
+  EXPECT_EQ(tfex.contractValue, "50,000");
+  EXPECT_EQ(tfex.contractVol, "1");
+  EXPECT_EQ(tfex.profitPerContract, "1,000");
+  EXPECT_EQ(tfex.comm, "450");
+}
+
+TEST(StartDateTextTest, StoredAndReadBackInTheUsersOrder) {
+  FakeLocale us; // M/d/yyyy
+  FakeLocale thai;
+  thai.shortDatePattern = "dd/MM/yyyy";
+  FakeLocale german;
+  german.shortDatePattern = "dd.MM.yyyy";
+  german.dateSeparator = ".";
+
+  CalendarTime t{2025, 12, 3, 19, 5, 9};
+  EXPECT_EQ(DateTimeText(t, us), "12/3/2025 19:05:09");
+  EXPECT_EQ(DateTimeText({2025, 12, 3}, us), "12/3/2025");
+  for (FakeLocale* l : {&us, &thai, &german}) {
+    EXPECT_EQ(ParseDateTimeText(DateTimeText(t, *l), *l), t) << l->shortDatePattern;
+  }
+  EXPECT_EQ(ParseDateTimeText("03/12/2005", thai), (CalendarTime{2005, 12, 3}));
+  EXPECT_EQ(ParseDateTimeText("12/3/2005 7:42 PM", us), (CalendarTime{2005, 12, 3, 19, 42, 0}));
+  EXPECT_EQ(ParseDateTimeText("2005-12-03", thai), (CalendarTime{2005, 12, 3}));
+  for (const char* bad :
+       {"abc", "", "13/13/2005", "2/30/2005", "12/3", "12/3/2005 25:00", "12/3/2005 foo"}) {
+    EXPECT_EQ(ErrorOf([&] { ParseDateTimeText(bad, us); }), err::kTypeMismatch) << bad;
+  }
+}
+
+TEST(StartDateTextTest, MinusDaysKeepsTheTimeOfDay) {
+  EXPECT_EQ(MinusDays({2026, 12, 12, 19, 36, 48}, 365), (CalendarTime{2025, 12, 12, 19, 36, 48}));
+  EXPECT_EQ(MinusDays({2025, 3, 1, 0, 0, 1}, 365), (CalendarTime{2024, 3, 1, 0, 0, 1}));
+  EXPECT_EQ(MinusDays({2024, 12, 31}, 365), (CalendarTime{2024, 1, 1})); // a leap year
+}
+
+} // namespace
+} // namespace ml
