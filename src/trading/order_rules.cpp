@@ -1,5 +1,6 @@
 #include "trading/order_rules.h"
 
+#include <array>
 #include <charconv>
 #include <optional>
 #include <string_view>
@@ -115,8 +116,16 @@ const std::vector<std::string>& TradeColumns() {
 }
 
 double TradeNumber(float value) {
-  // The row keeps what the field's seven-digit text says, not the float's binary tail.
-  return ParseNumber(FloatText(value, NumberSeparators{}), NumberSeparators{});
+  // The row keeps what the field's seven-digit text says, not the float's binary tail. The text is
+  // the exact value rounded to seven digits: the shortest text that reads back as the float can
+  // differ from it where floats lie further apart than a unit of the seventh digit (near 0.001,
+  // or beyond 8.6E+09).
+  std::array<char, 32> text{};
+  const auto written = std::to_chars(text.data(), text.data() + text.size(),
+                                     static_cast<double>(value), std::chars_format::scientific, 6);
+  const double number =
+      ParseNumber(std::string_view(text.data(), written.ptr - text.data()), NumberSeparators{});
+  return number == 0 ? 0.0 : number; // a text of zero has no sign
 }
 
 namespace {

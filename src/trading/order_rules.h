@@ -77,8 +77,9 @@ class OrderRules {
 // The trade row's 22 columns, in the order every insert names them.
 const std::vector<std::string>& TradeColumns();
 
-// The number a trade row stores for a book field: the value of the field's text of at most seven
-// significant digits (6.3f is stored as 6.3, 1234567.4f as 1234567).
+// The number a trade row stores for a book field: the value of the field's text rounded to seven
+// significant digits, halves to even (6.3f is stored as 6.3, 1234567.4f as 1234567, the float
+// 0.00097656494 as 0.0009765649).
 double TradeNumber(float value);
 
 } // namespace ml

@@ -270,6 +270,70 @@ TEST_F(OrderTest, FuturesSequenceKeepsTheBookAndWritesOneRowPerOrder) {
   ExpectNoChange(Act::OffsetLong, "1");
 }
 
+// Fractional volumes and prices of the stock market, where each step's precision shows in the
+// unrounded money in use, commission and VAT and in the unrealised points: the volume's double
+// value in the charges and the offset, the rate as a float, the commission from the stored
+// amount, the sums in double precision, the average in double precision before UpdatePosition
+// values the open volume with it. Expected values from a separate float32 model of the rules.
+TEST_F(OrderTest, StockSequenceIsExactToTheFloat) {
+  replay.DataFolder = "C:\\MetaStock Data\\SET";
+  rates.commission = "0.157";
+  rates.vat = "7";
+  book.ContractValue = 0;
+  book.PointValue = 1;
+  book.Portfolio = book.Equity = 1000000;
+  SetBars({12.74f, 29.84f, 49.07f});
+  const Step steps[] = {
+      {0,
+       Act::Long,
+       "6,419.6",
+       {81923.09375f, 128.403564453125f, 8.988249778747559f, 1000000, 1000000, 6419.60009765625f,
+        12.74f, 0, 0, 0, 0, 0, 0, 0},
+       Row{12.74, "Long", {12.74, 6419.6, 0, 6419.6, 0, 0}, kZero, 0, 128.4036, 1000000}},
+      {1,
+       Act::Long,
+       "561.7",
+       {98712.3828125f, 26.314973831176758f, 1.842048168182373f, 1000000, 1109775,
+        6981.30029296875f, 14.12f, 109775.15625f, 0, 0, 0, 0, 0, 0},
+       Row{29.84, "Long", {14.12, 561.7, 0, 6981.3, 109775.2, 0}, kZero, 0, 26.31497, 1000000}},
+      {2,
+       Act::OffsetLong,
+       "25.7",
+       {97449.1640625f, 1.979925513267517f, 0.13859479129314423f, 1000898, 1243996,
+        6955.60009765625f, 14.12f, 243098.234375f, 898.21f, 0, 0, 0, 0, 898.21f},
+       Row{49.07,
+           "Offset Long",
+           {14.12, 0, 1, 6955.6, 243098.2, 898.21},
+           kZero,
+           898.21,
+           1.979926,
+           1000898}},
+      // Nearly all of the rest: the remainder shows the volume's double value, not its float's.
+      {2,
+       Act::OffsetLong,
+       "6955.59",
+       {-244435.015625f, 535.8579711914062f, 37.51005935668945f, 1243996, 1243996,
+        0.010097656399011612f, 14.12f, 0.35f, 243097.875f, 0, 0, 0, 0, 243097.875f},
+       Row{49.07,
+           "Offset Long",
+           {14.12, 0, 1, 0.01009766, 0.35, 243097.9},
+           kZero,
+           243097.9,
+           535.858,
+           1243996}},
+  };
+  std::vector<Row> expectedRows;
+  for (size_t k = 0; k < std::size(steps); ++k) {
+    const Step& s = steps[k];
+    SCOPED_TRACE("step " + std::to_string(k + 1));
+    if (s.bar != replay.CurrentBar) StepTo(s.bar);
+    Do(s.act, s.volume);
+    EXPECT_EQ(FiguresOf(book), s.book);
+    expectedRows.push_back(*s.row);
+    EXPECT_EQ(Rows(), expectedRows);
+  }
+}
+
 TEST_F(OrderTest, RowHeadCarriesSymbolIntervalDateTimeAndCloseText) {
   SetBars({1234.567f});
   Do(Act::Long, "1");
@@ -478,8 +542,11 @@ TEST_F(OrderTest, NumbersAreStoredAsTheirSevenDigitText) {
   EXPECT_EQ(TradeNumber(12345678.0f), 12345680); // 1.234568E+07
   EXPECT_EQ(TradeNumber(0.0001234567f), 0.0001234567);
   EXPECT_EQ(TradeNumber(-0.5f), -0.5);
+  // Rounded to seven digits even where a shorter text would read back as the same float.
+  EXPECT_EQ(TradeNumber(0.0009765649447217584f), 0.0009765649); // not 0.000976565
+  EXPECT_EQ(TradeNumber(8590399488.0f), 8590399000.0);          // not 8.5904E+09
 
-  // The stock commission of 0.35 % on 3 x 10.1 is 0.106050002574920654296875 as a float.
+  // The stock commission of 0.35 % on 3 x 10.1 is 0.10604999959468841552734375 as a float.
   replay.DataFolder = "C:\\SET";
   rates.commission = "0.35";
   SetBars({10.1f});
