@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "common/ports.h"
+#include "common/runtime_error.h"
 
 namespace ml {
 
@@ -92,6 +93,111 @@ class FakeWaiter : public Waiter {
     std::function<void()> click = std::move(clicks.front());
     clicks.pop_front();
     if (click) click();
+  }
+};
+
+// The charting application's windows as a list, and every call recorded in log as one line:
+// "activate <title>", "shell <command line>", "keys <keys>", "maximize <title>". Activation
+// follows the platform's rule (equal title, else a title beginning with it; none: error 5) and
+// makes that window the active one. onShell and onKeys let a test play the application's answer
+// (a window appearing, the Open dialog showing).
+class FakeChartApp : public ChartApp {
+ public:
+  struct Win {
+    std::string title;
+    std::string className = "MetaStockFrame";
+    bool visible = true;
+    NativeWindow owner = nullptr;
+    int maximized = 0; // how often maximised
+  };
+  std::deque<Win> windows; // topmost first; a window's handle is its address
+  std::vector<std::string> log;
+  std::string active; // title of the active window
+  bool shellFails = false;
+  std::function<void(const std::string&)> onShell;
+  std::function<void(const std::string&)> onKeys;
+
+  // Adds a window at the bottom and returns its handle.
+  NativeWindow Add(Win w) {
+    windows.push_back(std::move(w));
+    return &windows.back();
+  }
+
+  void AppActivate(const std::string& title) override {
+    log.push_back("activate " + title);
+    const Win* hit = nullptr;
+    for (const Win& w : windows) {
+      if (w.title == title) {
+        hit = &w;
+        break;
+      }
+    }
+    if (!hit) {
+      for (const Win& w : windows) {
+        if (w.title.compare(0, title.size(), title) == 0) {
+          hit = &w;
+          break;
+        }
+      }
+    }
+    if (!hit) throw RuntimeError(5, "Invalid procedure call or argument");
+    active = hit->title;
+  }
+  void Shell(const std::string& commandLine) override {
+    log.push_back("shell " + commandLine);
+    if (shellFails) throw RuntimeError(53, "File not found");
+    if (onShell) onShell(commandLine);
+  }
+  void SendKeys(const std::string& keys) override {
+    log.push_back("keys " + keys);
+    if (onKeys) onKeys(keys);
+  }
+  std::vector<NativeWindow> TopLevelWindows() override {
+    std::vector<NativeWindow> all;
+    for (Win& w : windows) all.push_back(&w);
+    return all;
+  }
+  std::string WindowTitle(NativeWindow window) override {
+    Win* w = Find(window);
+    return w ? w->title : "";
+  }
+  bool IsWindowVisible(NativeWindow window) override {
+    Win* w = Find(window);
+    return w && w->visible;
+  }
+  NativeWindow WindowOwner(NativeWindow window) override {
+    Win* w = Find(window);
+    return w ? w->owner : nullptr;
+  }
+  NativeWindow FindTopWindow(const std::string& className, const std::string& title) override {
+    for (Win& w : windows) {
+      if (w.className == className && w.title == title) return &w;
+    }
+    return nullptr;
+  }
+  bool Maximize(NativeWindow window) override {
+    Win* w = Find(window);
+    if (!w) return false;
+    ++w->maximized;
+    log.push_back("maximize " + w->title);
+    return true;
+  }
+
+  // The log lines that begin with prefix ("keys "), without it.
+  std::vector<std::string> Lines(const std::string& prefix) const {
+    std::vector<std::string> out;
+    for (const std::string& line : log) {
+      if (line.compare(0, prefix.size(), prefix) == 0) out.push_back(line.substr(prefix.size()));
+    }
+    return out;
+  }
+
+ private:
+  Win* Find(NativeWindow window) {
+    for (Win& w : windows) {
+      if (&w == window) return &w;
+    }
+    return nullptr;
   }
 };
 

@@ -3,6 +3,7 @@
 // implementation (src/desktop) and a fake for tests (fakes.h). Texts are UTF-8 throughout.
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace ml {
 
@@ -86,6 +87,36 @@ class RegistryAccess {
   // Writes a string value into an existing key; true when written.
   virtual bool SetStringValue(const std::string& key, const std::string& valueName,
                               const std::string& value) = 0;
+};
+
+// The charting application as the replay drives it from outside, the way a user would: by window
+// titles, its command line and keystrokes. Failures are numbered RuntimeErrors.
+class ChartApp {
+ public:
+  virtual ~ChartApp() = default;
+  // Brings to the foreground the top-level window whose title equals title, or, when none
+  // does, one whose title begins with it. None: RuntimeError 5.
+  virtual void AppActivate(const std::string& title) = 0;
+  // Starts commandLine (a program path, a blank and its arguments) with a normal window that
+  // takes the focus; the process is not tracked. Failure: RuntimeError 53.
+  virtual void Shell(const std::string& commandLine) = 0;
+  // Types keys into the active window and returns once it has processed them. Notation: "%"
+  // holds Alt and "^" Ctrl and "+" Shift for the next key or (group); a key name in braces
+  // ("{ENTER}", "{TAB}", "{SPACE}", "{END}", "{+}", "{{}"...); "~" is Enter; any other character
+  // is typed as itself. A notation it cannot read: RuntimeError 5, nothing typed.
+  virtual void SendKeys(const std::string& keys) = 0;
+  // The top-level windows, topmost first, as the platform lists them.
+  virtual std::vector<NativeWindow> TopLevelWindows() = 0;
+  // The window's whole title ("" for none or a window that is gone).
+  virtual std::string WindowTitle(NativeWindow window) = 0;
+  virtual bool IsWindowVisible(NativeWindow window) = 0;
+  // The window's owner, nullptr for none.
+  virtual NativeWindow WindowOwner(NativeWindow window) = 0;
+  // The top-level window of that class and exact title, nullptr for none.
+  virtual NativeWindow FindTopWindow(const std::string& className, const std::string& title) = 0;
+  // Reads the window's placement and writes it back with the show state maximised; false when
+  // either fails.
+  virtual bool Maximize(NativeWindow window) = 0;
 };
 
 } // namespace ml

@@ -11,6 +11,7 @@
 #include "desktop/adv_registry.h"
 #include "desktop/waitable_timer.h"
 #include "desktop/win_ports.h"
+#include "replay/win32/win32_chart_app.h"
 #include "setup/program.h"
 
 namespace {
@@ -55,9 +56,10 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
     ml::win::Win32Locale locale;
     ml::win::RegistrySettingsStore settings;
     ml::win::Win32Waiter waiter;
+    ml::win::Win32ChartApp chartApp;
     std::unique_ptr<ml::win::ADVRegistry> registry;
     ml::Program program(
-        ml::Platform{locale, dialogs, settings, waiter, [&]() -> ml::RegistryAccess& {
+        ml::Platform{locale, dialogs, settings, waiter, chartApp, [&]() -> ml::RegistryAccess& {
                        if (!registry) {
                          registry = std::make_unique<ml::win::ADVRegistry>(dialogs);
                        }

@@ -77,6 +77,8 @@ struct Platform {
   Dialogs& dialogs;
   SettingsStore& settings;
   Waiter& waiter;
+  // The charting application, driven by window titles and keystrokes.
+  ChartApp& chartApp;
   // The registry class, created on first use and kept for the rest of the run.
   std::function<RegistryAccess&()> registry;
 };

@@ -16,9 +16,12 @@ struct TestPlatform {
   FakeDialogs dialogs;
   FakeSettingsStore settings;
   FakeWaiter waiter;
+  FakeChartApp chartApp;
   Platform Make() {
-    return Platform{locale, dialogs, settings, waiter,
-                    []() -> RegistryAccess& { throw RuntimeError(5, "no registry in tests"); }};
+    return Platform{
+        locale,   dialogs,
+        settings, waiter,
+        chartApp, []() -> RegistryAccess& { throw RuntimeError(5, "no registry in tests"); }};
   }
 };
 

@@ -1,0 +1,16 @@
+# Replay control and feed loop, the charting application's automation and the status line
+# (portable, over ports and views); the navigation panel and the Win32 charting-application port
+# go into the program's window library.
+add_library(ml_replay STATIC
+  "${CMAKE_CURRENT_LIST_DIR}/keys.cpp")
+target_link_libraries(ml_replay PUBLIC ml_common PRIVATE ml_warnings)
+
+ml_add_gtest(replay_test
+  SOURCES "${CMAKE_CURRENT_LIST_DIR}/keys_test.cpp"
+  LIBS ml_replay ml_test_support)
+
+if(WIN32)
+  target_sources(ml_forms PRIVATE
+    "${CMAKE_CURRENT_LIST_DIR}/win32/win32_chart_app.cpp")
+  target_link_libraries(ml_forms PUBLIC ml_replay)
+endif()
