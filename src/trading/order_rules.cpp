@@ -261,11 +261,13 @@ void OrderRules::Open(Side side) {
   // The order runs on a copy of the book that replaces the book only when the order is settled.
   PositionBook b = d_.book;
   try {
-    const double volume = ReadNumber(volumeText, seps, "volume");
     d_.replay.CurrentPrice = price;
     const float keptUsedMoney = b.UsedMoney;
+    // The margin check comes first and does not look at the volume: it refuses even a volume that
+    // is not a number.
     bool refused = StoreFloat(static_cast<double>(b.ContractValue) + b.UsedMoney) > b.Equity;
     if (!refused) {
+      const double volume = ReadNumber(volumeText, seps, "volume");
       const Charges c =
           ChargesOf(MarketKindOf(d_.replay.DataFolder), volume, price, b, d_.setup, seps);
       b.Commission = c.commission;

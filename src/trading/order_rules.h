@@ -55,7 +55,9 @@ struct OrderDesk {
 //   VAT rate lies outside -32768 to 32767, or a result leaves the range of a 32-bit float: the
 //   info label says which and why;
 // - Long or Short refused by a money check: the info label shows kNotEnoughMoney; the book keeps
-//   the charges computed before the second check (Commission, VAT) and the current price;
+//   the charges computed before the second check (Commission, VAT) and the current price. The
+//   first check (margin) comes before the volume is read, so it refuses whatever the volume box
+//   holds;
 // - the trade row cannot be inserted: a message box with the database's message.
 class OrderRules {
  public:

@@ -481,11 +481,18 @@ TEST_F(OrderTest, EqualityPassesBothChecksAndTheFirstIgnoresTheVolume) {
 
   rates.commission = "45";
   book.Commission = 7;
-  Do(Act::Short, "0"); // 400 + 400 > 400: refused before any charge
-  EXPECT_EQ(panel.info, kNotEnoughMoney);
-  EXPECT_EQ(book.Commission, 7);
-  EXPECT_EQ(book.UsedMoney, 400);
-  EXPECT_EQ(Rows().size(), 1u);
+  const PositionBook before = book;
+  // 400 + 400 > 400: refused before any charge, before the volume is even read as a number.
+  for (const char* volume : {"0", "abc", "1e39"}) {
+    SCOPED_TRACE(volume);
+    panel.info.clear();
+    replay.CurrentPrice = 0;
+    Do(Act::Short, volume);
+    EXPECT_EQ(panel.info, kNotEnoughMoney);
+    EXPECT_EQ(book, before);
+    EXPECT_EQ(replay.CurrentPrice, 500); // taken before the checks
+    EXPECT_EQ(Rows().size(), 1u);
+  }
 }
 
 TEST_F(OrderTest, VolumeZeroChargesNothingAndWritesARowOnlyWhenTheSideIsOpen) {
