@@ -2,6 +2,7 @@
 # platform's answer to "is this file held by another program".
 add_library(ml_metastock STATIC
   "${CMAKE_CURRENT_LIST_DIR}/metastock_format.cpp"
+  "${CMAKE_CURRENT_LIST_DIR}/metastock_decode.cpp"
   "${CMAKE_CURRENT_LIST_DIR}/file_io.cpp"
   "${CMAKE_CURRENT_LIST_DIR}/metastock_folder.cpp"
   "${CMAKE_CURRENT_LIST_DIR}/bar_reader.cpp"
@@ -13,6 +14,11 @@ else()
   target_sources(ml_metastock PRIVATE "${CMAKE_CURRENT_LIST_DIR}/file_use_posix.cpp")
 endif()
 target_link_libraries(ml_metastock PUBLIC ml_common PRIVATE ml_warnings)
+# Decoding whole securities is the hot loop of loading; -O3 lets the compiler vectorise it.
+if(CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang")
+  set_source_files_properties("${CMAKE_CURRENT_LIST_DIR}/metastock_decode.cpp"
+                              PROPERTIES COMPILE_OPTIONS "-O3")
+endif()
 
 ml_add_gtest(metastock_test
   SOURCES "${CMAKE_CURRENT_LIST_DIR}/metastock_format_test.cpp"
@@ -33,3 +39,4 @@ else()
   target_compile_definitions(metastock_regression_test
     PRIVATE "ML_FUZZ_REGRESSIONS=\"${PROJECT_SOURCE_DIR}/fuzz/regressions\"")
 endif()
+

@@ -100,36 +100,6 @@ inline int32_t Whole(float v, int32_t otherwise) {
 
 float FloatFromMbf(const uint8_t* b) { return Mbf(b); }
 
-void DecodeColumns(const uint8_t* data, int32_t count, const Layout& layout, int32_t* dates,
-                   int32_t* times, float* opens, float* highs, float* lows, float* closes,
-                   float* volumes, float* openInterest) {
-  const size_t length = static_cast<size_t>(layout.RecordLength());
-  const uint8_t* first = data + length;
-  auto n = static_cast<size_t>(count);
-  float* columns[kFieldCount] = {nullptr, nullptr, opens,   highs,
-                                 lows,    closes,  volumes, openInterest};
-  for (int f = kOpen; f < kFieldCount; ++f) {
-    float* out = columns[f];
-    if (layout.offset[f] < 0) {
-      std::fill(out, out + n, 0.0f);
-      continue;
-    }
-    const uint8_t* p = first + layout.offset[f];
-    for (size_t i = 0; i < n; ++i, p += length) out[i] = Mbf(p);
-  }
-  const uint8_t* p = first + layout.offset[kDate];
-  for (size_t i = 0; i < n; ++i, p += length) {
-    int32_t d = Whole(Mbf(p), INT32_MIN);
-    dates[i] = d == INT32_MIN ? 0 : d + 19000000;
-  }
-  if (layout.offset[kTime] < 0) {
-    std::fill(times, times + n, 0);
-  } else {
-    p = first + layout.offset[kTime];
-    for (size_t i = 0; i < n; ++i, p += length) times[i] = Whole(Mbf(p), 0);
-  }
-}
-
 bool MbfFromFloat(float value, uint8_t* b) {
   uint32_t ieee;
   std::memcpy(&ieee, &value, 4);
