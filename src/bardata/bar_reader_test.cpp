@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 
 #include "bardata/bar_writer.h"
@@ -332,6 +333,37 @@ TEST(BarReaderFolderTest, LowerCaseNamesAndBackslashSeparators) {
   r.OpenSecurity("AAA", 1, -1);
   r.ReadAllBars();
   EXPECT_EQ((std::vector<int32_t>{20240102, 20240103}), r.Dates());
+}
+
+// The reader never writes: every file keeps its bytes and its time, whatever is asked of it.
+TEST(BarReaderFolderTest, ReadingChangesNoFile) {
+  TempDir dir;
+  MakeFolder(dir.Str(), {20240102, 20240103, 20240105});
+  std::vector<std::pair<std::vector<uint8_t>, std::filesystem::file_time_type>> before;
+  std::vector<std::filesystem::path> files;
+  for (const auto& e : std::filesystem::directory_iterator(dir.Path())) files.push_back(e.path());
+  std::sort(files.begin(), files.end());
+  for (const auto& f : files)
+    before.emplace_back(ReadBytes(f), std::filesystem::last_write_time(f));
+  {
+    BarReader r;
+    r.OpenDirectory(dir.Str());
+    while (r.EntriesLeft() > 0) {
+      r.NextEntry();
+      r.ReadAllBars();
+      ErrorOf([&] { r.SeekDate(20240104, 0); });
+      ErrorOf([&] { r.SeekDate(20990101, 0); });
+      r.MoveToEnd();
+      ErrorOf([&] { r.ReadRecord(); });
+      r.CloseSecurity();
+    }
+    ErrorOf([&] { r.OpenSecurity("NONE", 1, -1); });
+    r.CloseDirectory();
+  }
+  for (size_t i = 0; i < files.size(); ++i) {
+    EXPECT_EQ(before[i].first, ReadBytes(files[i])) << files[i];
+    EXPECT_EQ(before[i].second, std::filesystem::last_write_time(files[i])) << files[i];
+  }
 }
 
 // Damaged folders: each case changes one file of a sound folder and names the error that
