@@ -6,12 +6,14 @@
 // positions and the money. Its load step sets up the money side of the position book from the
 // setup window's boxes.
 #include <cstdint>
+#include <map>
 #include <string>
 
 #include "desktop/controls.h"
 #include "desktop/form.h"
 #include "desktop/handles.h"
 #include "trading/order_views.h"
+#include "trading/trading_resources.h"
 
 namespace ml {
 
@@ -41,7 +43,7 @@ inline constexpr int kImage5 = 318;
 } // namespace form3_ids
 
 // Resource ID of the panel's skin bitmap (resources/trading/form3_skin.bmp).
-inline constexpr int kForm3SkinBitmap = 3101;
+inline constexpr int kForm3SkinBitmap = IDB_FORM3_SKIN;
 
 // The per-user setting that keeps the panel's opacity between runs.
 inline constexpr const char* kPortfolioTransparentKey = "PorfolioTransparent";
@@ -112,6 +114,9 @@ class Form3 : public win::Form, public TradingPanelView {
   void SetInfoText(const std::string& text) override;
   void ShowPosition(const std::string& action) override;
 
+  // The tooltip of one of the panel's controls ("" for a control without one).
+  std::string ToolTipText(const win::Control& control) const;
+
  protected:
   void CreateHidden() override;
   const wchar_t* ClassName() const override { return L"MarketloomForm3"; }
@@ -121,9 +126,11 @@ class Form3 : public win::Form, public TradingPanelView {
   bool OnMouseDown(win::MouseButton button, int x, int y) override;
 
  private:
-  static LRESULT CALLBACK ComboEditProc(HWND wnd, UINT msg, WPARAM wp, LPARAM lp, UINT_PTR id,
-                                        DWORD_PTR data);
+  static LRESULT CALLBACK ChildProc(HWND wnd, UINT msg, WPARAM wp, LPARAM lp, UINT_PTR id,
+                                    DWORD_PTR data);
   void Order(void (OrderRules::*operation)());
+  void StoreDelay();
+  void AddToolTip(const win::Control& control, const std::string& text);
 
   Program& program_;
   win::Bitmap skin_;
@@ -131,7 +138,11 @@ class Form3 : public win::Form, public TradingPanelView {
   win::Font buttonFont_;
   win::Brush whiteBrush_;
   win::Brush panelBrush_;
+  win::Brush boxBrush_;
   HWND comboEdit_ = nullptr;
+  HWND tips_ = nullptr; // owned by the panel's window
+  std::map<HWND, std::string> tipTexts_;
+  HWND focusBeforeClick_ = nullptr;
 };
 
 } // namespace ml

@@ -5,3 +5,11 @@ target_link_libraries(ml_position_texts PUBLIC ml_trading ml_common PRIVATE ml_b
 
 ml_add_gtest(position_texts_test SOURCES position_texts_test.cpp
              LIBS ml_position_texts ml_test_support)
+
+# The windows go into the one library of all windows; the skin's resource file is compiled into
+# every program that links it, since a resource object inside a static library is never pulled in.
+if(WIN32)
+  target_sources(ml_forms PRIVATE form3.cpp big_numbers.cpp
+                 INTERFACE "${CMAKE_CURRENT_SOURCE_DIR}/trading_windows.rc")
+  target_link_libraries(ml_forms PUBLIC ml_position_texts ml_trading ml_desktop)
+endif()
