@@ -38,6 +38,7 @@ struct ReplayState {
   int32_t LastBar = 0;
   float CurrentPrice = 0.0f;
   bool StopRequested = false;
+  uint32_t FeedRun = 0;      // counts the replay starts; a feed loop ends once a newer one runs
   int16_t BarDelay = 0;      // milliseconds
   std::string ChartAppTitle; // "MetaStock"
   std::string StartDateText;

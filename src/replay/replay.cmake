@@ -2,11 +2,16 @@
 # (portable, over ports and views); the navigation panel and the Win32 charting-application port
 # go into the program's window library.
 add_library(ml_replay STATIC
-  "${CMAKE_CURRENT_LIST_DIR}/keys.cpp")
-target_link_libraries(ml_replay PUBLIC ml_common PRIVATE ml_warnings)
+  "${CMAKE_CURRENT_LIST_DIR}/chart_automation.cpp"
+  "${CMAKE_CURRENT_LIST_DIR}/keys.cpp"
+  "${CMAKE_CURRENT_LIST_DIR}/replay_control.cpp")
+target_link_libraries(ml_replay
+  PUBLIC ml_common ml_bardata ml_portfoliodb ml_trading ml_registry_facts PRIVATE ml_warnings)
 
 ml_add_gtest(replay_test
-  SOURCES "${CMAKE_CURRENT_LIST_DIR}/keys_test.cpp"
+  SOURCES "${CMAKE_CURRENT_LIST_DIR}/chart_automation_test.cpp"
+          "${CMAKE_CURRENT_LIST_DIR}/keys_test.cpp"
+          "${CMAKE_CURRENT_LIST_DIR}/replay_control_test.cpp"
   LIBS ml_replay ml_test_support)
 
 if(WIN32)

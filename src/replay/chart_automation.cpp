@@ -1,0 +1,226 @@
+#include "replay/chart_automation.h"
+
+#include <chrono>
+#include <exception>
+#include <thread>
+
+#include "bardata/date_text.h"
+#include "bardata/working_copy.h"
+#include "common/conversions.h"
+#include "common/runtime_error.h"
+#include "replay/keys.h"
+#include "replay/registry_facts.h"
+
+namespace ml {
+namespace {
+
+// Runs one step of a sequence whose failing steps are skipped; true when it went through.
+template <class F>
+bool Step(F&& f) {
+  try {
+    f();
+    return true;
+  } catch (const std::exception&) {
+    return false;
+  }
+}
+
+void Wait(ReplayContext& c, int16_t milliseconds) { c.waiter.Delay(milliseconds); }
+
+bool Activate(ReplayContext& c, const std::string& title) {
+  return Step([&] { c.chartApp.AppActivate(title); });
+}
+
+// Keys go to the window in front. They are sent only while the charting application was
+// brought there by the last activation, so that a failed activation never types into another
+// program.
+void Send(ReplayContext& c, bool inFront, const std::string& keys) {
+  if (inFront) Step([&] { c.chartApp.SendKeys(keys); });
+}
+
+// The separator the folder text uses: a path written with backslashes goes on with them.
+const char* SeparatorOf(const std::string& folder) {
+  return folder.find('\\') != std::string::npos || folder.find('/') == std::string::npos ? "\\"
+                                                                                         : "/";
+}
+
+std::string Trimmed(const std::string& s) {
+  const size_t first = s.find_first_not_of(' ');
+  if (first == std::string::npos) return "";
+  return s.substr(first, s.find_last_not_of(' ') - first + 1);
+}
+
+// The first count characters of a UTF-8 text.
+std::string FirstChars(const std::string& s, size_t count) {
+  size_t chars = 0;
+  for (size_t i = 0; i < s.size(); ++i) {
+    if ((static_cast<unsigned char>(s[i]) & 0xC0) != 0x80 && chars++ == count) {
+      return s.substr(0, i);
+    }
+  }
+  return s;
+}
+
+} // namespace
+
+void NavigationView::ShowStatus(const std::string& text) {
+  SetStatusText(text.empty() ? kLoadingText : text);
+}
+
+void ShowStatus(ReplayContext& c, const std::string& Text) { c.nav.ShowStatus(Text); }
+
+void BlinkLoading(ReplayContext& c) {
+  for (int i = 0; i < 2; ++i) {
+    c.nav.SetStatusText(kLoadingText);
+    Wait(c, 1000);
+    c.nav.SetStatusText("");
+    Wait(c, 1000);
+  }
+}
+
+std::string WindowTitle(ReplayContext& c, NativeWindow hWnd) {
+  return c.chartApp.WindowTitle(hWnd);
+}
+
+bool IsAppWindow(ReplayContext& c, NativeWindow hWnd) {
+  return !WindowTitle(c, hWnd).empty() && c.chartApp.IsWindowVisible(hWnd) &&
+         c.chartApp.WindowOwner(hWnd) == nullptr;
+}
+
+void MaximizeMetaStock(ReplayContext& c) {
+  ShowStatus(c, "GetWindow... ");
+  for (NativeWindow w : c.chartApp.TopLevelWindows()) {
+    if (IsAppWindow(c, w) && WindowTitle(c, w).find(kMetaStockTitlePart) != std::string::npos) {
+      c.chartApp.Maximize(w);
+    }
+  }
+}
+
+int32_t EnumWindowsProc(ReplayContext& c, NativeWindow hWnd, intptr_t /*lParam*/) {
+  // The title is read into a buffer of 256 characters, the last one its terminator.
+  const std::string title = FirstChars(c.chartApp.WindowTitle(hWnd), 255);
+  if (title.find(c.search.TitlePart) != std::string::npos) {
+    c.search.FoundWindow = hWnd;
+    return 0;
+  }
+  return 1;
+}
+
+bool FindWindowByTitlePart(ReplayContext& c, const std::string& Title) {
+  c.search.TitlePart = Title;
+  c.search.FoundWindow = nullptr;
+  for (NativeWindow w : c.chartApp.TopLevelWindows()) {
+    if (EnumWindowsProc(c, w, 0) == 0) break;
+  }
+  return c.search.FoundWindow != nullptr;
+}
+
+void OpenChart(ReplayContext& c) {
+  ReplayState& s = c.data.state;
+  Step([&] { BlinkLoading(c); });
+  const bool running = Activate(c, s.ChartAppTitle);
+  Step([&] { ShowStatus(c, ""); });
+
+  if (!running) {
+    std::string path;
+    Step([&] { path = GetMetaStockProgramPath(c.registry()); });
+    if (!path.empty()) {
+      Step([&] { ShowStatus(c, "Loading Meta Stock Program ...."); });
+      if (path.back() != '\\') path += '\\';
+      const std::string command = path + kMetaStockCommand;
+      Step([&] { ShowStatus(c, "Loading ... " + command); });
+      // The program's path is quoted: unquoted, a path with blanks ("C:\Program Files\...")
+      // could start another program at the first blank.
+      Step([&] { c.chartApp.Shell("\"" + path + "MSWIN.EXE\" /l /e"); });
+      Activate(c, s.ChartAppTitle);
+      Step([&] { ShowStatus(c, "Wait  for  [Meta Stock] ready ...."); });
+      Step([&] { Wait(c, 10000); });
+    }
+  }
+
+  Step([&] { MaximizeMetaStock(c); });
+  Activate(c, s.ChartAppTitle);
+  Step([&] { ShowStatus(c, "Wait for  close all chart  ...."); });
+  bool inFront = Activate(c, s.ChartAppTitle);
+  Send(c, inFront, "%Fe");
+  Step([&] { ClearWorkFolder(s); });
+  Step([&] { ShowStatus(c, "Copy MASTER ... "); });
+  Step([&] { CopyFiles(s.DataFolder, s.WorkFolder, "*MASTER*"); });
+  Step([&] { ShowStatus(c, "Copy MSSmart ... "); });
+  Step([&] {
+    std::string source = s.DataFolder + SeparatorOf(s.DataFolder) + "MSSmart";
+    std::string target = s.WorkFolder + SeparatorOf(s.WorkFolder) + "MSSmart";
+    CopyFiles(source, target, "*.*");
+  });
+  Step([&] { ShowStatus(c, "Open data for [" + s.Symbol + "] ...."); });
+  Send(c, inFront, "%FO");
+
+  // The dialog is polled without letting window messages run, so that nothing the user clicks
+  // meanwhile can take the keys meant for it.
+  bool dialog = false;
+  if (inFront) {
+    const auto until =
+        std::chrono::steady_clock::now() + std::chrono::milliseconds(c.openDialogTimeoutMs);
+    for (;;) {
+      if (Step([&] { dialog = c.chartApp.FindTopWindow("#32770", "Open") != nullptr; }) && dialog) {
+        break;
+      }
+      if (std::chrono::steady_clock::now() >= until) break;
+      if (c.sleep) {
+        c.sleep(50);
+      } else {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+      }
+    }
+  }
+  Step([&] { Wait(c, 1000); });
+  if (dialog) {
+    // Both texts come from outside the program: typed literally, never read as key names.
+    for (const std::string& keys :
+         {EscapeKeys(s.WorkFolder), std::string("{SPACE}"), std::string("{SPACE}"),
+          std::string("{SPACE}"), std::string("{ENTER}"), EscapeKeys(s.Symbol),
+          std::string("{SPACE}"), std::string("{SPACE}"), std::string("{SPACE}"),
+          std::string("{END}"), std::string("{TAB}"), std::string("S"), std::string("{ENTER}")}) {
+      Send(c, true, keys);
+    }
+  }
+  Activate(c, s.ChartAppTitle);
+  Step([&] { ShowStatus(c, "Ready to rock with [" + s.Symbol + "] ...."); });
+}
+
+std::string BarStatusText(ReplayContext& c) {
+  const BarSeries& b = c.data.bars;
+  const int32_t i = c.data.state.CurrentBar;
+  if (i < 0 || i > b.LastIndex()) throw RuntimeError(9, "Subscript out of range");
+  const NumberSeparators seps = UserSeparators(c.locale);
+  return "[" + Trimmed(c.data.state.Symbol) + "] " + " Date: " + DateText(b.Dates[i], c.locale) +
+         " " + FormatNumber(b.Times[i], TimeFormat, seps) +
+         "  Close: " + FormatNumber(b.Closes[i], CloseFormat, seps);
+}
+
+void RefreshCharts(ReplayContext& c) {
+  ReplayState& s = c.data.state;
+  Step([&] { c.nav.SetChartCountEnabled(false); });
+  const bool inFront = Activate(c, s.ChartAppTitle);
+  Step([&] { Wait(c, 500); });
+  Send(c, inFront, "%VR");
+  int16_t count = 1;
+  Step([&] { count = ToInt16(c.nav.ChartCountText(), UserSeparators(c.locale)); });
+  for (int k = 1; k <= count - 1; ++k) {
+    Step([&] { Wait(c, 10); });
+    Send(c, inFront, "^{TAB}");
+    Step([&] { Wait(c, 500); });
+    Send(c, inFront, "%VR");
+  }
+  if (count > 1) {
+    Step([&] { Wait(c, 10); });
+    Send(c, inFront, "^{TAB}");
+  }
+  Step([&] { c.nav.SetChartCountEnabled(true); });
+  Step([&] { ShowStatus(c, BarStatusText(c)); });
+  Step([&] { MarkToMarket(c.book, s); });
+  Step([&] { c.tradingPanel.ShowPosition(""); });
+  Step([&] { c.chartApp.AppActivate(c.setup.Caption()); });
+}
+
+} // namespace ml

@@ -1,0 +1,54 @@
+#pragma once
+// The charting application (MetaStock) driven from outside, as a user would: found by window
+// titles, started by its command line, brought to the front and maximised, and sent keystrokes
+// that open a security from the working folder and redraw its charts; and the status line
+// through which the replay reports progress.
+#include <cstdint>
+#include <string>
+
+#include "replay/replay_views.h"
+
+namespace ml {
+
+inline constexpr const char* kLoadingText = "Loading... Please wait.";
+// The text that MaximizeMetaStock looks for in window titles.
+inline constexpr const char* kMetaStockTitlePart = "MetaStock";
+// The charting application's command line after its program folder.
+inline constexpr const char* kMetaStockCommand = "MSWIN.EXE /l /e";
+
+// Prepares a fresh replay: starts MetaStock when no window titled ReplayState.ChartAppTitle can
+// be activated (then waits ten seconds), maximises it, closes its charts, empties the working
+// folder and copies the data folder's index files and Smart Charts folder into it, then opens
+// the symbol from the working folder through MetaStock's Open dialog. Every failing step is
+// skipped; the folder and symbol are typed literally. When the Open dialog does not show within
+// c.openDialogTimeoutMs, nothing is typed into it.
+void OpenChart(ReplayContext& c);
+
+// After every bar step: redraws MetaStock's chart windows (as many as the chart count says),
+// writes the bar's status line, marks the open positions to market, rewrites the position
+// texts, and brings the setup window back to the front. Every failing step is skipped.
+void RefreshCharts(ReplayContext& c);
+
+// Maximises every visible, unowned, titled top-level window whose title contains "MetaStock".
+void MaximizeMetaStock(ReplayContext& c);
+// True when the window has a title, is visible and has no owner.
+bool IsAppWindow(ReplayContext& c, NativeWindow hWnd);
+// The window's whole title.
+std::string WindowTitle(ReplayContext& c, NativeWindow hWnd);
+// True when some top-level window's title, hidden windows included, contains Title (only the
+// first 255 characters of each title are compared). Leaves the window in c.search.
+bool FindWindowByTitlePart(ReplayContext& c, const std::string& Title);
+// One window of that search: 0 when its title contains c.search.TitlePart (the window is kept
+// and the enumeration ends), else 1.
+int32_t EnumWindowsProc(ReplayContext& c, NativeWindow hWnd, intptr_t lParam);
+
+// Sets the status line to Text, or to "Loading... Please wait." for an empty text.
+void ShowStatus(ReplayContext& c, const std::string& Text);
+// Twice: "Loading... Please wait.", one second, an empty line, one second.
+void BlinkLoading(ReplayContext& c);
+
+// The status line of the current bar: "[SET]  Date: 1/3/2005 00:00:00  Close: 12.5". A current
+// bar outside the series: RuntimeError 9.
+std::string BarStatusText(ReplayContext& c);
+
+} // namespace ml

@@ -1,0 +1,218 @@
+#include "replay/chart_automation.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <fstream>
+
+#include "replay/replay_test_support.h"
+
+namespace ml {
+namespace {
+
+using Strings = std::vector<std::string>;
+
+void Write(const std::filesystem::path& file, const std::string& text) {
+  std::ofstream(file, std::ios::binary) << text;
+}
+
+class AutomationTest : public test::ReplayTest {};
+
+const Strings kOpenDialogKeys = {"{SPACE}", "{SPACE}", "{SPACE}", "{ENTER}", "SET", "{SPACE}",
+                                 "{SPACE}", "{SPACE}", "{END}",   "{TAB}",   "S",   "{ENTER}"};
+
+TEST_F(AutomationTest, OpenChartWithMetaStockRunningClosesChartsCopiesAndOpensTheSymbol) {
+  std::filesystem::create_directories(dataDir / "MSSmart");
+  Write(dataDir / "MSSmart" / "layout.smt", "smart");
+  Write(workDir / "OLD.DAT", "old");
+
+  OpenChart(c);
+
+  Strings expected = {"activate MetaStock",        "maximize MetaStock", "activate MetaStock",
+                      "activate MetaStock",        "keys %Fe",           "keys %FO",
+                      "keys " + h.state.WorkFolder};
+  for (const std::string& k : kOpenDialogKeys) expected.push_back("keys " + k);
+  expected.push_back("activate MetaStock");
+  EXPECT_EQ(app.log, expected);
+  EXPECT_EQ(nav.statuses,
+            (Strings{kLoadingText, "", kLoadingText, "", kLoadingText, "GetWindow... ",
+                     "Wait for  close all chart  ....", "Copy MASTER ... ", "Copy MSSmart ... ",
+                     "Open data for [SET] ....", "Ready to rock with [SET] ...."}));
+  EXPECT_EQ(waiter.delays, (std::vector<int16_t>{1000, 1000, 1000, 1000, 1000}));
+  // The working folder was emptied and holds the index files and the Smart Charts folder.
+  EXPECT_FALSE(std::filesystem::exists(workDir / "OLD.DAT"));
+  EXPECT_TRUE(std::filesystem::exists(workDir / "MSSmart" / "layout.smt"));
+  int indexFiles = 0;
+  for (const auto& e : std::filesystem::directory_iterator(dataDir)) {
+    const std::string name = e.path().filename().string();
+    if (name.find("MASTER") == std::string::npos) continue;
+    ++indexFiles;
+    EXPECT_TRUE(std::filesystem::exists(workDir / name)) << name;
+  }
+  EXPECT_GT(indexFiles, 0);
+  EXPECT_EQ(h.state.WorkFolder.back(), '/');
+}
+
+TEST_F(AutomationTest, OpenChartStartsMetaStockWhenItIsNotRunning) {
+  struct Case {
+    std::string programPath;
+    std::string shell; // "" for nothing started
+    std::string status;
+  };
+  const Case cases[] = {
+      {"C:\\Program Files\\Equis\\MetaStock",
+       "\"C:\\Program Files\\Equis\\MetaStock\\MSWIN.EXE\" /l /e",
+       "Loading ... C:\\Program Files\\Equis\\MetaStock\\MSWIN.EXE /l /e"},
+      {"D:\\MS\\", "\"D:\\MS\\MSWIN.EXE\" /l /e", "Loading ... D:\\MS\\MSWIN.EXE /l /e"},
+      {"", "", ""},
+  };
+  for (const Case& k : cases) {
+    app.windows.clear();
+    app.log.clear();
+    nav.statuses.clear();
+    waiter.delays.clear();
+    registry.programPath = k.programPath;
+    app.onShell = [this](const std::string&) { app.Add({"MetaStock"}); };
+
+    OpenChart(c);
+
+    const Strings shells = app.Lines("shell ");
+    if (k.shell.empty()) {
+      EXPECT_TRUE(shells.empty());
+      EXPECT_EQ(app.Lines("keys ").size(), 0u) << "no window to type into";
+      EXPECT_EQ(waiter.delays.size(), 5u);
+      continue;
+    }
+    EXPECT_EQ(shells, Strings{k.shell});
+    EXPECT_NE(std::find(nav.statuses.begin(), nav.statuses.end(), k.status), nav.statuses.end());
+    EXPECT_NE(
+        std::find(nav.statuses.begin(), nav.statuses.end(), "Wait  for  [Meta Stock] ready ...."),
+        nav.statuses.end());
+    EXPECT_EQ(waiter.delays[4], 10000);
+    EXPECT_EQ(app.Lines("keys ").size(), 15u);
+  }
+}
+
+TEST_F(AutomationTest, FolderAndSymbolAreTypedLiterally) {
+  h.state.WorkFolder = "C:\\Data (old)\\{x}+%^~[1]\\Simulate\\";
+  h.state.Symbol = "A+B";
+  OpenChart(c);
+  const Strings keys = app.Lines("keys ");
+  ASSERT_EQ(keys.size(), 15u);
+  EXPECT_EQ(keys[2], "C:\\Data {(}old{)}\\{{}x{}}{+}{%}{^}{~}{[}1{]}\\Simulate\\");
+  EXPECT_EQ(keys[7], "A{+}B");
+}
+
+TEST_F(AutomationTest, NothingIsTypedWhenTheOpenDialogNeverShows) {
+  app.onKeys = nullptr;
+  int sleeps = 0;
+  c.sleep = [&](int) { ++sleeps; };
+  OpenChart(c);
+  EXPECT_EQ(app.Lines("keys "), (Strings{"%Fe", "%FO"}));
+  EXPECT_GT(sleeps, 0);
+  EXPECT_EQ(nav.status, "Ready to rock with [SET] ....");
+}
+
+TEST_F(AutomationTest, RefreshRedrawsAsManyChartsAsTheCountSays) {
+  struct Case {
+    const char* count;
+    Strings keys;
+    std::vector<int16_t> waits;
+  };
+  const Case cases[] = {
+      {"1", {"%VR"}, {500}},
+      {"3", {"%VR", "^{TAB}", "%VR", "^{TAB}", "%VR", "^{TAB}"}, {500, 10, 500, 10, 500, 10}},
+      {"2.5", {"%VR", "^{TAB}", "%VR", "^{TAB}"}, {500, 10, 500, 10}},
+      {"0", {"%VR"}, {500}},
+      {"-2", {"%VR"}, {500}},
+      {"two", {"%VR"}, {500}},
+  };
+  h.bars = series;
+  h.state.CurrentBar = 3;
+  for (const Case& k : cases) {
+    app.log.clear();
+    waiter.delays.clear();
+    nav.chartCountStates.clear();
+    nav.chartCount = k.count;
+    RefreshCharts(c);
+    EXPECT_EQ(app.Lines("keys "), k.keys) << k.count;
+    EXPECT_EQ(waiter.delays, k.waits) << k.count;
+    EXPECT_EQ(nav.chartCountStates, (std::vector<bool>{false, true})) << k.count;
+    EXPECT_EQ(app.log.back(), "activate Marketloom1.0 build 20071018") << k.count;
+  }
+  EXPECT_EQ(panel.positions, Strings(std::size(cases), ""));
+}
+
+TEST_F(AutomationTest, RefreshWritesTheBarLineAndMarksToMarket) {
+  h.bars = BarSeries{};
+  test::AddBar(h.bars, 20050103, 93000, 12.5f);
+  test::AddBar(h.bars, 20051107, 0, 12.0f);
+  h.state.Symbol = " SET ";
+  book.Portfolio = 1000;
+  book.Equity = 0;
+  struct Case {
+    int32_t bar;
+    std::string line;
+  };
+  for (const Case& k : {Case{0, "[SET]  Date: 1/3/2005 09:30:00  Close: 12.5"},
+                        Case{1, "[SET]  Date: 11/7/2005 00:00:00  Close: 12.0"}}) {
+    h.state.CurrentBar = k.bar;
+    RefreshCharts(c);
+    EXPECT_EQ(nav.status, k.line);
+  }
+  EXPECT_EQ(book.Equity, 1000.0f);
+  // No bar at the current index: the status line keeps its text, the rest goes on.
+  h.state.CurrentBar = 5;
+  RefreshCharts(c);
+  EXPECT_EQ(nav.status, "[SET]  Date: 11/7/2005 00:00:00  Close: 12.0");
+  EXPECT_EQ(panel.positions.size(), 3u);
+}
+
+TEST_F(AutomationTest, RefreshTypesNothingWhenMetaStockIsGone) {
+  app.windows.clear();
+  h.bars = series;
+  nav.chartCount = "3";
+  RefreshCharts(c);
+  EXPECT_TRUE(app.Lines("keys ").empty());
+  EXPECT_TRUE(nav.chartCountEnabled);
+  EXPECT_EQ(panel.positions.size(), 1u);
+}
+
+TEST_F(AutomationTest, MaximiseTakesVisibleUnownedWindowsNamingMetaStock) {
+  app.windows.clear();
+  NativeWindow main = app.Add({"MetaStock"});
+  app.Add({"C:\\MetaStock Data\\Samples", "CabinetWClass"});
+  app.Add({"metastock notes", "Notepad"});
+  app.Add({"MetaStock hidden", "X", false});
+  app.Add({"MetaStock - Open", "#32770", true, main});
+  app.Add({"", "X"});
+  MaximizeMetaStock(c);
+  EXPECT_EQ(app.Lines("maximize "), (Strings{"MetaStock", "C:\\MetaStock Data\\Samples"}));
+  EXPECT_EQ(nav.status, "GetWindow... ");
+}
+
+TEST_F(AutomationTest, TitleSearchFindsHiddenWindowsInTheFirst255Characters) {
+  app.windows.clear();
+  app.Add({std::string(250, 'x') + "MetaStock"});
+  EXPECT_FALSE(FindWindowByTitlePart(c, "MetaStock"));
+  EXPECT_EQ(c.search.FoundWindow, nullptr);
+  NativeWindow hidden = app.Add({std::string(246, 'x') + "MetaStock", "X", false});
+  EXPECT_TRUE(FindWindowByTitlePart(c, "MetaStock"));
+  EXPECT_EQ(c.search.FoundWindow, hidden);
+  EXPECT_EQ(c.search.TitlePart, "MetaStock");
+  EXPECT_FALSE(FindWindowByTitlePart(c, "metastock"));
+}
+
+TEST_F(AutomationTest, StatusLineAndBlinking) {
+  ShowStatus(c, "");
+  EXPECT_EQ(nav.status, kLoadingText);
+  ShowStatus(c, "Begin ... ");
+  EXPECT_EQ(nav.status, "Begin ... ");
+  nav.statuses.clear();
+  BlinkLoading(c);
+  EXPECT_EQ(nav.statuses, (Strings{kLoadingText, "", kLoadingText, ""}));
+  EXPECT_EQ(waiter.delays, (std::vector<int16_t>{1000, 1000, 1000, 1000}));
+}
+
+} // namespace
+} // namespace ml

@@ -1,0 +1,157 @@
+#include "replay/replay_control.h"
+
+#include <exception>
+
+#include "bardata/bar_stepping.h"
+#include "bardata/security_list.h"
+#include "bardata/working_copy.h"
+#include "common/conversions.h"
+#include "common/runtime_error.h"
+#include "replay/chart_automation.h"
+
+namespace ml {
+namespace {
+
+// The delay list's whole seconds as milliseconds; false when the text is no number or the
+// delay does not fit the 16-bit milliseconds (33 seconds and more).
+bool ReadDelay(ReplayContext& c, int16_t& milliseconds) {
+  try {
+    const int32_t seconds = ToInt16(c.delayList.DelayText(), UserSeparators(c.locale));
+    if (seconds < 0 || seconds * 1000 > 32767) return false;
+    milliseconds = static_cast<int16_t>(seconds * 1000);
+    return true;
+  } catch (const RuntimeError&) {
+    return false;
+  }
+}
+
+// Brings the charting application to the front; false after telling the user it is missing
+// and putting the windows back to idle.
+bool ActivateOrGiveUp(ReplayContext& c) {
+  try {
+    c.chartApp.AppActivate(c.data.state.ChartAppTitle);
+    return true;
+  } catch (const RuntimeError&) {
+    c.data.dialogs.ShowMessage(kChartAppMissingMessage, mb::kOkOnly | mb::kExclamation);
+    StopSimulation(c);
+    return false;
+  }
+}
+
+std::string Digits(int32_t value) { return std::to_string(value); }
+
+} // namespace
+
+void StartSimulation(ReplayContext& c, const std::string& frmName) {
+  ReplayState& s = c.data.state;
+  const bool fresh = frmName == kFreshStartCaller;
+
+  if (c.setup.EmptyTradeTableTicked()) DeleteAll(c.db.Connection, kTradeTable);
+  s.StopRequested = false;
+  if (c.setup.SymbolText().empty()) {
+    c.data.dialogs.ShowMessage(kNoSymbolMessage, mb::kOkOnly | mb::kInformation);
+    s.StopRequested = true;
+    return;
+  }
+  // This start owns the feed from here on; a loop that an earlier start left waiting ends.
+  const uint32_t run = ++s.FeedRun;
+
+  c.nav.ShowRunningButtons();
+  c.setup.ShowRunning();
+
+  if (c.delayList.DelayText().empty()) c.delayList.SetDelayText("3");
+  if (!ReadDelay(c, s.BarDelay)) {
+    c.data.dialogs.ShowMessage(kBadDelayMessage, mb::kOkOnly | mb::kExclamation);
+    StopSimulation(c);
+    return;
+  }
+
+  ShowStatus(c, "Begin ... ");
+  s.ChartAppTitle = "MetaStock";
+  FindWindowByTitlePart(c, s.ChartAppTitle);
+  ShowStatus(c, "Activate Program ...");
+  if (fresh) OpenChart(c);
+  ShowStatus(c, fresh ? "Mode [Date]... " : "Mode [Continues]... ");
+  MaximizeMetaStock(c);
+  if (!ActivateOrGiveUp(c)) return;
+
+  int32_t first = -1; // the first bar to feed, when not the one after CurrentBar
+  if (fresh) {
+    ShowStatus(c, "Init Data... ");
+    if (PrepareWorkingCopy(c.data)) {
+      const int32_t current = LoadBars(c.data, s.Symbol, s.WorkFolder);
+      s.CurrentBar = current == -1 ? 0 : current;
+      // A working copy without bars (the start date at or before the first bar) still lacks
+      // bar 0: the feed begins with it, so that the chart shows every bar up to the current one.
+      if (current == -1) first = 0;
+      s.LastBar = LoadBars(c.data, s.Symbol, s.DataFolder);
+      if (s.CurrentBar >= 0 && s.CurrentBar <= c.data.bars.LastIndex()) {
+        s.StartDateText = Digits(c.data.bars.Dates[s.CurrentBar]);
+        s.StartTimeText = Digits(c.data.bars.Times[s.CurrentBar]);
+      }
+    }
+  }
+
+  ShowStatus(c, "Begin of data feed ... ");
+  MaximizeMetaStock(c);
+  if (!ActivateOrGiveUp(c)) return;
+
+  // LastBar is read once. Each bar follows the current bar as it stands after the wait, so the
+  // steps clicked during a wait are taken up rather than undone.
+  const int32_t last = s.LastBar;
+  for (int32_t i = first == 0 ? 0 : s.CurrentBar + 1; i <= last; i = s.CurrentBar + 1) {
+    if (c.doEvents) c.doEvents();
+    if (s.FeedRun != run) return; // a newer start has the feed
+    const int32_t wanted = i;
+    if (FeedBar(c.data, i, s.Symbol)) {
+      s.CurrentBar = i;
+      RefreshCharts(c);
+    }
+    if (s.StopRequested || s.FeedRun != run) return;
+    // Past the loaded bars: nothing more to feed.
+    if (i < wanted) break;
+    c.waiter.Delay(s.BarDelay);
+    if (s.FeedRun != run) return;
+  }
+
+  c.nav.ShowIdleButtons();
+  ShowStatus(c, "End of data feed... ");
+}
+
+void StopSimulation(ReplayContext& c) {
+  c.data.state.StopRequested = true;
+  c.nav.ShowIdleButtons();
+  c.setup.ShowIdle();
+  c.delayList.SetDelayEnabled(true);
+}
+
+void GotoNextDate(ReplayContext& c) {
+  ReplayState& s = c.data.state;
+  ShowStatus(c, "Goto Next Date Plase wait ...");
+  s.CurrentBar += 1;
+  FeedBar(c.data, s.CurrentBar, s.Symbol);
+  RefreshCharts(c);
+}
+
+void FastForward(ReplayContext& c) {
+  ReplayState& s = c.data.state;
+  ShowStatus(c, "Fast Forward " + std::to_string(kFastStep) + " Dates Plase wait ...");
+  s.CurrentBar = FeedBars(c.data, s.CurrentBar, s.Symbol);
+  RefreshCharts(c);
+}
+
+void GotoPreviousDate(ReplayContext& c) {
+  ReplayState& s = c.data.state;
+  ShowStatus(c, "Goto Previous  Date Plase wait ...");
+  RemoveBar(c.data, s.CurrentBar, s.Symbol);
+  RefreshCharts(c);
+}
+
+void FastRewind(ReplayContext& c) {
+  ReplayState& s = c.data.state;
+  ShowStatus(c, "Fast Rewind " + std::to_string(kFastStep) + "  Dates Plase wait ...");
+  s.CurrentBar = RemoveBars(c.data, s.CurrentBar, s.Symbol);
+  RefreshCharts(c);
+}
+
+} // namespace ml

@@ -1,0 +1,44 @@
+#pragma once
+// The replay: bars of one security appended to the working copy one at a time, MetaStock's
+// charts redrawn after each, on the user-interface thread. The feed loop runs inside the start
+// call and lets window messages run at the top of every bar and during every wait, so Pause, the
+// steps and the orders are clicked while it runs.
+//
+// Overlaps with a running feed: a loop always goes on with the bar after ReplayState.CurrentBar,
+// so a step taken during its wait (Next, Last, Previous, First) is never undone or repeated and
+// the working copy keeps holding the bars 0 to CurrentBar; a start made during its wait takes the
+// feed over, and the older loop ends quietly once that start returns.
+#include <string>
+
+#include "replay/replay_views.h"
+
+namespace ml {
+
+inline constexpr const char* kNoSymbolMessage = "Plase specificy Symbol to simulate!";
+inline constexpr const char* kBadDelayMessage =
+    "The delay between bars must be a whole number of seconds from 0 to 32.";
+inline constexpr const char* kChartAppMissingMessage =
+    "MetaStock could not be brought to the front: no window titled \"MetaStock\" is open. Start "
+    "MetaStock (or start the replay afresh from the setup window) and press Play again.";
+// The name of the window whose Start makes a fresh start.
+inline constexpr const char* kFreshStartCaller = "Form1";
+// Bars moved by First and Last.
+inline constexpr int kFastStep = 30;
+
+// Starts a replay and feeds bars until the data end or a Pause. frmName is the name of the window
+// that asks: "Form1" (the setup window) makes a fresh start, any other name continues after the
+// current bar. A delay that is no whole number of seconds up to 32, or MetaStock missing when it
+// is to be brought to the front, is told to the user and leaves the windows idle, as a Pause does.
+void StartSimulation(ReplayContext& c, const std::string& frmName);
+
+// Pause: the running feed stops after its current bar; the windows go back to their idle state.
+void StopSimulation(ReplayContext& c);
+
+// The four steps: one bar forward or back, thirty bars forward or back, each with its status
+// text and a refresh of the charts.
+void GotoNextDate(ReplayContext& c);
+void FastForward(ReplayContext& c);
+void GotoPreviousDate(ReplayContext& c);
+void FastRewind(ReplayContext& c);
+
+} // namespace ml

@@ -1,0 +1,290 @@
+#include "replay/replay_control.h"
+
+#include <gtest/gtest.h>
+
+#include "replay/chart_automation.h"
+#include "replay/replay_test_support.h"
+
+namespace ml {
+namespace {
+
+using Strings = std::vector<std::string>;
+
+class ReplayControlTest : public test::ReplayTest {
+ protected:
+  // Counts the waits of BarDelay (the refresh waits 500 ms).
+  int BarWaits() {
+    return static_cast<int>(
+        std::count(waiter.delays.begin(), waiter.delays.end(), h.state.BarDelay));
+  }
+  void ExpectWorkingCopyAtCurrentBar() {
+    EXPECT_TRUE(test::SameBars(WorkingCopy(), test::Slice(series, 0, h.state.CurrentBar)))
+        << "current bar " << h.state.CurrentBar;
+  }
+};
+
+TEST_F(ReplayControlTest, DelayTextBecomesMilliseconds) {
+  struct Case {
+    const char* text;
+    std::string shownText;
+    int16_t firstWait;
+    int16_t barDelay;
+  };
+  const Case cases[] = {
+      {"", "3", 3000, 3000},      {"0", "0", 1000, 1000},     {"2.5", "2.5", 2000, 2000},
+      {"3.5", "3.5", 4000, 4000}, {"32", "32", 32000, 32000},
+  };
+  for (const Case& k : cases) {
+    PausedAt(series.LastIndex() - 1);
+    waiter.delays.clear();
+    delayList.text = k.text;
+    StartSimulation(c, "Form2");
+    EXPECT_EQ(delayList.text, k.shownText);
+    ASSERT_EQ(waiter.delays.size(), 2u) << k.text; // the refresh's 500 ms, then one bar wait
+    EXPECT_EQ(waiter.delays[1], k.firstWait) << k.text;
+    EXPECT_EQ(h.state.BarDelay, k.barDelay) << k.text;
+    EXPECT_TRUE(h.dialogs.boxes.empty()) << k.text;
+  }
+}
+
+TEST_F(ReplayControlTest, DelayItCannotHoldIsToldAndLeavesTheWindowsIdle) {
+  for (const char* text : {"33", "abc", "-1"}) {
+    PausedAt(10);
+    h.dialogs.boxes.clear();
+    delayList.text = text;
+    delayList.enabled = false;
+    StartSimulation(c, "Form2");
+    ASSERT_EQ(h.dialogs.boxes.size(), 1u) << text;
+    EXPECT_EQ(h.dialogs.boxes[0].text, kBadDelayMessage);
+    EXPECT_TRUE(h.state.StopRequested);
+    EXPECT_TRUE(nav.play);
+    EXPECT_FALSE(nav.pause);
+    EXPECT_EQ(setup.look, "idle");
+    EXPECT_TRUE(delayList.enabled);
+    EXPECT_EQ(h.state.CurrentBar, 10);
+  }
+}
+
+TEST_F(ReplayControlTest, EmptySymbolIsToldAndChangesNoButtonButTheTableIsEmptied) {
+  Insert(test::Trade{});
+  setup.symbol = "";
+  h.state.StopRequested = false;
+  StartSimulation(c, "Form1");
+  ASSERT_EQ(h.dialogs.boxes.size(), 1u);
+  EXPECT_EQ(h.dialogs.boxes[0].text, "Plase specificy Symbol to simulate!");
+  EXPECT_EQ(h.dialogs.boxes[0].style, mb::kOkOnly | mb::kInformation);
+  EXPECT_EQ(h.dialogs.boxes[0].title, "Marketloom");
+  EXPECT_TRUE(h.state.StopRequested);
+  EXPECT_TRUE(nav.play && nav.pause);
+  EXPECT_EQ(setup.look, "design");
+  EXPECT_TRUE(app.log.empty());
+  EXPECT_EQ(Count(kTradeTable), 0);
+}
+
+TEST_F(ReplayControlTest, PlayAfterPauseEmptiesTheTableAgainWhenTicked) {
+  for (bool ticked : {true, false}) {
+    PausedAt(series.LastIndex());
+    Insert(test::Trade{});
+    const int before = Count(kTradeTable);
+    setup.ticked = ticked;
+    book.Portfolio = book.Equity = 5000;
+    const PositionBook kept = book;
+    StartSimulation(c, "Form2");
+    EXPECT_EQ(Count(kTradeTable), ticked ? 0 : before);
+    EXPECT_EQ(book, kept);
+  }
+}
+
+TEST_F(ReplayControlTest, ContinuedStartFeedsToTheEnd) {
+  PausedAt(30);
+  StartSimulation(c, "Form2");
+  EXPECT_EQ(h.state.CurrentBar, series.LastIndex());
+  ExpectWorkingCopyAtCurrentBar();
+  EXPECT_FALSE(h.state.StopRequested);
+  EXPECT_TRUE(nav.play);
+  EXPECT_FALSE(nav.pause);
+  EXPECT_EQ(nav.status, "End of data feed... ");
+  EXPECT_EQ(setup.look, "running");
+  EXPECT_EQ(BarWaits(), series.LastIndex() - 30);
+  EXPECT_EQ(panel.positions.size(), static_cast<size_t>(series.LastIndex() - 30));
+  // A continued start rebuilds nothing: no charts closed, no Open dialog.
+  EXPECT_EQ(app.Lines("keys "), Strings(series.LastIndex() - 30, "%VR"));
+  const Strings& s = nav.statuses;
+  EXPECT_EQ(Strings(s.begin(), s.begin() + 5),
+            (Strings{"Begin ... ", "Activate Program ...", "Mode [Continues]... ", "GetWindow... ",
+                     "Begin of data feed ... "}));
+}
+
+// The working copy then lacks bar 0 too: the feed begins with it, so the chart shows every bar.
+TEST_F(ReplayControlTest, FreshStartWithAnEmptyWorkingCopyFeedsFromBarZero) {
+  h.startDate.year = 2004; // before the first bar
+  delayList.text = "0";
+  StartSimulation(c, "Form1");
+  EXPECT_EQ(h.state.LastBar, series.LastIndex());
+  EXPECT_EQ(h.state.CurrentBar, series.LastIndex());
+  EXPECT_EQ(h.state.StartDateText, std::to_string(series.Dates[0]));
+  EXPECT_EQ(h.state.StartTimeText, "0");
+  ExpectWorkingCopyAtCurrentBar();
+  EXPECT_EQ(nav.status, "End of data feed... ");
+  // Bars 0 to the last were fed, each shown once.
+  EXPECT_EQ(panel.positions.size(), static_cast<size_t>(series.LastIndex() + 1));
+  const Strings keys = app.Lines("keys ");
+  ASSERT_GE(keys.size(), 2u);
+  EXPECT_EQ(keys[0], "%Fe");
+  EXPECT_EQ(keys[1], "%FO");
+  EXPECT_NE(std::find(nav.statuses.begin(), nav.statuses.end(), "Mode [Date]... "),
+            nav.statuses.end());
+  EXPECT_NE(std::find(nav.statuses.begin(), nav.statuses.end(), "Init Data... "),
+            nav.statuses.end());
+}
+
+TEST_F(ReplayControlTest, FreshStartMidwayStartsAfterTheLastBarBeforeTheStartDate) {
+  h.startDate.year = series.Dates[20] / 10000;
+  h.startDate.month = series.Dates[20] / 100 % 100;
+  h.startDate.day = series.Dates[20] % 100;
+  int fed = 0;
+  waiter.onDelay = [&](int16_t ms) {
+    if (ms == h.state.BarDelay && ++fed == 1) StopSimulation(c);
+  };
+  StartSimulation(c, "Form1");
+  EXPECT_EQ(h.state.StartDateText, std::to_string(series.Dates[19]));
+  EXPECT_EQ(h.state.CurrentBar, 21); // bar 20, then one more after the Pause
+  ExpectWorkingCopyAtCurrentBar();
+}
+
+TEST_F(ReplayControlTest, FreshStartWithoutAWorkingCopyFeedsNothing) {
+  h.state.Symbol = "NOPE";
+  setup.symbol = "NOPE";
+  StartSimulation(c, "Form1");
+  EXPECT_EQ(h.state.CurrentBar, 0);
+  EXPECT_EQ(h.state.LastBar, 0);
+  EXPECT_TRUE(panel.positions.empty());
+  EXPECT_TRUE(nav.play);
+  EXPECT_FALSE(nav.pause);
+  EXPECT_EQ(nav.status, "End of data feed... ");
+}
+
+TEST_F(ReplayControlTest, PauseDuringTheWaitShowsExactlyOneMoreBar) {
+  PausedAt(10);
+  int waits = 0;
+  waiter.onDelay = [&](int16_t ms) {
+    if (ms == h.state.BarDelay && ++waits == 2) StopSimulation(c);
+  };
+  StartSimulation(c, "Form2");
+  EXPECT_EQ(h.state.CurrentBar, 13);
+  ExpectWorkingCopyAtCurrentBar();
+  EXPECT_EQ(nav.status, BarStatusText(c));
+  EXPECT_TRUE(h.state.StopRequested);
+  EXPECT_TRUE(nav.play);
+  EXPECT_FALSE(nav.pause);
+  EXPECT_EQ(setup.look, "idle");
+}
+
+TEST_F(ReplayControlTest, PauseInTheWaitAfterTheLastBarEndsAsTheDataEnds) {
+  PausedAt(series.LastIndex() - 1);
+  waiter.onDelay = [&](int16_t ms) {
+    if (ms == h.state.BarDelay) StopSimulation(c);
+  };
+  StartSimulation(c, "Form2");
+  EXPECT_EQ(h.state.CurrentBar, series.LastIndex());
+  EXPECT_EQ(nav.status, "End of data feed... ");
+}
+
+TEST_F(ReplayControlTest, NextAtTheLastBarAppendsNothingAndShowsItAgain) {
+  PausedAt(series.LastIndex());
+  GotoNextDate(c);
+  EXPECT_EQ(h.state.CurrentBar, series.LastIndex());
+  ExpectWorkingCopyAtCurrentBar();
+  EXPECT_EQ(nav.statuses.front(), "Goto Next Date Plase wait ...");
+  EXPECT_EQ(nav.status, BarStatusText(c));
+  EXPECT_EQ(app.Lines("keys "), Strings{"%VR"});
+}
+
+TEST_F(ReplayControlTest, StepsMoveTheWorkingCopyWithTheirTexts) {
+  struct Case {
+    void (*step)(ReplayContext&);
+    const char* text;
+    int32_t after;
+  };
+  const Case cases[] = {
+      {&GotoNextDate, "Goto Next Date Plase wait ...", 16},
+      {&FastForward, "Fast Forward 30 Dates Plase wait ...", 39},
+      {&GotoPreviousDate, "Goto Previous  Date Plase wait ...", 14},
+      {&FastRewind, "Fast Rewind 30  Dates Plase wait ...", 0},
+  };
+  for (const Case& k : cases) {
+    PausedAt(15);
+    nav.statuses.clear();
+    k.step(c);
+    EXPECT_EQ(nav.statuses.front(), k.text);
+    EXPECT_EQ(h.state.CurrentBar, k.after) << k.text;
+    ExpectWorkingCopyAtCurrentBar();
+    EXPECT_TRUE(h.state.StopRequested) << "steps leave the flag alone";
+  }
+}
+
+// Whatever is clicked during a wait of the running feed, the working copy keeps holding the bars
+// 0 to the current bar.
+TEST_F(ReplayControlTest, ClicksDuringTheFeedKeepTheWorkingCopyAtTheCurrentBar) {
+  struct Case {
+    const char* name;
+    std::function<void(ReplayContext&)> click;
+  };
+  const Case cases[] = {
+      {"Next", [](ReplayContext& x) { GotoNextDate(x); }},
+      {"Last", [](ReplayContext& x) { FastForward(x); }},
+      {"Previous", [](ReplayContext& x) { GotoPreviousDate(x); }},
+      {"First", [](ReplayContext& x) { FastRewind(x); }},
+      {"Pause and Play",
+       [](ReplayContext& x) {
+         StopSimulation(x);
+         StartSimulation(x, "Form2");
+       }},
+      {"Start", [](ReplayContext& x) { StartSimulation(x, "Form1"); }},
+  };
+  for (const Case& k : cases) {
+    PausedAt(5);
+    h.startDate.year = 2004;
+    int waits = 0;
+    bool clicked = false;
+    waiter.onDelay = [&](int16_t ms) {
+      if (ms != h.state.BarDelay || clicked || ++waits != 2) return;
+      clicked = true;
+      k.click(c);
+    };
+    StartSimulation(c, "Form2");
+    waiter.onDelay = nullptr;
+    SCOPED_TRACE(k.name);
+    EXPECT_TRUE(clicked);
+    EXPECT_EQ(h.state.CurrentBar, series.LastIndex()) << k.name;
+    ExpectWorkingCopyAtCurrentBar();
+    EXPECT_EQ(nav.status, "End of data feed... ") << k.name;
+  }
+}
+
+TEST_F(ReplayControlTest, MetaStockGoneAtPlayIsToldAndLeavesTheWindowsIdle) {
+  PausedAt(10);
+  app.windows.clear();
+  StartSimulation(c, "Form2");
+  ASSERT_EQ(h.dialogs.boxes.size(), 1u);
+  EXPECT_EQ(h.dialogs.boxes[0].text, kChartAppMissingMessage);
+  EXPECT_TRUE(h.state.StopRequested);
+  EXPECT_TRUE(nav.play);
+  EXPECT_FALSE(nav.pause);
+  EXPECT_EQ(h.state.CurrentBar, 10);
+  ExpectWorkingCopyAtCurrentBar();
+}
+
+TEST_F(ReplayControlTest, PauseShowsPlayAndFreesTheSetupWindow) {
+  h.state.StopRequested = false;
+  nav.ShowRunningButtons();
+  StopSimulation(c);
+  EXPECT_TRUE(h.state.StopRequested);
+  EXPECT_TRUE(nav.play);
+  EXPECT_FALSE(nav.pause);
+  EXPECT_EQ(setup.look, "idle");
+  EXPECT_TRUE(delayList.enabled);
+}
+
+} // namespace
+} // namespace ml

@@ -1,0 +1,163 @@
+#pragma once
+// Test helpers of the replay: fakes of the three windows' views and of the registry, a wait
+// whose every call a test can answer, and a context over a MetaStock data folder with its
+// working copy in a temporary folder.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "bardata/replay_data_test_support.h"
+#include "common/fakes.h"
+#include "common/test_support.h"
+#include "portfoliodb/test_rows.h"
+#include "replay/replay_views.h"
+
+namespace ml::test {
+
+class FakeNavigation : public NavigationView {
+ public:
+  std::string status;
+  std::vector<std::string> statuses; // every text set, in order
+  bool play = true, pause = true, steps = true;
+  std::string chartCount = "1";
+  bool chartCountEnabled = true;
+  std::vector<bool> chartCountStates;
+
+  void ShowRunningButtons() override {
+    play = false;
+    pause = steps = true;
+  }
+  void ShowIdleButtons() override {
+    play = true;
+    pause = false;
+  }
+  std::string ChartCountText() override { return chartCount; }
+  void SetChartCountEnabled(bool enabled) override {
+    chartCountEnabled = enabled;
+    chartCountStates.push_back(enabled);
+  }
+  void SetStatusText(const std::string& text) override {
+    status = text;
+    statuses.push_back(text);
+  }
+};
+
+class FakeSetupWindow : public SetupWindowView {
+ public:
+  bool ticked = true;
+  std::string symbol = "SET";
+  std::string look = "design"; // "running" or "idle" once the replay set it
+  std::string caption = "Marketloom1.0 build 20071018";
+
+  bool EmptyTradeTableTicked() override { return ticked; }
+  std::string SymbolText() override { return symbol; }
+  void ShowRunning() override { look = "running"; }
+  void ShowIdle() override { look = "idle"; }
+  std::string Caption() override { return caption; }
+};
+
+class FakeDelayList : public DelayListView {
+ public:
+  std::string text = "3";
+  bool enabled = false;
+  std::string DelayText() override { return text; }
+  void SetDelayText(const std::string& t) override { text = t; }
+  void SetDelayEnabled(bool on) override { enabled = on; }
+};
+
+class FakeTradingPanel : public TradingPanelView {
+ public:
+  std::vector<std::string> positions; // every ShowPosition's action
+  std::string VolumeText() override { return "1"; }
+  void SetInfoText(const std::string&) override {}
+  void ShowPosition(const std::string& action) override { positions.push_back(action); }
+};
+
+class FakeProgramPath : public RegistryAccess {
+ public:
+  std::string programPath = "C:\\Program Files\\Equis\\MetaStock";
+  bool KeyExist(const std::string& key) override { return key.find("File Paths") != key.npos; }
+  std::string GetStringValue(const std::string&, const std::string&) override {
+    return programPath;
+  }
+  bool SetStringValue(const std::string&, const std::string&, const std::string&) override {
+    return false;
+  }
+};
+
+// FakeWaiter, and onDelay called after each wait with its milliseconds.
+class HookedWaiter : public FakeWaiter {
+ public:
+  std::function<void(int16_t)> onDelay;
+  void Delay(int16_t& milliseconds) override {
+    FakeWaiter::Delay(milliseconds);
+    if (onDelay) onDelay(milliseconds);
+  }
+};
+
+// A replay over a data folder holding SET (daily bars) in a temporary folder, with MetaStock's
+// main window open in the fake charting application and its Open dialog showing on Alt+F O.
+class ReplayTest : public DbTest {
+ protected:
+  std::filesystem::path dataDir = dir.Path() / "Data";
+  std::filesystem::path workDir = dataDir / "Simulate";
+  BarSeries series = DailySeries(40);
+  Harness h;
+  PositionBook book;
+  FakeLocale locale;
+  HookedWaiter waiter;
+  FakeChartApp app;
+  FakeProgramPath registry;
+  FakeNavigation nav;
+  FakeSetupWindow setup;
+  FakeDelayList delayList;
+  FakeTradingPanel panel;
+  ReplayContext c{h.data,
+                  book,
+                  db,
+                  locale,
+                  waiter,
+                  app,
+                  [this]() -> RegistryAccess& { return registry; },
+                  setup,
+                  nav,
+                  delayList,
+                  panel};
+
+  void SetUp() override {
+    DbTest::SetUp();
+    h.state.DataFolder = dataDir.string();
+    h.state.WorkFolder = workDir.string();
+    h.state.Symbol = "SET";
+    h.state.ChartAppTitle = "MetaStock";
+    h.period.text = "D";
+    WriteFolder(dataDir, {{"SET", periodicity::kDaily, kNoInterval, series}});
+    std::filesystem::create_directories(workDir);
+    app.Add({"MetaStock"});
+    app.onKeys = [this](const std::string& keys) {
+      if (keys == "%FO") app.Add({"Open", "#32770", true, &app.windows.front()});
+    };
+    c.openDialogTimeoutMs = 100;
+  }
+
+  // A replay paused after bar current: the working copy holds bars 0 to current and the full
+  // series is loaded.
+  void PausedAt(int32_t current) {
+    std::filesystem::remove_all(workDir);
+    WriteFolder(workDir, {{"SET", periodicity::kDaily, kNoInterval, Slice(series, 0, current)}});
+    h.bars = series;
+    h.state.CurrentBar = current;
+    h.state.LastBar = series.LastIndex();
+    h.state.StopRequested = true;
+  }
+
+  BarSeries WorkingCopy() {
+    return ReadSecurity(workDir.string(), "SET", periodicity::kDaily, kNoInterval);
+  }
+};
+
+} // namespace ml::test
