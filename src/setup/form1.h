@@ -6,21 +6,25 @@
 //
 // The window is also what the bar data and the order rules read and write on it: Data() bundles
 // the shared records with its security list, period box, start date and folder box, and it
-// answers the commission and VAT rates itself (SetupRatesView).
+// answers the commission and VAT rates itself (SetupRatesView) and what the replay asks of it
+// (SetupWindowView).
 #include <array>
+#include <functional>
+#include <memory>
 #include <string>
 
 #include "bardata/replay_data.h"
 #include "desktop/controls.h"
 #include "desktop/form.h"
 #include "desktop/win.h"
+#include "replay/replay_views.h"
 #include "trading/order_views.h"
 
 namespace ml {
 
 class Program;
 
-class Form1 : public win::Form, public SetupRatesView {
+class Form1 : public win::Form, public SetupRatesView, public SetupWindowView {
  public:
   // Control IDs.
   static constexpr int kText3Id = 101;
@@ -98,6 +102,13 @@ class Form1 : public win::Form, public SetupRatesView {
   std::string CommissionRateText() override { return txtcomm.Text(); }
   std::string VatRateText() override { return txtVAT.Text(); }
 
+  // SetupWindowView: what the replay reads and changes on this window.
+  bool EmptyTradeTableTicked() override { return Check1.Value() == 1; }
+  std::string SymbolText() override { return Combo1.Text(); }
+  void ShowRunning() override;
+  void ShowIdle() override;
+  std::string Caption() override;
+
   // Load and unload steps: the start-up and the shut-down.
   void Form_Load() override;
   void Form_Unload() override;
@@ -126,6 +137,14 @@ class Form1 : public win::Form, public SetupRatesView {
 
   Program& program() { return program_; }
 
+  // After the load step: shows the window and slides it in from the bottom of the screen to its
+  // start-up place (WindowPositions.Top, .Left).
+  void ShowAndSlideIn();
+
+  // Ends the program after Close Program has unloaded this window; by default posts the quit
+  // message to the message loop.
+  std::function<void()> EndProgram;
+
  protected:
   void CreateHidden() override;
   bool OnCommand(int id, int code, HWND control) override;
@@ -137,9 +156,15 @@ class Form1 : public win::Form, public SetupRatesView {
 
  private:
   class Views;
+  struct Looks;
+  static LRESULT CALLBACK ChildProc(HWND wnd, UINT msg, WPARAM wp, LPARAM lp, UINT_PTR id,
+                                    DWORD_PTR data);
+  LRESULT OnChildMessage(HWND wnd, UINT msg, WPARAM wp, LPARAM lp, bool& handled);
+  void RunImageClick(int id);
 
   Program& program_;
-  Views* views_ = nullptr; // owned; the window's views for Data()
+  std::unique_ptr<Views> views_;
+  std::unique_ptr<Looks> looks_;
 };
 
 } // namespace ml

@@ -50,6 +50,8 @@ class frmSplash : public win::Form {
  private:
   Program& program_;
   win::Region region_;
+  win::Bitmap picture_;
+  win::Font font_;
   bool tmrUnloadEnabled_ = false;
   bool tmrProgressEnabled_ = false;
   std::string tickerText_; // the ticker's source text; the window has none
