@@ -1,6 +1,7 @@
-// Marketloom.exe: creates the program with the Win32 platform services and, while any window of
-// the program is open, runs the message loop until a window posts the quit message; with no
-// window it ends at once.
+// Marketloom.exe: creates the program with the Win32 platform services, loads and shows the setup
+// window (whose load step is the start-up) and, while any window of the program is open, runs the
+// message loop until a window posts the quit message (Close Program); with no window it ends at
+// once.
 #include "desktop/win.h"
 
 #include <commctrl.h>
@@ -12,6 +13,7 @@
 #include "desktop/waitable_timer.h"
 #include "desktop/win_ports.h"
 #include "replay/win32/win32_chart_app.h"
+#include "setup/form1.h"
 #include "setup/program.h"
 
 namespace {
@@ -65,6 +67,13 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
                        }
                        return *registry;
                      }});
+    try {
+      // The setup window's load step is the program's start-up; then it slides into view.
+      program.forms.Get<ml::Form1>().ShowAndSlideIn();
+    } catch (const std::exception& e) {
+      dialogs.ShowMessage(std::string("Marketloom cannot start:\n\n") + e.what(),
+                          ml::mb::kOkOnly | ml::mb::kCritical);
+    }
     if (AnyWindowOpen()) exitCode = RunMessageLoop(program);
   }
 
