@@ -50,7 +50,7 @@ class ChartWindow : public win::Window {
   ChartModel model_;
 };
 
-// Paints scene on dc, at dc's origin (GDI; the drawing of ChartWindow and of its pictures).
-void PaintChartScene(HDC dc, const ChartScene& scene);
+// Paints scene, laid out for width x height pixels, on dc at its origin.
+void PaintChartScene(HDC dc, const ChartScene& scene, int width, int height);
 
 } // namespace ml

@@ -143,6 +143,7 @@ class FrmResult : public win::Form {
   win::Brush yellowBrush_;
   win::Brush whiteBrush_;
   win::Brush swatchBrush_;
+  win::Brush backgroundBrush_;
   win::Font font_;
   win::Font boldFont_;
 };

@@ -56,11 +56,12 @@ struct PrintJob {
   int topTwips = 0;
   std::vector<uint8_t> dib; // the picture (packed DIB), drawn at its own size
 };
-// Prints job on the default printer. RuntimeError when there is none or printing fails.
+// Prints job on the default printer: one sheet per copy. RuntimeError 482 when no printer is
+// installed or printing fails.
 void PrintOnDefaultPrinter(const PrintJob& job);
-// Draws copy pages of job on a printer-like dc (StartPage/EndPage each), picture at its place
-// and own size in twips; dc's resolution converts twips to device units.
-void DrawPrintPages(HDC dc, const PrintJob& job);
+// Draws one page of job on dc: the picture at its place and at its own size (its pixels at the
+// screen's resolution), converted from twips with dc's resolution and printable offset.
+void DrawPrintPage(HDC dc, const PrintJob& job);
 
 class graph2 : public win::Form {
  public:
@@ -115,17 +116,20 @@ class graph2 : public win::Form {
 
  private:
   class ChartAccess;
+  class Pane;
   void TakeClipboardPicture();
   void ApplyLayout();
   void SetMenuCheck(int id, bool on);
+  void Scroll(HWND bar, int code);
 
   Program& program_;
   PreviewModel model_;
   std::unique_ptr<ChartAccess> chart_;
-  std::vector<uint8_t> picture_; // the clipboard's picture as a packed DIB
+  std::unique_ptr<Pane> pageArea_, page_, picture_;
+  std::vector<uint8_t> pictureDib_;          // the clipboard's picture as a packed DIB
+  int pictureWidth_ = 0, pictureHeight_ = 0; // its size in pixels
   win::Font font_;
   HMENU menu_ = nullptr;
-  friend class PictureWindowAccess;
 };
 
 } // namespace ml
