@@ -8,5 +8,5 @@ mkdir -p trading
 convert -size 284x142 xc:'#0b2545' \
   -fill none -stroke '#c9d6e8' -strokewidth 2 -draw 'roundrectangle 1,1 282,140 10,10' \
   -stroke '#3d5a80' -strokewidth 1 -draw 'line 8,42 276,42' -draw 'line 8,118 276,118' \
-  -fill '#13315c' -stroke none -draw 'roundrectangle 160,46 278,114 6,6' \
+  -fill '#13315c' -stroke none -draw 'roundrectangle 156,46 278,114 6,6' \
   -type TrueColor -define bmp:format=bmp3 -compress None BMP3:trading/form3_skin.bmp

@@ -44,14 +44,15 @@ bool FontInstalled(const wchar_t* face) {
   return found;
 }
 
-// Impact where it is installed; else the first bold sans font of the same size that is, and at
-// last whatever sans font the system gives for the family.
+// Impact where it is installed; else the first bold sans font of the same size that is, narrow
+// ones first since Impact is narrow; at last whatever sans font the system gives for the family.
 win::Font LabelFont(std::wstring& face) {
   win::DeviceContext screen = win::DeviceContext::ForWindow(nullptr);
   const int height = -::MulDiv(kFontPoints, ::GetDeviceCaps(screen.get(), LOGPIXELSY), 72);
   face.clear();
   for (const wchar_t* candidate :
-       {L"Impact", L"Arial Black", L"Arial", L"Liberation Sans", L"DejaVu Sans", L"Tahoma"}) {
+       {L"Impact", L"Arial Narrow", L"Liberation Sans Narrow", L"DejaVu Sans Condensed", L"Arial",
+        L"Liberation Sans", L"DejaVu Sans", L"Tahoma"}) {
     if (FontInstalled(candidate)) {
       face = candidate;
       break;
@@ -95,8 +96,7 @@ void BigNumberForm::CreateHidden() {
     throw RuntimeError(kOutOfMemory, "The window " + Name() + " could not be created");
   }
   HWND label = ::CreateWindowExW(
-      0, L"STATIC", win::Widen(designText_).c_str(),
-      WS_CHILD | WS_VISIBLE | SS_NOPREFIX | (centred_ ? SS_CENTER : SS_LEFT), 0,
+      0, L"STATIC", win::Widen(designText_).c_str(), WS_CHILD | WS_VISIBLE | SS_OWNERDRAW, 0,
       TwipsToPixels(kLabelTopTwips, tppY), TwipsToPixels(widthTwips_ - kLabelRightGapTwips, tppX),
       TwipsToPixels(kLabelHeightTwips, tppY), hwnd(),
       reinterpret_cast<HMENU>(static_cast<INT_PTR>(kLblScoreId)), ::GetModuleHandleW(nullptr),
@@ -129,14 +129,20 @@ bool BigNumberForm::OnMouseDown(win::MouseButton, int, int) {
   return true;
 }
 
-LRESULT BigNumberForm::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {
-  if (msg == WM_CTLCOLORSTATIC && reinterpret_cast<HWND>(lp) == lblScore.hwnd()) {
-    HDC dc = reinterpret_cast<HDC>(wp);
-    ::SetTextColor(dc, static_cast<COLORREF>(colour_));
-    ::SetBkMode(dc, TRANSPARENT);
-    return reinterpret_cast<LRESULT>(::GetSysColorBrush(COLOR_ACTIVEBORDER));
-  }
-  return Form::HandleMessage(msg, wp, lp);
+bool BigNumberForm::OnDrawItem(const DRAWITEMSTRUCT& item) {
+  if (item.hwndItem != lblScore.hwnd()) return false;
+  // One line, on the window's own background: a text wider than the label is cut at its edge
+  // rather than wrapped below the label's bottom.
+  HDC dc = item.hDC;
+  RECT r = item.rcItem;
+  ::FillRect(dc, &r, ::GetSysColorBrush(COLOR_ACTIVEBORDER));
+  const std::wstring text = win::Widen(lblScore.Text());
+  win::SelectedObject font(dc, font_.get());
+  ::SetBkMode(dc, TRANSPARENT);
+  ::SetTextColor(dc, static_cast<COLORREF>(colour_));
+  ::DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &r,
+              DT_SINGLELINE | DT_NOPREFIX | DT_TOP | (centred_ ? DT_CENTER : DT_LEFT));
+  return true;
 }
 
 frmBigScore::frmBigScore(Program& program)

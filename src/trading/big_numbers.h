@@ -51,7 +51,7 @@ class BigNumberForm : public win::Form {
   void LoadLooks();
   Program& program() { return program_; }
   HBRUSH ClassBackground() const override;
-  LRESULT HandleMessage(UINT msg, WPARAM wp, LPARAM lp) override;
+  bool OnDrawItem(const DRAWITEMSTRUCT& item) override;
   bool OnMouseDown(win::MouseButton button, int x, int y) override;
 
  private:

@@ -58,19 +58,19 @@ constexpr Layout kLabel6{8, 6, 268, 16};
 constexpr Layout kLblinfo{8, 24, 268, 16};
 constexpr Layout kLabel1{8, 48, 38, 22};
 constexpr Layout kImgLong{48, 48, 50, 22};
-constexpr Layout kImgOffsetLong{100, 48, 54, 22};
+constexpr Layout kImgOffsetLong{100, 48, 52, 22};
 constexpr Layout kLabel2{8, 76, 38, 22};
 constexpr Layout kImgShort{48, 76, 50, 22};
-constexpr Layout kImgOffsetShort{100, 76, 54, 22};
-constexpr Layout kLabel4{164, 51, 62, 16};
-constexpr Layout kTxtContractVol{228, 48, 46, 20};
-constexpr Layout kLabel3{164, 74, 62, 16};
-constexpr Layout kCombo2{228, 71, 46, 120};
-constexpr Layout kChkShowBigform{166, 94, 14, 18};
-constexpr Layout kLabel5{184, 95, 90, 16};
+constexpr Layout kImgOffsetShort{100, 76, 52, 22};
+constexpr Layout kLabel4{159, 51, 71, 16};
+constexpr Layout kTxtContractVol{231, 48, 43, 20};
+constexpr Layout kLabel3{159, 74, 71, 16};
+constexpr Layout kCombo2{231, 71, 43, 120};
+constexpr Layout kChkShowBigform{162, 94, 14, 18};
+constexpr Layout kLabel5{180, 95, 90, 16};
 constexpr Layout kHScrollx{8, 101, 146, 14};
-constexpr Layout kImgGraph{8, 122, 26, 16};
-constexpr Layout kImage5{186, 122, 90, 16};
+constexpr Layout kImgGraph{8, 121, 26, 18};
+constexpr Layout kImage5{180, 121, 96, 18};
 
 bool IsImageButton(int id) {
   switch (id) {
