@@ -3,6 +3,7 @@
 // pixels, which the window layer paints with GDI. Chart type codes are those of the old chart
 // control: 0 3D bar, 1 2D bar, 2 3D line, 3 2D line, 5 2D area, 6 3D step.
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -94,10 +95,14 @@ struct ChartScene {
 };
 
 // Text metrics the layout needs: the height of a line and the width of a text in pixels.
+// measure, when given, tells a text's real width; otherwise each character counts
+// averageCharWidth.
 struct TextMetrics {
   int lineHeight = 14;
   int averageCharWidth = 6;
+  std::function<int(const std::string&)> measure;
   int Width(const std::string& text) const {
+    if (measure) return measure(text);
     return static_cast<int>(text.size()) * averageCharWidth;
   }
 };

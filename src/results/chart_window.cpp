@@ -37,6 +37,12 @@ TextMetrics Metrics(HDC dc) {
   TextMetrics m;
   m.lineHeight = tm.tmHeight + tm.tmExternalLeading;
   m.averageCharWidth = std::max<int>(tm.tmAveCharWidth, (digits.cx + 9) / 10);
+  m.measure = [dc](const std::string& text) {
+    const std::wstring w = win::Widen(text);
+    SIZE size{};
+    ::GetTextExtentPoint32W(dc, w.c_str(), static_cast<int>(w.size()), &size);
+    return static_cast<int>(size.cx);
+  };
   return m;
 }
 

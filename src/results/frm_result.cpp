@@ -135,7 +135,8 @@ void FrmResult::CreateHidden() {
   const int clientW = frameW + 2 * margin;
   const int clientH = summaryTop + summaryH + margin;
 
-  const DWORD style = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_CLIPCHILDREN;
+  // No WS_CLIPCHILDREN: the group boxes are transparent and show the ground painted under them.
+  const DWORD style = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX;
   RECT outer{0, 0, clientW, clientH};
   ::AdjustWindowRectEx(&outer, style, FALSE, 0);
   Create(0, L"", style, CW_USEDEFAULT, CW_USEDEFAULT, outer.right - outer.left,
@@ -208,7 +209,7 @@ void FrmResult::CreateHidden() {
 
   // The summary.
   const int gap = 10;
-  const int frame1W = (clientW - 2 * margin - gap) * 44 / 100;
+  const int frame1W = (clientW - 2 * margin - gap) * 40 / 100;
   const int frame2W = clientW - 2 * margin - gap - frame1W;
   const int frame2X = margin + frame1W + gap;
   Frame1.Attach(child(L"BUTTON", L" Summary ", BS_GROUPBOX, margin, summaryTop, frame1W, summaryH,
@@ -227,30 +228,29 @@ void FrmResult::CreateHidden() {
   const int x1 = margin + 8;
   const int half1 = frame1W / 2;
   const int x2 = frame2X + 8;
-  const int third = (frame2W - 16) / 3;
   const Cell cells[] = {
-      {&lblSymbol, L"Symbol:", x1, 0, 58, half1 - 70},
-      {&lblInterval, L"Interval:", x1 + half1 - 4, 0, 50, half1 - 66},
-      {&lblStartDate, L"Start Date:", x1, 1, 58, half1 - 70},
-      {&lblStartDateTime, L" Time:", x1 + half1 - 4, 1, 50, half1 - 66},
-      {&lblEndDate, L"End Date:", x1, 2, 58, half1 - 70},
-      {&lblEndDateTime, L"Time:", x1 + half1 - 4, 2, 50, half1 - 66},
-      {&lblLong, L"Long", x2, 0, 34, third - 40},
-      {&lblLongProfitLoss, L"Profit/Loss", x2 + third, 0, 62, third - 68},
-      {&lblLongComm, L"Comm.", x2 + 2 * third, 0, 40, third - 46},
-      {&lblShort, L"Short", x2, 1, 34, third - 40},
-      {&lblShortProfitLoss, L"Profit/Loss", x2 + third, 1, 62, third - 68},
-      {&lblShortComm, L"Comm.", x2 + 2 * third, 1, 40, third - 46},
-      {&lblTotalComm, L"Total Comm.:", x2, 2, 74, third + 10 - 80},
-      {&lblPortfolio, L"Portfolio:", x2 + third + 10, 2, 56, 2 * third - 10 - 62},
+      {&lblSymbol, L"Symbol:", x1, 0, 66, half1 - 74},
+      {&lblInterval, L"Interval:", x1 + half1 - 4, 0, 52, half1 - 64},
+      {&lblStartDate, L"Start Date:", x1, 1, 66, half1 - 74},
+      {&lblStartDateTime, L" Time:", x1 + half1 - 4, 1, 52, half1 - 64},
+      {&lblEndDate, L"End Date:", x1, 2, 66, half1 - 74},
+      {&lblEndDateTime, L"Time:", x1 + half1 - 4, 2, 52, half1 - 64},
+      {&lblLong, L"Long", x2, 0, 38, 78},
+      {&lblLongProfitLoss, L"Profit/Loss", x2 + 122, 0, 68, 70},
+      {&lblLongComm, L"Comm.", x2 + 266, 0, 44, frame2W - 16 - 266 - 44},
+      {&lblShort, L"Short", x2, 1, 38, 78},
+      {&lblShortProfitLoss, L"Profit/Loss", x2 + 122, 1, 68, 70},
+      {&lblShortComm, L"Comm.", x2 + 266, 1, 44, frame2W - 16 - 266 - 44},
+      {&lblTotalComm, L"Total Comm.:", x2, 2, 82, 78},
+      {&lblPortfolio, L"Portfolio:", x2 + 172, 2, 60, frame2W - 16 - 172 - 60},
   };
   int n = 0;
   for (const Cell& c : cells) {
     const int y = rowTop + c.row * rowH;
     child(L"STATIC", c.caption, SS_LEFT | SS_CENTERIMAGE, c.x, y, c.captionW, rowH - 4,
           ids::kFirstCaption + n);
-    c.label->Attach(child(L"STATIC", L"", SS_LEFT | SS_CENTERIMAGE | SS_NOPREFIX, c.x + c.captionW,
-                          y, c.valueW, rowH - 4, ids::kLblSymbol + n));
+    c.label->Attach(child(L"STATIC", L"", SS_LEFT | SS_CENTERIMAGE | SS_NOPREFIX,
+                          c.x + c.captionW + 3, y, c.valueW - 3, rowH - 4, ids::kLblSymbol + n));
     ++n;
   }
 }

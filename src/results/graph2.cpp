@@ -162,7 +162,7 @@ void graph2::CreateHidden() {
   ::AppendMenuW(options, MF_POPUP, reinterpret_cast<UINT_PTR>(copies), L"No Of Copies");
   ::AppendMenuW(menu_, MF_POPUP, reinterpret_cast<UINT_PTR>(options), L"Options");
 
-  const DWORD style = WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_CLIPCHILDREN;
+  const DWORD style = WS_POPUP | WS_CAPTION | WS_SYSMENU;
   const DWORD exStyle = WS_EX_TOOLWINDOW;
   RECT outer{0, 0, clientW, clientH};
   ::AdjustWindowRectEx(&outer, style, TRUE, exStyle);
