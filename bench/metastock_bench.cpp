@@ -188,8 +188,9 @@ void BM_AppendBar(benchmark::State& state) {
   w.OpenSecurity("BIG", ml::periodicity::kIntraday, 1);
   w.DeleteRange(20000101, 20991231);
   w.CloseDirectory();
-  int32_t date = 20000101;
-  int i = 0;
+  int i = 0, day = 0;
+  auto dateOf = [](int d) { return 20000101 + d / 336 * 10000 + d / 28 % 12 * 100 + d % 28; };
+  int32_t date = dateOf(0);
   for (auto _ : state) {
     ml::BarWriter feed;
     feed.OpenDirectory(dir.string());
@@ -197,15 +198,15 @@ void BM_AppendBar(benchmark::State& state) {
     feed.WriteBar(date, (i % 1440) / 60 * 10000 + (i % 1440) % 60 * 100, 1, 2, 0.5f, 1.5f, 10, 0);
     feed.CloseSecurity();
     feed.CloseDirectory();
-    if (++i % 1440 == 0) ++date; // stays a valid date for the run's few thousand days
-    if (i >= 60000) {            // keep below the bar limit
+    if (++i % 1440 == 0) date = dateOf(++day);
+    if (i >= 60000) { // keep below the bar limit
       state.PauseTiming();
       ml::BarWriter reset;
       reset.OpenDirectory(dir.string());
       reset.OpenSecurity("BIG", ml::periodicity::kIntraday, 1);
       reset.DeleteRange(20000101, 20991231);
-      i = 0;
-      date = 20000101;
+      i = day = 0;
+      date = dateOf(0);
       state.ResumeTiming();
     }
   }

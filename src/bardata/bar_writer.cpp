@@ -35,6 +35,17 @@ bool IsDataFileName(const std::string& name) {
          std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
+// Only what the deletes and tests of existence look at.
+Bar DateAndTime(const uint8_t* record, const ms::Layout& layout) {
+  Bar bar;
+  bar.Date = ms::DateFromCyymmdd(ms::FloatFromMbf(record + layout.offset[ms::kDate]));
+  if (layout.offset[ms::kTime] >= 0) {
+    float t = ms::FloatFromMbf(record + layout.offset[ms::kTime]);
+    bar.Time = (t >= 0.0f && t <= 1.0e7f) ? static_cast<int32_t>(t) : 0;
+  }
+  return bar;
+}
+
 } // namespace
 
 struct BarWriter::State {
@@ -116,7 +127,7 @@ void BarWriter::State::RemoveRaw(Raw& raw, const std::function<bool(const Bar&)>
   size_t kept = 0, first = SIZE_MAX;
   for (size_t i = 0; i < static_cast<size_t>(raw.count); ++i) {
     uint8_t* record = raw.bytes.data() + (i + 1) * raw.length;
-    if (remove(ms::DecodeRecord(record, layout))) {
+    if (remove(DateAndTime(record, layout))) {
       first = std::min(first, i);
       continue;
     }
@@ -146,7 +157,7 @@ bool BarWriter::State::AnyRaw(const std::function<bool(const Bar&)>& match) {
   Raw raw = LoadRaw();
   const ms::Layout& layout = Entry().layout;
   for (size_t i = 0; i < static_cast<size_t>(raw.count); ++i)
-    if (match(ms::DecodeRecord(raw.bytes.data() + (i + 1) * raw.length, layout))) return true;
+    if (match(DateAndTime(raw.bytes.data() + (i + 1) * raw.length, layout))) return true;
   return false;
 }
 
@@ -354,32 +365,35 @@ void BarWriter::WriteBar(int32_t date, int32_t time, float open, float high, flo
   ms::IndexEntry& entry = s.Entry();
   auto length = static_cast<size_t>(entry.layout.RecordLength());
   fs::path path = s.folder.DataFile(entry);
-
-  // Appending after the last bar touches the header, the new record and the index records.
-  std::vector<uint8_t> head(2 * length), last(length);
-  int64_t size = fileio::ReadAt(path, 0, head.data(), head.size());
-  int32_t count = 0;
-  if (size >= 0)
-    count =
-        ms::BarCountOf(head.data(), static_cast<size_t>(size), entry.layout, fileio::Text(path));
-  if (size >= 0 && static_cast<uint64_t>(size) == (static_cast<uint64_t>(count) + 1) * length &&
-      count < kMaxBars) {
-    Bar first = bar, lastBar;
-    bool append = count == 0;
-    if (count > 0) {
-      first = ms::DecodeBar(head.data(), entry.layout, 0);
-      fileio::ReadAt(path, static_cast<uint64_t>(count) * length, last.data(), length);
-      lastBar = ms::DecodeRecord(last.data(), entry.layout);
-      append = s.KeyOf(lastBar) < s.KeyOf(bar);
-    }
-    if (append) {
-      uint8_t header[2];
-      ms::PutU16(header, static_cast<uint16_t>(count + 2));
-      fileio::WriteRegions(
-          path,
-          {{2, header, 2}, {(static_cast<uint64_t>(count) + 1) * length, record.data(), length}});
-      s.WriteIndex(ms::UpdateIndexDates(s.folder.index, entry, true, first, bar, count == 0));
-      return;
+  // Appending after the last bar touches the header, the new record and the index records,
+  // through one open of the data file.
+  {
+    fileio::File file;
+    if (file.Open(path, fileio::File::kUpdate)) {
+      uint64_t size = file.Size();
+      std::vector<uint8_t> head(2 * length);
+      file.Read(0, head.data(), static_cast<size_t>(std::min<uint64_t>(size, head.size())));
+      int32_t count =
+          ms::BarCountOf(head.data(), static_cast<size_t>(size), entry.layout, fileio::Text(path));
+      if (size == (static_cast<uint64_t>(count) + 1) * length && count < kMaxBars) {
+        Bar first = bar;
+        bool append = count == 0;
+        if (count > 0) {
+          std::vector<uint8_t> last(length);
+          file.Read(static_cast<uint64_t>(count) * length, last.data(), length);
+          first = ms::DecodeBar(head.data(), entry.layout, 0);
+          append = s.KeyOf(ms::DecodeRecord(last.data(), entry.layout)) < s.KeyOf(bar);
+        }
+        if (append) {
+          uint8_t header[2];
+          ms::PutU16(header, static_cast<uint16_t>(count + 2));
+          file.Write((static_cast<uint64_t>(count) + 1) * length, record.data(), length);
+          file.Write(2, header, 2);
+          file.Finish(-1);
+          s.WriteIndex(ms::UpdateIndexDates(s.folder.index, entry, true, first, bar, count == 0));
+          return;
+        }
+      }
     }
   }
   std::vector<Bar> bars = s.LoadAll();

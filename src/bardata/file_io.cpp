@@ -35,105 +35,92 @@ bool SameName(const std::string& a, const std::string& b) {
 
 } // namespace
 
-// One open file. On Windows the C runtime opens files shared for reading and writing; elsewhere
-// plain descriptors keep each operation to the system calls it needs.
-class Handle {
- public:
-  enum Mode { kRead, kUpdate, kCreate };
-  // False when the file does not exist (and the mode does not create it).
-  bool Open(const fs::path& path, Mode mode) {
-    path_ = path;
+// On Windows the C runtime opens files shared for reading and writing; elsewhere plain
+// descriptors keep each operation to the system calls it needs.
+bool File::Open(const fs::path& path, Mode mode) {
+  path_ = path;
 #ifdef _WIN32
-    const wchar_t* how = mode == kRead ? L"rb" : L"r+b";
-    file_ = _wfopen(path.c_str(), how);
-    if (!file_ && mode == kCreate && errno == ENOENT) file_ = _wfopen(path.c_str(), L"w+b");
-    if (file_) return true;
+  const wchar_t* how = mode == kRead ? L"rb" : L"r+b";
+  file_ = _wfopen(path.c_str(), how);
+  if (!file_ && mode == kCreate && errno == ENOENT) file_ = _wfopen(path.c_str(), L"w+b");
+  if (file_) return true;
 #else
-    int flags = (mode == kRead ? O_RDONLY : O_RDWR) | O_CLOEXEC | (mode == kCreate ? O_CREAT : 0);
-    fd_ = ::open(path.c_str(), flags, 0666);
-    if (fd_ >= 0) return true;
+  int flags = (mode == kRead ? O_RDONLY : O_RDWR) | O_CLOEXEC | (mode == kCreate ? O_CREAT : 0);
+  fd_ = ::open(path.c_str(), flags, 0666);
+  if (fd_ >= 0) return true;
 #endif
-    if (errno == ENOENT || errno == ENOTDIR) return false;
-    Fail(mode == kRead ? "open" : "open for writing", path);
-  }
-  ~Handle() {
+  if (errno == ENOENT || errno == ENOTDIR) return false;
+  Fail(mode == kRead ? "open" : "open for writing", path);
+}
+File::~File() {
 #ifdef _WIN32
-    if (file_) std::fclose(file_);
+  if (file_) std::fclose(file_);
 #else
-    if (fd_ >= 0) ::close(fd_);
+  if (fd_ >= 0) ::close(fd_);
 #endif
-  }
-  uint64_t Size() {
+}
+uint64_t File::Size() {
 #ifdef _WIN32
-    if (_fseeki64(file_, 0, SEEK_END) != 0) Fail("read", path_);
-    int64_t size = _ftelli64(file_);
-    if (size < 0) Fail("read", path_);
-    return static_cast<uint64_t>(size);
+  if (_fseeki64(file_, 0, SEEK_END) != 0) Fail("read", path_);
+  int64_t size = _ftelli64(file_);
+  if (size < 0) Fail("read", path_);
+  return static_cast<uint64_t>(size);
 #else
-    struct stat st {};
-    if (::fstat(fd_, &st) != 0) Fail("read", path_);
-    return static_cast<uint64_t>(st.st_size);
+  struct stat st {};
+  if (::fstat(fd_, &st) != 0) Fail("read", path_);
+  return static_cast<uint64_t>(st.st_size);
 #endif
-  }
-  void Read(uint64_t offset, uint8_t* out, size_t length) {
+}
+void File::Read(uint64_t offset, uint8_t* out, size_t length) {
 #ifdef _WIN32
-    if (_fseeki64(file_, static_cast<int64_t>(offset), SEEK_SET) != 0 ||
-        std::fread(out, 1, length, file_) != length)
+  if (_fseeki64(file_, static_cast<int64_t>(offset), SEEK_SET) != 0 ||
+      std::fread(out, 1, length, file_) != length)
+    Fail("read", path_);
+#else
+  while (length > 0) {
+    ssize_t n = ::pread(fd_, out, length, static_cast<off_t>(offset));
+    if (n <= 0) {
+      if (n < 0 && errno == EINTR) continue;
       Fail("read", path_);
-#else
-    while (length > 0) {
-      ssize_t n = ::pread(fd_, out, length, static_cast<off_t>(offset));
-      if (n <= 0) {
-        if (n < 0 && errno == EINTR) continue;
-        Fail("read", path_);
-      }
-      out += n;
-      offset += static_cast<uint64_t>(n);
-      length -= static_cast<size_t>(n);
     }
-#endif
+    out += n;
+    offset += static_cast<uint64_t>(n);
+    length -= static_cast<size_t>(n);
   }
-  void Write(uint64_t offset, const uint8_t* data, size_t length) {
+#endif
+}
+void File::Write(uint64_t offset, const uint8_t* data, size_t length) {
 #ifdef _WIN32
-    if (_fseeki64(file_, static_cast<int64_t>(offset), SEEK_SET) != 0 ||
-        std::fwrite(data, 1, length, file_) != length)
+  if (_fseeki64(file_, static_cast<int64_t>(offset), SEEK_SET) != 0 ||
+      std::fwrite(data, 1, length, file_) != length)
+    Fail("write", path_);
+#else
+  while (length > 0) {
+    ssize_t n = ::pwrite(fd_, data, length, static_cast<off_t>(offset));
+    if (n <= 0) {
+      if (n < 0 && errno == EINTR) continue;
       Fail("write", path_);
-#else
-    while (length > 0) {
-      ssize_t n = ::pwrite(fd_, data, length, static_cast<off_t>(offset));
-      if (n <= 0) {
-        if (n < 0 && errno == EINTR) continue;
-        Fail("write", path_);
-      }
-      data += n;
-      offset += static_cast<uint64_t>(n);
-      length -= static_cast<size_t>(n);
     }
-#endif
+    data += n;
+    offset += static_cast<uint64_t>(n);
+    length -= static_cast<size_t>(n);
   }
-  void Finish(int64_t newSize) {
-#ifdef _WIN32
-    if (std::fflush(file_) != 0) Fail("write", path_);
-    if (newSize >= 0 && _chsize_s(_fileno(file_), newSize) != 0) Fail("shorten", path_);
-    int closed = std::fclose(file_);
-    file_ = nullptr;
-    if (closed != 0) Fail("write", path_);
-#else
-    if (newSize >= 0 && ::ftruncate(fd_, static_cast<off_t>(newSize)) != 0) Fail("shorten", path_);
-    int closed = ::close(fd_);
-    fd_ = -1;
-    if (closed != 0) Fail("write", path_);
 #endif
-  }
-
- private:
-  fs::path path_;
+}
+void File::Finish(int64_t newSize) {
 #ifdef _WIN32
-  std::FILE* file_ = nullptr;
+  if (std::fflush(file_) != 0) Fail("write", path_);
+  if (newSize >= 0 && _chsize_s(_fileno(file_), newSize) != 0) Fail("shorten", path_);
+  int closed = std::fclose(file_);
+  file_ = nullptr;
+  if (closed != 0) Fail("write", path_);
 #else
-  int fd_ = -1;
+  if (newSize >= 0 && ::ftruncate(fd_, static_cast<off_t>(newSize)) != 0) Fail("shorten", path_);
+  int closed = ::close(fd_);
+  fd_ = -1;
+  if (closed != 0) Fail("write", path_);
 #endif
-};
+}
 
 fs::path FolderPath(const std::string& folder) {
   std::string text = folder;
@@ -165,8 +152,8 @@ fs::path FindOtherCase(const fs::path& folder, const std::string& name) {
 }
 
 bool ReadAll(const fs::path& path, std::vector<uint8_t>& out) {
-  Handle h;
-  if (!h.Open(path, Handle::kRead)) return false;
+  File h;
+  if (!h.Open(path, File::kRead)) return false;
   out.resize(static_cast<size_t>(h.Size()));
   if (!out.empty()) h.Read(0, out.data(), out.size());
   return true;
@@ -177,8 +164,8 @@ InputFile::~InputFile() = default;
 
 bool InputFile::Open(const fs::path& path) {
   path_ = path;
-  auto handle = std::make_unique<Handle>();
-  if (!handle->Open(path, Handle::kRead)) return false;
+  auto handle = std::make_unique<File>();
+  if (!handle->Open(path, File::kRead)) return false;
   size_ = handle->Size();
   handle_ = std::move(handle);
   return true;
@@ -190,8 +177,8 @@ void InputFile::Read(uint64_t offset, uint8_t* out, size_t length) {
 }
 
 int64_t ReadAt(const fs::path& path, uint64_t offset, uint8_t* out, size_t length) {
-  Handle h;
-  if (!h.Open(path, Handle::kRead)) return -1;
+  File h;
+  if (!h.Open(path, File::kRead)) return -1;
   uint64_t size = h.Size();
   if (offset < size && length > 0)
     h.Read(offset, out, static_cast<size_t>(std::min<uint64_t>(length, size - offset)));
@@ -200,8 +187,8 @@ int64_t ReadAt(const fs::path& path, uint64_t offset, uint8_t* out, size_t lengt
 
 void WriteRegions(const fs::path& path, const std::vector<Region>& regions, bool create,
                   int64_t newSize) {
-  Handle h;
-  if (!h.Open(path, create ? Handle::kCreate : Handle::kUpdate)) Fail("open for writing", path);
+  File h;
+  if (!h.Open(path, create ? File::kCreate : File::kUpdate)) Fail("open for writing", path);
   for (const Region& r : regions)
     if (r.length > 0) h.Write(r.offset, r.data, r.length);
   h.Finish(newSize);

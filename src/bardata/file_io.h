@@ -2,6 +2,7 @@
 // File access of the data library: folder texts to paths, case-insensitive file names, whole-file
 // reads and positioned writes. Failures raise ml::RuntimeError kFileAccess naming the file.
 #include <cstdint>
+#include <cstdio>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -26,7 +27,33 @@ std::filesystem::path FindOtherCase(const std::filesystem::path& folder, const s
 bool ReadAll(const std::filesystem::path& path, std::vector<uint8_t>& out);
 
 // A file opened read-only and shared, for reads at offsets.
-class Handle;
+// One open file, shared with other programs.
+class File {
+ public:
+  enum Mode { kRead, kUpdate, kCreate };
+  File() = default;
+  ~File();
+  File(const File&) = delete;
+  File& operator=(const File&) = delete;
+  // False when the file does not exist (and the mode does not create it); raises kFileAccess
+  // when it cannot be opened.
+  bool Open(const std::filesystem::path& path, Mode mode);
+  uint64_t Size();
+  // Exactly length bytes at offset, or kFileAccess.
+  void Read(uint64_t offset, uint8_t* out, size_t length);
+  void Write(uint64_t offset, const uint8_t* data, size_t length);
+  // Cuts the file to newSize bytes when newSize >= 0, and closes it, raising kFileAccess when
+  // the written bytes could not be kept.
+  void Finish(int64_t newSize);
+
+ private:
+  std::filesystem::path path_;
+#ifdef _WIN32
+  std::FILE* file_ = nullptr;
+#else
+  int fd_ = -1;
+#endif
+};
 
 class InputFile {
  public:
@@ -41,7 +68,7 @@ class InputFile {
   void Read(uint64_t offset, uint8_t* out, size_t length);
 
  private:
-  std::unique_ptr<Handle> handle_;
+  std::unique_ptr<File> handle_;
   uint64_t size_ = 0;
   std::filesystem::path path_;
 };

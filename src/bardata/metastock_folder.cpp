@@ -40,15 +40,18 @@ void LoadFolder(Folder& folder, const std::string& text, bool requireMaster) {
   if (text.empty())
     throw RuntimeError(err::kNoMetaStockData,
                        "No folder was given, so it holds no MetaStock data.");
-  // The upper-case names first, as MetaStock writes them; other spellings by a scan.
+  // The upper-case names first, as MetaStock writes them. Other spellings are looked for by a
+  // scan of the folder, unless MASTER itself has its upper-case name: a producer spells all its
+  // index files alike, and the scan would cost every opening of a large folder.
   FolderIndex& index = folder.index;
+  bool scan = true;
   auto load = [&](const char* name, fs::path& where, std::vector<uint8_t>& bytes) {
     fs::path exact = folder.path / name;
     if (fileio::ReadAll(exact, bytes)) {
       where = exact;
       return true;
     }
-    fs::path other = fileio::FindOtherCase(folder.path, name);
+    fs::path other = scan ? fileio::FindOtherCase(folder.path, name) : fs::path();
     if (!other.empty() && fileio::ReadAll(other, bytes)) {
       where = other;
       return true;
@@ -56,6 +59,7 @@ void LoadFolder(Folder& folder, const std::string& text, bool requireMaster) {
     return false;
   };
   index.hasMaster = load("MASTER", folder.master, index.master);
+  scan = folder.master.filename() != "MASTER";
   index.hasEmaster = load("EMASTER", folder.emaster, index.emaster);
   index.hasXmaster = load("XMASTER", folder.xmaster, index.xmaster);
   if (!index.hasMaster && !fs::is_directory(folder.path, ec))
