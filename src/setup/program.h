@@ -5,6 +5,7 @@
 #include <memory>
 #include <typeindex>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "common/ports.h"
@@ -50,16 +51,31 @@ class Forms {
     return it == forms_.end() || !it->second ? nullptr : static_cast<F*>(it->second.get());
   }
 
-  // Runs F's unload step and destroys its window; the next Get loads it afresh.
+  // Runs F's unload step and destroys its window; the next Get loads it afresh. While its unload
+  // step runs the form is still loaded: what the step touches (a window whose load step reads
+  // this one) finds it, and a second Unload of it does nothing.
   template <class F>
   void Unload() {
-    auto it = forms_.find(std::type_index(typeid(F)));
+    const std::type_index key(typeid(F));
+    auto it = forms_.find(key);
     if (it == forms_.end() || !it->second) return;
-    std::unique_ptr<win::Form> form = std::move(it->second);
-    forms_.erase(it);
-    win::Form& ref = *form;
-    graveyard_.push_back(std::move(form));
-    ref.Unload();
+    win::Form* form = it->second.get();
+    if (!unloading_.insert(form).second) return;
+    auto retire = [this, key, form] {
+      unloading_.erase(form);
+      auto at = forms_.find(key);
+      if (at != forms_.end() && at->second.get() == form) {
+        graveyard_.push_back(std::move(at->second));
+        forms_.erase(at);
+      }
+    };
+    try {
+      form->Unload();
+    } catch (...) {
+      retire();
+      throw;
+    }
+    retire();
   }
 
   // Frees the objects of unloaded forms; only where no form handler is running.
@@ -69,6 +85,7 @@ class Forms {
   Program& program_;
   std::unordered_map<std::type_index, std::unique_ptr<win::Form>> forms_;
   std::vector<std::unique_ptr<win::Form>> graveyard_;
+  std::unordered_set<win::Form*> unloading_;
 };
 
 // The platform services the program uses, implemented for Win32 in main and faked in tests.
