@@ -14,13 +14,13 @@
 #include "desktop/waitable_timer.h"
 #include "desktop/window_looks.h"
 #include "replay/form2.h"
+#include "results/frm_result.h"
 #include "setup/program.h"
 #include "setup/setup_resources.h"
 #include "setup/startup.h"
 #include "trading/form3.h"
-#if __has_include("results/frm_result.h")
-#include "results/frm_result.h"
-#define ML_HAVE_FRM_RESULT 1
+#if __has_include("replay/replay_forms.h")
+#include "replay/replay_forms.h"
 #endif
 
 namespace ml {
@@ -191,13 +191,7 @@ SYSTEMTIME Form1::DTPicker1Value() const {
 }
 
 void Form1::SetDTPicker1Value(const SYSTEMTIME& value) {
-  const SYSTEMTIME before = DTPicker1Value();
   ::SendMessageW(DTPicker1.hwnd(), DTM_SETSYSTEMTIME, GDT_VALID, reinterpret_cast<LPARAM>(&value));
-  const SYSTEMTIME after = DTPicker1Value();
-  const bool changed = before.wYear != after.wYear || before.wMonth != after.wMonth ||
-                       before.wDay != after.wDay || before.wHour != after.wHour ||
-                       before.wMinute != after.wMinute || before.wSecond != after.wSecond;
-  if (changed) DTPicker1_Change();
 }
 
 void Form1::CreateHidden() {
@@ -671,11 +665,7 @@ void Form1::Image5_Click() {
   if (EndProgram) EndProgram();
 }
 
-void Form1::imgGraph_Click() {
-#ifdef ML_HAVE_FRM_RESULT
-  program_.forms.Get<FrmResult>().Show();
-#endif
-}
+void Form1::imgGraph_Click() { program_.forms.Get<FrmResult>().Show(); }
 
 void Form1::ImgDonate_Click() {
   ::ShellExecuteW(hwnd(), L"open", win::Widen(kDonationPage).c_str(), nullptr, nullptr,

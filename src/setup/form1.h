@@ -90,8 +90,8 @@ class Form1 : public win::Form, public SetupRatesView, public SetupWindowView {
   win::Control Image12;                // background image, drag handle
   win::Control Image1, Image2, Image4, Image6, Image7; // spare images, hidden at start-up
 
-  // The date picker's value (date and time of day) and its replacement, which tells the window
-  // as the user's change would.
+  // The date picker's value (date and time of day), and its replacement by code, which, as with
+  // the platform's picker, does not count as the user's change (DTPicker1_Change does not run).
   SYSTEMTIME DTPicker1Value() const;
   void SetDTPicker1Value(const SYSTEMTIME& value);
 

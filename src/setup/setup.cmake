@@ -16,3 +16,9 @@ if(WIN32)
     INTERFACE "${CMAKE_CURRENT_LIST_DIR}/setup.rc")
   target_link_libraries(ml_forms PUBLIC ml_setup ml_bardata ml_portfoliodb ml_registry_facts)
 endif()
+
+if(WIN32)
+  ml_add_gtest(setup_win_test
+    SOURCES "${CMAKE_CURRENT_LIST_DIR}/form1_test.cpp" "${CMAKE_CURRENT_LIST_DIR}/frm_splash_test.cpp"
+    LIBS ml_forms ml_test_support)
+endif()
