@@ -161,15 +161,29 @@ void Assign(Layout& layout, const bool (&present)[kFieldCount]) {
 }
 } // namespace
 
-bool LayoutFromBitset(uint8_t bitset, Layout& layout) {
-  bool present[kFieldCount];
-  int count = 0;
-  for (int f = 0; f < kFieldCount; ++f) {
-    present[f] = (bitset & kBit[f]) != 0;
-    count += present[f];
+namespace {
+struct BitsetLayouts {
+  std::array<Layout, 256> layout;
+  std::array<bool, 256> usable;
+  BitsetLayouts() {
+    for (int bits = 0; bits < 256; ++bits) {
+      bool present[kFieldCount];
+      int count = 0;
+      for (int f = 0; f < kFieldCount; ++f) {
+        present[f] = (bits & kBit[f]) != 0;
+        count += present[f];
+      }
+      usable[static_cast<size_t>(bits)] = present[kDate] && count >= 4;
+      Assign(layout[static_cast<size_t>(bits)], present);
+    }
   }
-  if (!present[kDate] || count < 4) return false;
-  Assign(layout, present);
+};
+} // namespace
+
+bool LayoutFromBitset(uint8_t bitset, Layout& layout) {
+  static const BitsetLayouts table;
+  if (!table.usable[bitset]) return false;
+  layout = table.layout[bitset];
   return true;
 }
 
@@ -247,7 +261,7 @@ void ParseIndex(FolderIndex& index, const std::string& masterName, const std::st
     index.entries.reserve(n);
     for (size_t r = 1; r <= n; ++r) {
       const uint8_t* p = m.data() + r * kMasterRecord;
-      IndexEntry e;
+      IndexEntry& e = index.entries.emplace_back();
       e.record = r;
       e.info.FileNumber = p[0];
       if (p[0] == 0) BadIndex(masterName, "record " + Num(r) + " has file number 0");
@@ -267,7 +281,6 @@ void ParseIndex(FolderIndex& index, const std::string& masterName, const std::st
       e.info.Symbol = TextField(p + 36, 14);
       e.info.FirstDate = DateFromCyymmdd(FloatFromMbf(p + 25));
       e.info.LastDate = DateFromCyymmdd(FloatFromMbf(p + 29));
-      index.entries.push_back(std::move(e));
     }
   }
 
@@ -317,7 +330,7 @@ void ParseIndex(FolderIndex& index, const std::string& masterName, const std::st
     index.entries.reserve(index.entries.size() + xn);
     for (size_t r = 1; r <= xn; ++r) {
       const uint8_t* p = x.data() + r * kXmasterRecord;
-      IndexEntry e;
+      IndexEntry& e = index.entries.emplace_back();
       e.inXmaster = true;
       e.record = r;
       e.info.FileNumber = GetU16(p + 65);
@@ -337,7 +350,6 @@ void ParseIndex(FolderIndex& index, const std::string& masterName, const std::st
       e.info.Name = TextField(p + 16, 45);
       e.info.FirstDate = GetI32(p + 108);
       e.info.LastDate = GetI32(p + 116);
-      index.entries.push_back(std::move(e));
     }
   }
 }
