@@ -23,7 +23,7 @@ struct Key {
   bool operator==(const Key& o) const { return date == o.date && time == o.time; }
 };
 
-bool IsDataFileName(const std::string& name) {
+bool IsMetaStockFileName(const std::string& name) {
   std::string up;
   for (char c : name) up += (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c;
   if (up == "MASTER" || up == "EMASTER" || up == "XMASTER") return true;
@@ -41,7 +41,8 @@ Bar DateAndTime(const uint8_t* record, const ms::Layout& layout) {
   bar.Date = ms::DateFromCyymmdd(ms::FloatFromMbf(record + layout.offset[ms::kDate]));
   if (layout.offset[ms::kTime] >= 0) {
     float t = ms::FloatFromMbf(record + layout.offset[ms::kTime]);
-    bar.Time = (t >= 0.0f && t <= 1.0e7f) ? static_cast<int32_t>(t) : 0;
+    auto whole = static_cast<int32_t>(t >= 0.0f && t <= 1.0e7f ? t : 0.0f);
+    bar.Time = static_cast<float>(whole) == t ? whole : 0; // as the reader reads it
   }
   return bar;
 }
@@ -225,7 +226,7 @@ bool BarWriter::FilesInUse(const std::string& folder) {
   fs::path path = fileio::FolderPath(folder);
   std::error_code ec;
   for (fs::directory_iterator it(path, ec), end; !ec && it != end; it.increment(ec)) {
-    if (IsDataFileName(fileio::Text(it->path().filename())) &&
+    if (IsMetaStockFileName(fileio::Text(it->path().filename())) &&
         probe_->InUse(fileio::Text(it->path())))
       return true;
   }
@@ -327,9 +328,9 @@ void BarWriter::WriteBars(const std::vector<int32_t>& dates, const std::vector<i
     }
     input.swap(unique);
   }
+  if (input.empty()) return;
   std::vector<Bar> bars = s.LoadAll();
   bool wasEmpty = bars.empty();
-  if (input.empty()) return;
   size_t firstChanged;
   if (bars.empty() || s.KeyOf(bars.back()) < s.KeyOf(input.front())) {
     firstChanged = bars.size();
