@@ -1,7 +1,7 @@
 #pragma once
 // BarReader: reads a MetaStock data folder (MASTER, EMASTER, XMASTER and the Fn.DAT / Fn.MWD
 // data files). It never changes a file: every file is opened read-only, shared with other
-// programs, read whole and closed again within the call that needs it.
+// programs, read and closed again within the call that needs it.
 //
 // Folder texts are UTF-8 and may use "\" or "/" as separators, with or without a trailing one.
 // File names inside the folder are matched without regard to case.
