@@ -159,17 +159,16 @@ void OpenChart(ReplayContext& c) {
   // meanwhile can take the keys meant for it.
   bool dialog = false;
   if (inFront) {
-    const auto until =
-        std::chrono::steady_clock::now() + std::chrono::milliseconds(c.openDialogTimeoutMs);
-    for (;;) {
+    constexpr int kPollMs = 50;
+    for (int waited = 0;; waited += kPollMs) {
       if (Step([&] { dialog = c.chartApp.FindTopWindow("#32770", "Open") != nullptr; }) && dialog) {
         break;
       }
-      if (std::chrono::steady_clock::now() >= until) break;
+      if (waited >= c.openDialogTimeoutMs) break;
       if (c.sleep) {
-        c.sleep(50);
+        c.sleep(kPollMs);
       } else {
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        std::this_thread::sleep_for(std::chrono::milliseconds(kPollMs));
       }
     }
   }

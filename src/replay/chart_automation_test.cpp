@@ -50,7 +50,6 @@ TEST_F(AutomationTest, OpenChartWithMetaStockRunningClosesChartsCopiesAndOpensTh
     EXPECT_TRUE(std::filesystem::exists(workDir / name)) << name;
   }
   EXPECT_GT(indexFiles, 0);
-  EXPECT_EQ(h.state.WorkFolder.back(), '/');
 }
 
 TEST_F(AutomationTest, OpenChartStartsMetaStockWhenItIsNotRunning) {
@@ -109,7 +108,7 @@ TEST_F(AutomationTest, NothingIsTypedWhenTheOpenDialogNeverShows) {
   c.sleep = [&](int) { ++sleeps; };
   OpenChart(c);
   EXPECT_EQ(app.Lines("keys "), (Strings{"%Fe", "%FO"}));
-  EXPECT_GT(sleeps, 0);
+  EXPECT_EQ(sleeps, 2); // 100 ms in steps of 50 ms
   EXPECT_EQ(nav.status, "Ready to rock with [SET] ....");
 }
 

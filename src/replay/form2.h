@@ -30,18 +30,6 @@ inline constexpr int kImage1 = 210; // Next
 inline constexpr int kImage7 = 211; // Last
 } // namespace form2_id
 
-// Resource IDs of the panel's skin bitmaps (resources/form2/*.bmp).
-namespace form2_res {
-inline constexpr int kBackground = 2001;
-inline constexpr int kClose = 2002;
-inline constexpr int kFirst = 2003;
-inline constexpr int kPrevious = 2004;
-inline constexpr int kPlay = 2005;
-inline constexpr int kPause = 2006;
-inline constexpr int kNext = 2007;
-inline constexpr int kLast = 2008;
-} // namespace form2_res
-
 // The settings key of the panel's opacity and its default.
 inline constexpr const char* kNavOpacityKey = "ControlPannelTransparent";
 inline constexpr int16_t kDefaultNavOpacity = 250;
@@ -92,6 +80,8 @@ class Form2 : public win::Form, public StatusLine {
   // The tooltip text of one of the image buttons ("" for another control).
   std::string ToolTipText(const win::Control& control) const;
 
+  Program& program() { return program_; }
+
  protected:
   void CreateHidden() override;
   bool OnCommand(int id, int code, HWND control) override;
@@ -100,6 +90,8 @@ class Form2 : public win::Form, public StatusLine {
   LRESULT HandleMessage(UINT msg, WPARAM wp, LPARAM lp) override;
 
  private:
+  void CreateToolTips();
+
   struct Impl;
   Program& program_;
   std::unique_ptr<Impl> impl_;

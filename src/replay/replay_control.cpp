@@ -38,6 +38,8 @@ bool ActivateOrGiveUp(ReplayContext& c) {
   }
 }
 
+bool Ending(ReplayContext& c) { return c.ending && c.ending(); }
+
 std::string Digits(int32_t value) { return std::to_string(value); }
 
 } // namespace
@@ -101,7 +103,7 @@ void StartSimulation(ReplayContext& c, const std::string& frmName) {
   const int32_t last = s.LastBar;
   for (int32_t i = first == 0 ? 0 : s.CurrentBar + 1; i <= last; i = s.CurrentBar + 1) {
     if (c.doEvents) c.doEvents();
-    if (s.FeedRun != run) return; // a newer start has the feed
+    if (s.FeedRun != run || Ending(c)) return; // a newer start has the feed
     const int32_t wanted = i;
     if (FeedBar(c.data, i, s.Symbol)) {
       s.CurrentBar = i;
@@ -111,7 +113,7 @@ void StartSimulation(ReplayContext& c, const std::string& frmName) {
     // Past the loaded bars: nothing more to feed.
     if (i < wanted) break;
     c.waiter.Delay(s.BarDelay);
-    if (s.FeedRun != run) return;
+    if (s.FeedRun != run || Ending(c)) return;
   }
 
   c.nav.ShowIdleButtons();

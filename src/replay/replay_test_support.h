@@ -126,7 +126,12 @@ class ReplayTest : public DbTest {
                   setup,
                   nav,
                   delayList,
-                  panel};
+                  panel,
+                  nullptr,
+                  nullptr,
+                  100, // the Open dialog's wait
+                  {},
+                  nullptr};
 
   void SetUp() override {
     DbTest::SetUp();
@@ -141,7 +146,6 @@ class ReplayTest : public DbTest {
     app.onKeys = [this](const std::string& keys) {
       if (keys == "%FO") app.Add({"Open", "#32770", true, &app.windows.front()});
     };
-    c.openDialogTimeoutMs = 100;
   }
 
   // A replay paused after bar current: the working copy holds bars 0 to current and the full

@@ -85,6 +85,8 @@ struct ReplayContext {
   // How long the automation waits for the charting application's Open dialog.
   int openDialogTimeoutMs = 30000;
   WindowSearch search;
+  // True once the program is ending; the feed then stops at once. Empty: never.
+  std::function<bool()> ending;
 };
 
 } // namespace ml

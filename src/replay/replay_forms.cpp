@@ -1,0 +1,186 @@
+#include "replay/replay_forms.h"
+
+#include "desktop/win.h"
+
+#include "desktop/text.h"
+#include "replay/chart_automation.h"
+#include "replay/form2.h"
+#include "replay/replay_control.h"
+#include "setup/form1.h"
+#include "setup/program.h"
+#include "trading/form3.h"
+
+namespace ml {
+namespace {
+
+// The views over the windows. Each call goes through the Forms collection, so that a window
+// closed meanwhile (Close & Return during the feed's wait) comes back, hidden, with its load
+// step, as the program's windows do at their first touch.
+class LiveNavigation : public NavigationView {
+ public:
+  explicit LiveNavigation(Program& p) : p_(p) {}
+  void ShowRunningButtons() override {
+    Form2& f = Panel();
+    f.Image3.SetVisible(false);
+    for (win::Control* c : {&f.Image4, &f.Image1, &f.Image2, &f.Image6, &f.Image7}) {
+      c->SetVisible(true);
+    }
+  }
+  void ShowIdleButtons() override {
+    Form2& f = Panel();
+    f.Image3.SetVisible(true);
+    f.Image4.SetVisible(false);
+  }
+  std::string ChartCountText() override { return Panel().txtRefresh.Text(); }
+  void SetChartCountEnabled(bool enabled) override { Panel().txtRefresh.SetEnabled(enabled); }
+  void SetStatusText(const std::string& text) override { Panel().Label6.SetText(text); }
+
+ private:
+  Form2& Panel() { return p_.forms.Get<Form2>(); }
+  Program& p_;
+};
+
+class LiveSetup : public SetupWindowView {
+ public:
+  explicit LiveSetup(Program& p) : p_(p) {}
+  bool EmptyTradeTableTicked() override { return Setup().Check1.Value() == 1; }
+  std::string SymbolText() override { return Setup().Combo1.Text(); }
+  void ShowRunning() override {
+    Form1& f = Setup();
+    for (win::Control* c : {&f.Text3, &f.Combo1, &f.Command5}) c->SetEnabled(false);
+    f.Label6.SetVisible(true);
+    f.Text3.SetVisible(false);
+    f.Command5.SetVisible(false);
+  }
+  void ShowIdle() override {
+    Form1& f = Setup();
+    f.Option1[0].SetValue(1);
+    f.Option1[1].SetValue(0);
+    f.DTPicker1.SetEnabled(false);
+    for (win::Control* c : {&f.Text3, &f.Combo1, &f.Command5}) c->SetEnabled(true);
+    f.Label6.SetVisible(false);
+    f.Text3.SetVisible(true);
+    f.Command5.SetVisible(true);
+  }
+  std::string Caption() override {
+    HWND wnd = Setup().hwnd();
+    std::wstring text(static_cast<size_t>(::GetWindowTextLengthW(wnd)) + 1, L'\0');
+    text.resize(
+        static_cast<size_t>(::GetWindowTextW(wnd, text.data(), static_cast<int>(text.size()))));
+    return win::Narrow(text);
+  }
+
+ private:
+  Form1& Setup() { return p_.forms.Get<Form1>(); }
+  Program& p_;
+};
+
+class LiveDelayList : public DelayListView {
+ public:
+  explicit LiveDelayList(Program& p) : p_(p) {}
+  std::string DelayText() override { return p_.forms.Get<Form3>().Combo2.Text(); }
+  void SetDelayText(const std::string& text) override {
+    p_.forms.Get<Form3>().Combo2.SetText(text);
+  }
+  void SetDelayEnabled(bool enabled) override { p_.forms.Get<Form3>().Combo2.SetEnabled(enabled); }
+
+ private:
+  Program& p_;
+};
+
+class LiveTradingPanel : public TradingPanelView {
+ public:
+  explicit LiveTradingPanel(Program& p) : p_(p) {}
+  std::string VolumeText() override { return p_.forms.Get<Form3>().VolumeText(); }
+  void SetInfoText(const std::string& text) override { p_.forms.Get<Form3>().SetInfoText(text); }
+  void ShowPosition(const std::string& action) override {
+    p_.forms.Get<Form3>().ShowPosition(action);
+  }
+
+ private:
+  Program& p_;
+};
+
+void DoEvents() {
+  MSG msg;
+  while (::PeekMessageW(&msg, nullptr, 0, 0, PM_NOREMOVE)) {
+    // A quit message stays for the main loop; the feed stops on it (below).
+    if (msg.message == WM_QUIT) return;
+    if (!::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) return;
+    ::TranslateMessage(&msg);
+    ::DispatchMessageW(&msg);
+  }
+}
+
+bool ProgramEnding() {
+  MSG msg;
+  return ::PeekMessageW(&msg, nullptr, WM_QUIT, WM_QUIT, PM_NOREMOVE) != FALSE;
+}
+
+// Everything one replay operation works on, built afresh for each call.
+struct Live {
+  explicit Live(Program& p)
+      : data(p.forms.Get<Form1>().Data()),
+        nav(p),
+        setup(p),
+        delay(p),
+        panel(p),
+        c{data,
+          p.Book,
+          p.Db,
+          p.platform.locale,
+          p.platform.waiter,
+          p.platform.chartApp,
+          p.platform.registry,
+          setup,
+          nav,
+          delay,
+          panel,
+          &DoEvents,
+          nullptr,
+          30000,
+          {},
+          &ProgramEnding} {}
+  ReplayData data;
+  LiveNavigation nav;
+  LiveSetup setup;
+  LiveDelayList delay;
+  LiveTradingPanel panel;
+  ReplayContext c;
+};
+
+} // namespace
+
+void StartSimulation(Program& program, const win::Form& Frm) {
+  Live live(program);
+  StartSimulation(live.c, Frm.Name());
+}
+void StartSimulation(Form1& Frm) { StartSimulation(Frm.program(), Frm); }
+void StartSimulation(Form2& Frm) { StartSimulation(Frm.program(), Frm); }
+
+void StopSimulation(Program& program) {
+  Live live(program);
+  StopSimulation(live.c);
+}
+void GotoNextDate(Program& program) {
+  Live live(program);
+  GotoNextDate(live.c);
+}
+void FastForward(Program& program) {
+  Live live(program);
+  FastForward(live.c);
+}
+void GotoPreviousDate(Program& program) {
+  Live live(program);
+  GotoPreviousDate(live.c);
+}
+void FastRewind(Program& program) {
+  Live live(program);
+  FastRewind(live.c);
+}
+
+void NavStatusLine::ShowStatus(const std::string& text) {
+  program_.forms.Get<Form2>().ShowStatus(text);
+}
+
+} // namespace ml
