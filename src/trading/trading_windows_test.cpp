@@ -321,6 +321,8 @@ TEST_F(TradingWindowsTest, BigNumberBoxShowsTheRefreshedWindowsAndRecreatesThemA
   EXPECT_NEAR(price.Left(), screenWidth - 1.25 * price.Width(), win::TwipsPerPixelX());
   EXPECT_NEAR(date.Left(), 150, win::TwipsPerPixelX());
 
+  const int scoreLeft = score.Left();
+  score.Move(3000, 6000); // as a drag would
   panel.chkShowBigform.SetValue(0);
   EXPECT_EQ(program.forms.IfLoaded<frmBigDateTime>(), nullptr);
   EXPECT_EQ(program.forms.IfLoaded<frmBigScore>(), nullptr);
@@ -333,6 +335,8 @@ TEST_F(TradingWindowsTest, BigNumberBoxShowsTheRefreshedWindowsAndRecreatesThemA
             "O: 111.00 H:222.00 L:333.00 C:444.00");
   EXPECT_EQ(program.forms.Get<frmBigDateTime>().lblScore.Text(), "01/25/2007  - 16:00");
   EXPECT_TRUE(program.forms.Get<frmBigPrice>().Visible());
+  EXPECT_EQ(program.forms.Get<frmBigScore>().Left(), scoreLeft); // back at its computed place
+  EXPECT_EQ(program.forms.Get<frmBigScore>().Top(), 250 / tppY * tppY);
 }
 
 TEST_F(TradingWindowsTest, CloseAndReturnLeavesThePriceAndDateWindows) {
