@@ -13,3 +13,8 @@ if(WIN32)
                  INTERFACE "${CMAKE_CURRENT_SOURCE_DIR}/trading_windows.rc")
   target_link_libraries(ml_forms PUBLIC ml_position_texts ml_trading ml_desktop)
 endif()
+
+if(WIN32)
+  ml_add_gtest(trading_windows_test SOURCES trading_windows_test.cpp
+               LIBS ml_forms ml_test_support)
+endif()
