@@ -98,7 +98,7 @@ constexpr Place kDateLabel{12, 100, 34, 14};
 constexpr Place kDate{48, 97, 110, 20};
 constexpr Place kStart{248, 95, 26, 25};
 constexpr int kRow1 = 125, kRow2 = 147, kRow3 = 169;
-constexpr int kLabelA = 12, kBoxA = 84, kLabelB = 146, kBoxB = 214, kBoxW = 56, kRowH = 18;
+constexpr int kLabelA = 12, kBoxA = 84, kLabelB = 147, kBoxB = 216, kBoxW = 58, kRowH = 18;
 constexpr Place kClose{198, 172, 76, 13};
 constexpr Place kNowhere{0, 0, 0, 0};
 
@@ -127,10 +127,33 @@ win::Bitmap LoadSkin(int id) {
       ::GetModuleHandleW(nullptr), MAKEINTRESOURCEW(id), IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION)));
 }
 
+int CALLBACK NoteFace(const LOGFONTW*, const TEXTMETRICW*, DWORD, LPARAM found) {
+  *reinterpret_cast<bool*>(found) = true;
+  return 0;
+}
+
+// The first face of the list that the system has: Tahoma on Windows, a condensed face elsewhere
+// (Wine without Windows' fonts), so that the labels fit the skin.
+const wchar_t* LabelFace() {
+  static const wchar_t* face = [] {
+    win::DeviceContext dc = win::DeviceContext::ForWindow(nullptr);
+    for (const wchar_t* name : {L"Tahoma", L"DejaVu Sans Condensed", L"Arial Narrow"}) {
+      LOGFONTW lf{};
+      lf.lfCharSet = DEFAULT_CHARSET;
+      ::lstrcpynW(lf.lfFaceName, name, LF_FACESIZE);
+      bool found = false;
+      ::EnumFontFamiliesExW(dc.get(), &lf, &NoteFace, reinterpret_cast<LPARAM>(&found), 0);
+      if (found) return name;
+    }
+    return L"MS Shell Dlg";
+  }();
+  return face;
+}
+
 win::Font MakeFont(int height, int weight) {
   return win::Font(::CreateFontW(-height, 0, 0, 0, weight, FALSE, FALSE, FALSE, DEFAULT_CHARSET,
                                  OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, CLEARTYPE_QUALITY,
-                                 DEFAULT_PITCH | FF_SWISS, L"Tahoma"));
+                                 DEFAULT_PITCH | FF_SWISS, LabelFace()));
 }
 
 void DrawBitmap(HDC dc, HBITMAP bitmap, const RECT& to) {
@@ -267,7 +290,7 @@ void Form1::CreateHidden() {
 
   label(L"Portfolio", Place{kLabelA, kRow1 + 2, 70, 14}, kPortfolioLabelId);
   txtInitPorfolio.Attach(
-      edit(L"2,000,000", Place{kBoxA, kRow1, kBoxW, kRowH}, kTxtInitPorfolioId, ES_RIGHT));
+      edit(L"2,000,000", Place{kBoxA, kRow1, kBoxW + 2, kRowH}, kTxtInitPorfolioId, ES_RIGHT));
   label(L"Initial Margin:", Place{kLabelB, kRow1 + 2, 68, 14}, kMarginLabelId);
   txtContractValue.Attach(
       edit(L"50,000", Place{kBoxB, kRow1, kBoxW, kRowH}, kTxtContractValueId, ES_RIGHT));
