@@ -14,14 +14,12 @@
 #include "desktop/waitable_timer.h"
 #include "desktop/window_looks.h"
 #include "replay/form2.h"
+#include "replay/replay_forms.h"
 #include "results/frm_result.h"
 #include "setup/program.h"
 #include "setup/setup_resources.h"
 #include "setup/startup.h"
 #include "trading/form3.h"
-#if __has_include("replay/replay_forms.h")
-#include "replay/replay_forms.h"
-#endif
 
 namespace ml {
 
@@ -678,9 +676,7 @@ void Form1::Image3_Click() {
   nav.Show();
   win::SlideIn(nav.hwnd(), program_.Positions.NavTop, program_.Positions.NavLeft);
   program_.forms.Get<Form3>().Show();
-#ifdef ML_HAVE_REPLAY_CONTROL
   StartSimulation(*this);
-#endif
 }
 
 void Form1::Image5_Click() {
