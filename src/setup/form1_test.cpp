@@ -17,6 +17,8 @@
 #include "desktop/screen.h"
 #include "desktop/text.h"
 #include "replay/form2.h"
+#include "replay/replay_control.h"
+#include "results/frm_result.h"
 #include "setup/program.h"
 #include "setup/startup.h"
 #include "trading/form3.h"
@@ -342,6 +344,35 @@ TEST_F(Form1Test, BrowseChangesTheFolderOnlyWhenOneIsChosen) {
   EXPECT_EQ(f.txtcomm.Text(), "450");
   // The working folder stays the one of the start-up.
   EXPECT_EQ(program_.Replay.WorkFolder, EmptyFolder() + "\\Simulate");
+}
+
+TEST_F(Form1Test, StartHandsOverToThePanelsAndTheReplayRefusesAMissingSymbol) {
+  Store("LastPath", EmptyFolder());
+  Store("Top", "1500");
+  Store("Left", "3000");
+  Form1& f = Load();
+  f.Show();
+  f.Move(4500, 3000);
+  const WindowPositions before = program_.Positions;
+  dialogs_.boxes.clear();
+  f.Image3_Click();
+  EXPECT_EQ(Setting("Top"), "3000");
+  EXPECT_EQ(Setting("Left"), "4500");
+  EXPECT_EQ(program_.Positions.Top, before.Top); // the window comes back to its start-up place
+  EXPECT_EQ(program_.Positions.Left, before.Left);
+  EXPECT_FALSE(f.Visible());
+  EXPECT_TRUE(program_.forms.IfLoaded<Form2>()->Visible());
+  EXPECT_TRUE(program_.forms.IfLoaded<Form3>()->Visible());
+  ASSERT_FALSE(dialogs_.boxes.empty());
+  EXPECT_EQ(dialogs_.boxes.back().text, kNoSymbolMessage);
+}
+
+TEST_F(Form1Test, GraphOpensTheResultsWindow) {
+  Store("LastPath", EmptyFolder());
+  Form1& f = Load();
+  f.imgGraph_Click();
+  ASSERT_NE(program_.forms.IfLoaded<FrmResult>(), nullptr);
+  EXPECT_TRUE(program_.forms.IfLoaded<FrmResult>()->Visible());
 }
 
 fs::path WindowsPath(const fs::path& p) {
