@@ -297,6 +297,23 @@ TEST_F(TradingWindowsTest, ColoursFollowTheCloseAndTheEquity) {
   EXPECT_EQ(price.lblScore.Text(), "O: 9.50 H: 11.00 L: 9.00 C: 10.00");
 }
 
+TEST_F(TradingWindowsTest, PositionLineFollowsTheMarketKindOfTheDataFolderBox) {
+  Form3& panel = Panel();
+  Form1& setup = program.forms.Get<Form1>();
+  program.Book.LAccum = 1000;
+  program.Book.LAvgPrice = 12.5f;
+  program.Book.UsedMoney = 12530;
+  program.Book.Equity = 100000;
+  setup.Text3.SetText("C:\\MetaStock Data\\SET\\");
+  panel.ShowPosition(" Long ");
+  EXPECT_EQ(panel.Label6.Text(), "(Buy:= 1,000 Shares   Avg. Buy:=12.5 ) ");
+  EXPECT_EQ(panel.lblinfo.Text(), "Vol. Buy [12,530]   Porfolio [100,000]");
+  setup.Text3.SetText("C:\\MetaStock Data\\set\\"); // the comparison is case-sensitive
+  panel.ShowPosition("");
+  EXPECT_EQ(panel.Label6.Text(), "( L=1000 Avg=12.5 )  ( S=0 Avg= 0.0 ) ");
+  EXPECT_EQ(panel.lblinfo.Text(), "Initial Margin [12,530]   Porfolio [100,000]");
+}
+
 TEST_F(TradingWindowsTest, BigNumberBoxShowsTheRefreshedWindowsAndRecreatesThemAfterClearing) {
   Form3& panel = Panel();
   Form1& setup = program.forms.Get<Form1>();
