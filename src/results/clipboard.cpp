@@ -12,7 +12,7 @@ namespace {
 class OpenedClipboard {
  public:
   explicit OpenedClipboard(HWND owner) {
-    for (int attempt = 0; attempt < 10; ++attempt) {
+    for (int attempt = 0; attempt < 50; ++attempt) {
       if (::OpenClipboard(owner)) return;
       ::Sleep(20);
     }

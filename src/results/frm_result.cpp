@@ -314,9 +314,8 @@ void FrmResult::LoadPortfolioChart() {
 }
 
 void FrmResult::ApplyChartType() {
-  int index = Combo1.ListIndex();
   // Text typed into the box selects no entry, whatever the list last showed.
-  if (index >= 0 && Combo1.Text() != Combo1.List(index)) index = -1;
+  const int index = comboTyped_ ? -1 : Combo1.ListIndex();
   const std::optional<int> code = ChartTypeOfListIndex(index);
   if (!code) return;
   MSChart1.Model().chartType = *code;
@@ -445,7 +444,12 @@ bool FrmResult::OnCommand(int id, int code, HWND) {
     return true;
   }
   if (id == ids::kCombo1 && code == CBN_SELCHANGE) {
+    comboTyped_ = false;
     Combo1_Click();
+    return true;
+  }
+  if (id == ids::kCombo1 && code == CBN_EDITCHANGE) {
+    comboTyped_ = true;
     return true;
   }
   if (id == ids::kPicCommonDialog && code == STN_CLICKED) {

@@ -140,6 +140,7 @@ class FrmResult : public win::Form {
 
   Program& program_;
   int32_t swatchColor_ = 0x00C000;
+  bool comboTyped_ = false; // the user typed into the chart type list since its last selection
   win::Brush yellowBrush_;
   win::Brush whiteBrush_;
   win::Brush swatchBrush_;

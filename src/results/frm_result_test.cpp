@@ -99,8 +99,16 @@ TEST_F(ResultsTest, ChartTypeListToolbarLookButtons) {
     f.Combo1.SetListIndex(index); // the list's click applies it
     EXPECT_EQ(f.MSChart1.Model().chartType, code) << index;
   }
-  f.Combo1.SetText("Pie");
-  f.Combo1_KeyUp('E', 0);
+  // The user types into the list's box: each key's release applies the (missing) selection.
+  COMBOBOXINFO info{};
+  info.cbSize = sizeof(info);
+  ASSERT_TRUE(::GetComboBoxInfo(f.Combo1.hwnd(), &info));
+  ::SendMessageW(info.hwndItem, EM_SETSEL, 0, -1);
+  for (wchar_t c : std::wstring(L"Pie")) {
+    ::SendMessageW(info.hwndItem, WM_CHAR, c, 0);
+    ::SendMessageW(info.hwndItem, WM_KEYUP, ::VkKeyScanW(c) & 0xFF, 0);
+  }
+  EXPECT_EQ(f.Combo1.Text(), "Pie");
   EXPECT_EQ(f.MSChart1.Model().chartType, chart_type::k3dStep); // typed text changes nothing
 
   // The toolbar's buttons, through the window as a click would come.
@@ -126,6 +134,8 @@ TEST_F(ResultsTest, ChartTypeListToolbarLookButtons) {
   EXPECT_EQ(f.Combo1.Text(), "Pie"); // the list keeps what it shows
   EXPECT_EQ(f.MSChart1.Model().rowLabels.size(), 2u);
   EXPECT_EQ(f.SwatchColor(), 0x00C000);
+  f.Combo1.SetListIndex(3); // a selection after typing applies again
+  EXPECT_EQ(f.MSChart1.Model().chartType, chart_type::k2dArea);
   EXPECT_TRUE(tp.dialogs.boxes.empty());
 }
 
