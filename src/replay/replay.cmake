@@ -29,3 +29,14 @@ if(WIN32)
     SOURCES "${CMAKE_CURRENT_LIST_DIR}/form2_test.cpp"
     LIBS ml_forms ml_test_support)
 endif()
+
+# A fresh start against the stand-in MSWIN.EXE: it needs the foreground, so it runs alone.
+if(WIN32)
+  add_executable(replay_e2e "${CMAKE_CURRENT_LIST_DIR}/replay_e2e.cpp")
+  target_link_libraries(replay_e2e PRIVATE ml_forms ml_test_support GTest::gtest GTest::gtest_main
+                                           ml_warnings)
+  target_compile_definitions(replay_e2e PRIVATE ML_MSWIN_DIR="$<TARGET_FILE_DIR:MSWIN>")
+  add_dependencies(replay_e2e MSWIN)
+  add_test(NAME replay_e2e COMMAND replay_e2e)
+  set_tests_properties(replay_e2e PROPERTIES TIMEOUT ${ML_TEST_TIMEOUT} RUN_SERIAL TRUE)
+endif()

@@ -256,7 +256,10 @@ bool Win32ChartApp::Maximize(NativeWindow window) {
   placement.length = sizeof(placement);
   if (!::GetWindowPlacement(H(window), &placement)) return false;
   placement.showCmd = SW_SHOWMAXIMIZED;
-  return ::SetWindowPlacement(H(window), &placement) != FALSE;
+  if (::SetWindowPlacement(H(window), &placement)) return true;
+  // Wine refuses the placement of another process's window; showing it maximised asks that
+  // process to do the same.
+  return ::ShowWindowAsync(H(window), SW_SHOWMAXIMIZED) != FALSE;
 }
 
 } // namespace ml::win
