@@ -10,6 +10,7 @@
 #include <map>
 #include <set>
 
+#include "bardata/security_list.h"
 #include "common/conversions.h"
 #include "common/fakes.h"
 #include "common/runtime_error.h"
@@ -55,7 +56,10 @@ class Form1Test : public ::testing::Test {
     settings_.SaveSetting(kSettingsApp, kSettingsSection, key, value);
   }
   // A data folder of its own: the start-up creates its working folder there.
-  std::string EmptyFolder() { return (temp_.Path() / "Empty").string() + "\\"; }
+  std::string EmptyFolder() {
+    fs::create_directories(temp_.Path() / "Empty");
+    return (temp_.Path() / "Empty").string() + "\\";
+  }
 
   Form1& Load() {
     Form1& f = program_.forms.Get<Form1>();
@@ -121,15 +125,13 @@ TEST_F(Form1Test, FirstRunPlacesBothWindowsAndFillsTheDefaults) {
   EXPECT_EQ(image.right, client.right);
   EXPECT_EQ(image.bottom, client.bottom);
 
-  // The default data folder, written back; "SET" as the symbol when nothing is listed.
+  // The default data folder, written back.
   EXPECT_EQ(f.Text3.Text(), "C:\\MetaStock Data\\Samples\\");
   EXPECT_EQ(Setting("LastPath"), "C:\\MetaStock Data\\Samples\\");
   EXPECT_EQ(program_.Replay.DataFolder, "C:\\MetaStock Data\\Samples\\");
   EXPECT_EQ(program_.Replay.WorkFolder, "C:\\MetaStock Data\\Samples\\\\Simulate");
-  EXPECT_EQ(program_.Replay.Symbol, "SET");
   EXPECT_EQ(program_.Replay.ChartAppTitle, "MetaStock");
   EXPECT_EQ(program_.Replay.CurrentBar, 0);
-  EXPECT_EQ(f.cbxPeriod.Text(), "30");
 
   // The delay: "3" seconds by default, 3,000 ms.
   EXPECT_EQ(program_.forms.IfLoaded<Form3>()->Combo2.Text(), "3");
@@ -145,6 +147,18 @@ TEST_F(Form1Test, FirstRunPlacesBothWindowsAndFillsTheDefaults) {
 
   // The database is open at the end of the start-up.
   EXPECT_TRUE(program_.Db.Connection.IsOpen());
+}
+
+TEST_F(Form1Test, AFolderWithoutSecuritiesAndNoStoredSymbolGivesSetAndThirty) {
+  Store("LastPath", EmptyFolder());
+  Form1& f = Load();
+  EXPECT_EQ(program_.Replay.Symbol, "SET");
+  EXPECT_EQ(f.cbxPeriod.Text(), "30");
+  EXPECT_EQ(f.Combo1.ListCount(), 0);
+  // The start-up shows no message of its own; the listing told about the folder.
+  ASSERT_EQ(dialogs_.boxes.size(), 1u);
+  EXPECT_EQ(dialogs_.boxes[0].text, kNoMetaStockDataMessage);
+  EXPECT_TRUE(fs::is_directory(temp_.Path() / "Empty" / "Simulate"));
 }
 
 TEST_F(Form1Test, SavedPositionsAreReadAsSixteenBitTwips) {
