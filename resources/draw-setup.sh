@@ -38,7 +38,7 @@ convert -size 521x327 xc:white \
   -fill "$panel" -stroke "$border" -strokewidth 3 -draw "roundrectangle 2,2 518,300 36,36" \
   -fill "$panel" -stroke "$border" -draw "roundrectangle 200,250 320,324 14,14" \
   -stroke none -fill "$panel" -draw "rectangle 204,290 316,302" \
-  -fill '#ffffff' -font DejaVu-Sans-Bold -pointsize 40 -draw "text 40,90 'Marketloom'" \
+  -fill '#f2f5fb' -font DejaVu-Sans-Bold -pointsize 40 -draw "text 40,90 'Marketloom'" \
   -fill "$border" -font DejaVu-Sans -pointsize 18 -draw "text 42,122 'Trading simulator 1.0'" \
   -stroke '#8fd19e' -strokewidth 2 \
   -draw "line 320,230 320,150" -draw "line 350,210 350,120" -draw "line 380,190 380,110" \

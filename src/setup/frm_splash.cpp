@@ -77,6 +77,17 @@ bool frmSplash::OnDoubleClick(win::MouseButton, int, int) {
   return true;
 }
 
+LRESULT frmSplash::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {
+  if (msg == WM_CTLCOLORSTATIC) {
+    // The ticker strip lies on the picture: its text in white, its background the picture's.
+    HDC dc = reinterpret_cast<HDC>(wp);
+    ::SetBkMode(dc, TRANSPARENT);
+    ::SetTextColor(dc, RGB(0xff, 0xff, 0xff));
+    return reinterpret_cast<LRESULT>(::GetStockObject(NULL_BRUSH));
+  }
+  return Form::HandleMessage(msg, wp, lp);
+}
+
 bool frmSplash::OnTimer(UINT_PTR id) {
   if (id == kTmrUnloadId) {
     tmrUnload_Timer();

@@ -46,6 +46,7 @@ class frmSplash : public win::Form {
   void OnPaint(HDC dc, const RECT& dirty) override;
   bool OnDoubleClick(win::MouseButton button, int x, int y) override;
   bool OnTimer(UINT_PTR id) override;
+  LRESULT HandleMessage(UINT msg, WPARAM wp, LPARAM lp) override;
 
  private:
   Program& program_;

@@ -15,6 +15,10 @@ if(WIN32)
             "${CMAKE_CURRENT_LIST_DIR}/frm_splash.cpp"
     INTERFACE "${CMAKE_CURRENT_LIST_DIR}/setup.rc")
   target_link_libraries(ml_forms PUBLIC ml_setup ml_bardata ml_portfoliodb ml_registry_facts)
+  # The resource compiler's output follows the pictures it packs.
+  file(GLOB _setup_skins CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/resources/setup/*")
+  set_source_files_properties("${CMAKE_CURRENT_LIST_DIR}/setup.rc"
+    PROPERTIES OBJECT_DEPENDS "${_setup_skins}")
 endif()
 
 if(WIN32)
