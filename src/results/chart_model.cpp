@@ -144,7 +144,9 @@ ChartScene LayoutChart(const ChartModel& model, int width, int height, const Tex
         {model.title, {width / 2, top}, Label::Align::kCenter, false, true, kBlack});
     top += lh + lh / 2;
   }
-  int bottom = height - pad - lh - 6; // row labels under the plot
+  // The backdrop's drop shadow takes room right of and under the plot.
+  const int shadowOff = model.shadowStyle == 1 ? std::max(4, pad) : 0;
+  int bottom = height - pad - lh - 6 - shadowOff; // row labels under the plot
   if (!model.xAxisTitle.empty()) bottom -= lh + 4;
   int left = pad;
   if (!model.yAxisTitle.empty()) left += lh + 4;
@@ -156,7 +158,7 @@ ChartScene LayoutChart(const ChartModel& model, int width, int height, const Tex
     tickWidth = std::max(tickWidth, tm.Width(TickText(t, scale.step)));
   }
   left += tickWidth + 6;
-  int right = width - pad - tm.Width("00") / 2;
+  int right = width - pad - tm.Width("00") / 2 - shadowOff;
 
   const int depth = threeD ? std::clamp(std::min(right - left, bottom - top) / 14, 6, 20) : 0;
   right -= depth;
@@ -176,7 +178,7 @@ ChartScene LayoutChart(const ChartModel& model, int width, int height, const Tex
 
   // Backdrop with its drop shadow.
   if (model.shadowStyle == 1) {
-    const int off = std::max(4, pad);
+    const int off = shadowOff;
     scene.shapes.push_back(Rect(left - 2 + off, top - depth - 2 + off, right + depth + 2 + off,
                                 bottom + 2 + off, kShadowGrey, std::nullopt));
     scene.shapes.push_back(Rect(left - 2, top - depth - 2, right + depth + 2, bottom + 2,
@@ -222,14 +224,13 @@ ChartScene LayoutChart(const ChartModel& model, int width, int height, const Tex
   for (const auto& l : model.rowLabels) widest = std::max(widest, tm.Width(l));
   const int every = n > 0 ? std::max(1, static_cast<int>(std::ceil((widest + 8) / slot))) : 1;
   for (int i = 0; i < n; i += every) {
-    if (i < static_cast<int>(model.rowLabels.size())) {
-      scene.labels.push_back({model.rowLabels[static_cast<size_t>(i)],
-                              {xOf(i), bottom + 5},
-                              Label::Align::kCenter,
-                              false,
-                              false,
-                              kAxisGrey});
-    }
+    if (i >= static_cast<int>(model.rowLabels.size())) break;
+    const std::string& text = model.rowLabels[static_cast<size_t>(i)];
+    // Labels at the ends stay inside the picture.
+    const int halfText = tm.Width(text) / 2;
+    const int x = std::max(std::min(xOf(i), width - pad - halfText), pad + halfText);
+    scene.labels.push_back(
+        {text, {x, bottom + 5 + shadowOff}, Label::Align::kCenter, false, false, kAxisGrey});
   }
   if (!model.xAxisTitle.empty()) {
     scene.labels.push_back({model.xAxisTitle,

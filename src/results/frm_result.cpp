@@ -164,10 +164,11 @@ void FrmResult::CreateHidden() {
   // The toolbar: captions only, no pictures.
   const int comboW = 110;
   const int swatch = 22;
-  Toolbar1.Attach(
-      child(TOOLBARCLASSNAMEW, L"",
-            TBSTYLE_FLAT | TBSTYLE_LIST | CCS_NORESIZE | CCS_NODIVIDER | CCS_NOPARENTALIGN, 0, 2,
-            clientW - comboW - swatch - 3 * margin, toolbarH - 2, ids::kToolbar1));
+  Toolbar1.Attach(child(TOOLBARCLASSNAMEW, L"",
+                        TBSTYLE_FLAT | TBSTYLE_LIST | TBSTYLE_TOOLTIPS | CCS_NORESIZE |
+                            CCS_NODIVIDER | CCS_NOPARENTALIGN,
+                        0, 2, clientW - comboW - swatch - 3 * margin, toolbarH - 2,
+                        ids::kToolbar1));
   ::SendMessageW(Toolbar1.hwnd(), TB_BUTTONSTRUCTSIZE, sizeof(TBBUTTON), 0);
   ::SendMessageW(Toolbar1.hwnd(), TB_SETIMAGELIST, 0, 0);
   ::SendMessageW(Toolbar1.hwnd(), TB_SETBITMAPSIZE, 0, MAKELPARAM(0, 0));
@@ -459,7 +460,18 @@ bool FrmResult::OnCommand(int id, int code, HWND) {
   return false;
 }
 
-bool FrmResult::OnNotify(const NMHDR&, LRESULT&) { return false; }
+bool FrmResult::OnNotify(const NMHDR& header, LRESULT&) {
+  // The command buttons' tooltips, in the order of the buttons.
+  static constexpr const wchar_t* kTips[] = {
+      L"Save As", L"Preview", L"Shadow", L"No Shadow", L"Effect", L"Restore Default", L"Close"};
+  if (header.code != TBN_GETINFOTIPW) return false;
+  auto& tip = const_cast<NMTBGETINFOTIPW&>(reinterpret_cast<const NMTBGETINFOTIPW&>(header));
+  const int index = tip.iItem - ids::kFirstButton + 1;
+  if (index >= 1 && index <= kButtonCount && index % 2 == 1 && tip.pszText != nullptr) {
+    ::lstrcpynW(tip.pszText, kTips[(index - 1) / 2], tip.cchTextMax);
+  }
+  return true;
+}
 
 LRESULT FrmResult::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {
   if (msg == WM_CTLCOLORSTATIC || msg == WM_CTLCOLORBTN) {

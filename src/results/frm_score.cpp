@@ -7,6 +7,7 @@
 #include "desktop/handles.h"
 #include "desktop/text.h"
 #include "results/score_url.h"
+#include "results/tooltips.h"
 #include "setup/program.h"
 
 namespace ml {
@@ -54,7 +55,8 @@ frmScore::~frmScore() = default;
 
 void frmScore::CreateHidden() {
   const int w = 666, h = 605;
-  Create(0, L"URL Management", WS_POPUP | WS_CLIPCHILDREN, 100, 60, w, h);
+  Create(0, L"URL Management", WS_POPUP, 100, 60, w, h);
+  panelBrush_.reset(::CreateSolidBrush(kPanel));
   HINSTANCE inst = ::GetModuleHandleW(nullptr);
   HFONT font = static_cast<HFONT>(::GetStockObject(DEFAULT_GUI_FONT));
   auto child = [&](const wchar_t* cls, const wchar_t* text, DWORD st, int x, int y, int cw, int ch,
@@ -66,6 +68,8 @@ void frmScore::CreateHidden() {
   };
   Image1.Attach(child(L"STATIC", L"", SS_ETCHEDFRAME, 8, 8, 48, 48, ids::kImage1));
   Image5.Attach(child(L"BUTTON", L"Close", BS_PUSHBUTTON, w - 76 - 8, 8, 76, 13 + 6, ids::kImage5));
+  HWND tips = nullptr;
+  AddTooltip(tips, hwnd(), Image5.hwnd(), "Close Program");
   Frame2.Attach(child(L"BUTTON", L"Top 10 score", BS_GROUPBOX, 40, 80, 360, 440, ids::kFrame2));
   List1.Attach(child(L"LISTBOX", L"", WS_VSCROLL | LBS_NOINTEGRALHEIGHT, 52, 104, 336, 402,
                      ids::kList1, WS_EX_CLIENTEDGE));
@@ -115,11 +119,24 @@ bool frmScore::OnCommand(int id, int code, HWND) {
   return false;
 }
 
-void frmScore::OnPaint(HDC dc, const RECT&) {
-  RECT rc{};
-  ::GetClientRect(hwnd(), &rc);
-  win::Brush panel(::CreateSolidBrush(kPanel));
-  ::FillRect(dc, &rc, panel.get());
+LRESULT frmScore::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {
+  if (msg == WM_ERASEBKGND) {
+    RECT rc{};
+    ::GetClientRect(hwnd(), &rc);
+    ::FillRect(reinterpret_cast<HDC>(wp), &rc, panelBrush_.get());
+    return 1;
+  }
+  if (msg == WM_CTLCOLORSTATIC || msg == WM_CTLCOLORBTN) {
+    const int id = ::GetDlgCtrlID(reinterpret_cast<HWND>(lp));
+    if (id == ids::kTxtScore || id == ids::kLabel1 || id == ids::kLabel2) {
+      return Form::HandleMessage(msg, wp, lp); // the read-only score box and the grey bars
+    }
+    HDC dc = reinterpret_cast<HDC>(wp);
+    ::SetTextColor(dc, RGB(255, 255, 255));
+    ::SetBkColor(dc, kPanel);
+    return reinterpret_cast<LRESULT>(panelBrush_.get());
+  }
+  return Form::HandleMessage(msg, wp, lp);
 }
 
 } // namespace ml

@@ -6,6 +6,7 @@
 
 #include "desktop/controls.h"
 #include "desktop/form.h"
+#include "desktop/handles.h"
 
 namespace ml {
 
@@ -60,10 +61,11 @@ class frmScore : public win::Form {
  protected:
   void CreateHidden() override;
   bool OnCommand(int id, int code, HWND control) override;
-  void OnPaint(HDC dc, const RECT& dirty) override;
+  LRESULT HandleMessage(UINT msg, WPARAM wp, LPARAM lp) override;
 
  private:
   Program& program_;
+  win::Brush panelBrush_;
 };
 
 } // namespace ml

@@ -13,6 +13,7 @@
 #include "results/bmp_file.h"
 #include "results/clipboard.h"
 #include "results/frm_result.h"
+#include "results/tooltips.h"
 #include "setup/program.h"
 
 namespace ml {
@@ -244,6 +245,11 @@ void graph2::CreateHidden() {
                         30, ids::kCmdPrint));
   cmdcancel.Attach(child(L"BUTTON", L"&Cancel", BS_PUSHBUTTON | WS_TABSTOP, 526, panelTop + 28, 64,
                          30, ids::kCmdcancel));
+
+  HWND tips = nullptr;
+  AddTooltip(tips, hwnd(), Picture2.hwnd(), "Drag and drop anywhere on the page");
+  AddTooltip(tips, hwnd(), cmdPrint.hwnd(), "Print");
+  AddTooltip(tips, hwnd(), cmdcancel.hwnd(), "Cancel");
 
   for (HWND sb : {HScroll2.hwnd(), chtscroll[0].hwnd(), chtscroll[1].hwnd()}) {
     ::SetScrollRange(sb, SB_CTL, 0, 100, FALSE);

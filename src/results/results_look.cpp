@@ -1,5 +1,5 @@
 // Shows the results window with a chart of a few dozen trades, then its print preview, for a
-// person to look at (screenshots): results_look [seconds] [chart list index].
+// person to look at (screenshots): results_look [seconds] [chart list index] [styled|score].
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -9,6 +9,7 @@
 #include "common/runtime_error.h"
 #include "portfoliodb/test_rows.h"
 #include "results/frm_result.h"
+#include "results/frm_score.h"
 #include "results/graph2.h"
 #include "setup/program.h"
 
@@ -50,8 +51,26 @@ int wmain(int argc, wchar_t** argv) {
     InsertRow(program.Db.Connection, kTradeTable, test::TradeRow(close));
   }
 
+  const std::wstring mode = argc > 3 ? argv[3] : L"";
+  if (mode == L"score") {
+    program.Book.Equity = 1072669;
+    program.forms.Get<frmScore>().Show();
+    MSG m;
+    const DWORD stop = ::GetTickCount() + static_cast<DWORD>(seconds) * 1000;
+    while (::GetTickCount() < stop) {
+      while (::PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE)) ::DispatchMessageW(&m);
+      ::Sleep(20);
+    }
+    return 0;
+  }
   FrmResult& results = program.forms.Get<FrmResult>();
   results.Combo1.SetListIndex(listIndex);
+  if (mode == L"styled") { // shadow, white wall, a blue series
+    results.SetChartShadow(0);
+    results.SetWallEffect();
+    results.SetSwatchColor(0xC06030);
+    results.ApplySeriesColor();
+  }
   results.Move(300, 300);
   results.Show();
   const DWORD end = ::GetTickCount() + static_cast<DWORD>(seconds) * 1000;
