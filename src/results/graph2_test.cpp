@@ -93,6 +93,27 @@ TEST_F(PreviewTest, DragZoomAndChartSizeMoveTheRealChart) {
   g.VScroll1.SetValue(3);
   EXPECT_EQ(PlaceInParent(g.Picture1.hwnd()).x, -5600 / 15);
   EXPECT_EQ(PlaceInParent(g.Picture1.hwnd()).y, -2700 / 15);
+
+  // The user's clicks on the bars: small and large steps, kept in range.
+  auto scroll = [&](win::Control& bar, int code) {
+    ::SendMessageW(g.hwnd(), bar.hwnd() == g.VScroll1.hwnd() ? WM_VSCROLL : WM_HSCROLL,
+                   MAKEWPARAM(code, 0), reinterpret_cast<LPARAM>(bar.hwnd()));
+  };
+  scroll(g.HScroll2, SB_LINELEFT);
+  EXPECT_EQ(g.Label1.Text(), "95%");
+  scroll(g.HScroll2, SB_PAGELEFT);
+  EXPECT_EQ(g.Label1.Text(), "70%");
+  scroll(g.VScroll1, SB_LINERIGHT);
+  EXPECT_EQ(g.Model().PageTop(), -3600);
+  scroll(g.HScroll1, SB_PAGERIGHT); // already at 14
+  EXPECT_EQ(g.HScroll1.Value(), 14);
+
+  g.HScroll2.SetValue(0); // no size at all, and no failure
+  EXPECT_EQ(PixelSize(g.Picture1.hwnd()).cx, 0);
+  EXPECT_EQ(g.Model().PictureLeft(), 0);
+  g.chtscroll[1].SetValue(100); // ignored at zoom 0
+  EXPECT_EQ(r.chwd, 10575);
+  EXPECT_TRUE(tp.dialogs.boxes.empty());
 }
 
 TEST_F(PreviewTest, MenuChoicesReachThePrintJob) {
