@@ -389,6 +389,50 @@ TEST_F(Form1Test, GraphOpensTheResultsWindow) {
   EXPECT_TRUE(program_.forms.IfLoaded<FrmResult>()->Visible());
 }
 
+// Pumps the thread's pending messages (clicks of image buttons run from a posted message).
+void Pump() {
+  MSG msg;
+  while (::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) ::DispatchMessageW(&msg);
+}
+
+TEST_F(Form1Test, TheControlsReachTheirHandlers) {
+  Store("LastPath", EmptyFolder());
+  Form1& f = Load();
+  ReplayState& state = program_.Replay;
+  state.PeriodCodes = {"15", ""};
+  f.Combo1.AddItem("KBANK");
+
+  // A key released in the security list's edit part.
+  COMBOBOXINFO info{};
+  info.cbSize = sizeof info;
+  ASSERT_TRUE(::GetComboBoxInfo(f.Combo1.hwnd(), &info));
+  ::SetWindowTextW(info.hwndItem, L"kbank");
+  ::SendMessageW(info.hwndItem, WM_KEYUP, 'K', 0);
+  EXPECT_EQ(state.Symbol, "KBANK");
+  EXPECT_EQ(f.cbxPeriod.Text(), "15");
+
+  // Enter in the data-folder box reads the list again, with the text unchanged.
+  const size_t boxes = dialogs_.boxes.size();
+  ::SendMessageW(f.Text3.hwnd(), WM_CHAR, 13, 0);
+  EXPECT_EQ(dialogs_.boxes.size(), boxes + 1); // the empty folder is reported once more
+  EXPECT_EQ(f.Text3.Text(), EmptyFolder());
+
+  // The user's change of the date selects the start mode Date.
+  f.Option1[0].SetValue(1);
+  NMDATETIMECHANGE change{};
+  change.nmhdr.hwndFrom = f.DTPicker1.hwnd();
+  change.nmhdr.idFrom = Form1::kDTPicker1Id;
+  change.nmhdr.code = DTN_DATETIMECHANGE;
+  ::SendMessageW(f.hwnd(), WM_NOTIFY, Form1::kDTPicker1Id, reinterpret_cast<LPARAM>(&change));
+  EXPECT_TRUE(f.DTPicker1.Enabled());
+
+  // Close Program by a click on its image: the window unloads and the program ends.
+  ::SendMessageW(f.Image5.hwnd(), BM_CLICK, 0, 0);
+  Pump();
+  EXPECT_EQ(ends_, 1);
+  EXPECT_EQ(program_.forms.IfLoaded<Form1>(), nullptr);
+}
+
 fs::path WindowsPath(const fs::path& p) {
   std::string s = p.string();
   if (!s.empty() && s[0] == '/') s = "Z:" + s; // the Linux file system under Wine
