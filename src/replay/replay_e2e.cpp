@@ -9,9 +9,11 @@
 #include <cstdio>
 #include <string>
 
+#include "common/runtime_error.h"
 #include "desktop/text.h"
 #include "desktop/waitable_timer.h"
 #include "replay/chart_automation.h"
+#include "replay/keys.h"
 #include "replay/replay_control.h"
 #include "replay/replay_test_support.h"
 #include "replay/win32/win32_chart_app.h"
@@ -139,6 +141,36 @@ TEST_F(ReplayEndToEnd, FreshStartOpensTheSymbolInTheStandInAndFeedsToTheEnd) {
     std::printf("chart: %s\n", t.c_str());
   }
   EXPECT_TRUE(chart) << "no chart window of SET";
+}
+
+// The keystroke port typing into a window of this process: activation by the beginning of a
+// title, outside text typed literally after escaping, a missing title refused with error 5.
+TEST(ChartAppKeys, EscapedTextArrivesLiterally) {
+  HWND frame = ::CreateWindowExW(0, L"STATIC", L"Marketloom keys test", WS_OVERLAPPEDWINDOW, 100,
+                                 100, 400, 120, nullptr, nullptr, nullptr, nullptr);
+  ASSERT_NE(frame, nullptr);
+  HWND edit = ::CreateWindowExW(0, L"EDIT", L"", WS_CHILD | WS_VISIBLE | ES_AUTOHSCROLL, 5, 5, 380,
+                                24, frame, nullptr, nullptr, nullptr);
+  ::ShowWindow(frame, SW_SHOW);
+  win::Win32ChartApp app;
+  app.AppActivate("Marketloom keys");
+  ::SetFocus(edit);
+  const std::string text = "C:\\Data (old)\\{x}+%^~[1] Symbol";
+  app.SendKeys(EscapeKeys(text));
+  wchar_t typed[256] = {};
+  ::GetWindowTextW(edit, typed, 256);
+  EXPECT_EQ(win::Narrow(typed), text);
+  EXPECT_EQ(app.FindTopWindow("Static", "Marketloom keys test"), frame);
+  EXPECT_EQ(app.WindowTitle(frame), "Marketloom keys test");
+  EXPECT_TRUE(app.IsWindowVisible(frame));
+  EXPECT_EQ(app.WindowOwner(frame), nullptr);
+  try {
+    app.AppActivate("No window has this title");
+    ADD_FAILURE() << "activated a missing window";
+  } catch (const RuntimeError& e) {
+    EXPECT_EQ(e.Number(), 5);
+  }
+  ::DestroyWindow(frame);
 }
 
 } // namespace
