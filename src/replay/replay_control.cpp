@@ -105,7 +105,18 @@ void StartSimulation(ReplayContext& c, const std::string& frmName) {
     if (c.doEvents) c.doEvents();
     if (s.FeedRun != run || Ending(c)) return; // a newer start has the feed
     const int32_t wanted = i;
-    if (FeedBar(c.data, i, s.Symbol)) {
+    bool fed = false;
+    try {
+      fed = FeedBar(c.data, i, s.Symbol);
+    } catch (const RuntimeError& e) {
+      // The working copy cannot take the bar (its files gone or held by another program): the
+      // feed stops where it stands, and the user is told why.
+      c.data.dialogs.ShowMessage(std::string(kFeedStoppedMessage) + e.Description(),
+                                 mb::kOkOnly | mb::kExclamation);
+      StopSimulation(c);
+      return;
+    }
+    if (fed) {
       s.CurrentBar = i;
       RefreshCharts(c);
     }

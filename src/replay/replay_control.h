@@ -20,6 +20,8 @@ inline constexpr const char* kBadDelayMessage =
 inline constexpr const char* kChartAppMissingMessage =
     "MetaStock could not be brought to the front: no window titled \"MetaStock\" is open. Start "
     "MetaStock (or start the replay afresh from the setup window) and press Play again.";
+// Begins the message of a bar that the working copy could not take; the error's text follows.
+inline constexpr const char* kFeedStoppedMessage = "The replay stopped: ";
 // The name of the window whose Start makes a fresh start.
 inline constexpr const char* kFreshStartCaller = "Form1";
 // Bars moved by First and Last.
@@ -28,7 +30,8 @@ inline constexpr int kFastStep = 30;
 // Starts a replay and feeds bars until the data end or a Pause. frmName is the name of the window
 // that asks: "Form1" (the setup window) makes a fresh start, any other name continues after the
 // current bar. A delay that is no whole number of seconds up to 32, or MetaStock missing when it
-// is to be brought to the front, is told to the user and leaves the windows idle, as a Pause does.
+// is to be brought to the front, or a bar that the working copy cannot take, is told to the user
+// and leaves the windows idle, as a Pause does.
 void StartSimulation(ReplayContext& c, const std::string& frmName);
 
 // Pause: the running feed stops after its current bar; the windows go back to their idle state.

@@ -275,6 +275,20 @@ TEST_F(ReplayControlTest, MetaStockGoneAtPlayIsToldAndLeavesTheWindowsIdle) {
   ExpectWorkingCopyAtCurrentBar();
 }
 
+TEST_F(ReplayControlTest, BarTheWorkingCopyCannotTakeStopsTheFeedAndTellsTheUser) {
+  PausedAt(10);
+  waiter.onDelay = [&](int16_t ms) {
+    if (ms == h.state.BarDelay) std::filesystem::remove_all(workDir);
+  };
+  StartSimulation(c, "Form2");
+  ASSERT_EQ(h.dialogs.boxes.size(), 1u);
+  EXPECT_EQ(h.dialogs.boxes[0].text.rfind(kFeedStoppedMessage, 0), 0u) << h.dialogs.boxes[0].text;
+  EXPECT_EQ(h.state.CurrentBar, 11);
+  EXPECT_TRUE(h.state.StopRequested);
+  EXPECT_TRUE(nav.play);
+  EXPECT_FALSE(nav.pause);
+}
+
 TEST_F(ReplayControlTest, PauseShowsPlayAndFreesTheSetupWindow) {
   h.state.StopRequested = false;
   nav.ShowRunningButtons();
