@@ -37,6 +37,16 @@ ml_start_display() {
   export DISPLAY=":$(head -n1 "$dfile")"
 }
 
+# Debian installs the Wine server outside PATH.
+ml_wineserver() {
+  local w
+  for w in "$(command -v wineserver 2>/dev/null)" /usr/lib/wine/wineserver64 /usr/lib/wine/wineserver; do
+    [ -n "$w" ] && [ -x "$w" ] && { "$w" "$@"; return; }
+  done
+  echo "wineserver not found" >&2
+  return 1
+}
+
 ml_wine_env() {
   export WINEPREFIX=$ML_WIN/wineprefix WINEARCH=win64 WINEDEBUG=-all
   export WINEDLLOVERRIDES="mscoree,mshtml="
@@ -46,12 +56,12 @@ ml_wine_env() {
 ml_start_wineserver() {
   ml_wine_env
   mkdir -p "$WINEPREFIX"
-  wineserver -p 2>/dev/null || true
+  ml_wineserver -p 2>/dev/null || true
 }
 
 ml_stop() {
   if [ -n "${WINEPREFIX:-}" ]; then
-    WINEPREFIX=$WINEPREFIX wineserver -k 2>/dev/null || true
+    WINEPREFIX=$WINEPREFIX ml_wineserver -k 2>/dev/null || true
   fi
   if [ -n "$ml_xvfb_pid" ]; then
     kill "$ml_xvfb_pid" 2>/dev/null || true
