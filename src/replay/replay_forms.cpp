@@ -13,57 +13,86 @@
 namespace ml {
 namespace {
 
-// The views over the windows. Each call goes through the Forms collection, so that a window
-// closed meanwhile (Close & Return during the feed's wait) comes back, hidden, with its load
-// step, as the program's windows do at their first touch.
+bool ProgramEnding() {
+  MSG msg;
+  return ::PeekMessageW(&msg, nullptr, WM_QUIT, WM_QUIT, PM_NOREMOVE) != FALSE;
+}
+
+// The form F as the replay touches it: through the Forms collection, so that a window closed
+// meanwhile (Close & Return during the feed's wait) comes back, hidden, with its load step, as
+// the program's windows do at their first touch. Once the program is ending no window is loaded
+// again: then only a form still loaded is given, else nullptr.
+template <class F>
+F* Touch(Program& p) {
+  return ProgramEnding() ? p.forms.IfLoaded<F>() : &p.forms.Get<F>();
+}
+
 class LiveNavigation : public NavigationView {
  public:
   explicit LiveNavigation(Program& p) : p_(p) {}
   void ShowRunningButtons() override {
-    Form2& f = Panel();
-    f.Image3.SetVisible(false);
-    for (win::Control* c : {&f.Image4, &f.Image1, &f.Image2, &f.Image6, &f.Image7}) {
+    Form2* f = Touch<Form2>(p_);
+    if (!f) return;
+    f->Image3.SetVisible(false);
+    for (win::Control* c : {&f->Image4, &f->Image1, &f->Image2, &f->Image6, &f->Image7}) {
       c->SetVisible(true);
     }
   }
   void ShowIdleButtons() override {
-    Form2& f = Panel();
-    f.Image3.SetVisible(true);
-    f.Image4.SetVisible(false);
+    Form2* f = Touch<Form2>(p_);
+    if (!f) return;
+    f->Image3.SetVisible(true);
+    f->Image4.SetVisible(false);
   }
-  std::string ChartCountText() override { return Panel().txtRefresh.Text(); }
-  void SetChartCountEnabled(bool enabled) override { Panel().txtRefresh.SetEnabled(enabled); }
-  void SetStatusText(const std::string& text) override { Panel().Label6.SetText(text); }
+  std::string ChartCountText() override {
+    Form2* f = Touch<Form2>(p_);
+    return f ? f->txtRefresh.Text() : "1";
+  }
+  void SetChartCountEnabled(bool enabled) override {
+    if (Form2* f = Touch<Form2>(p_)) f->txtRefresh.SetEnabled(enabled);
+  }
+  void SetStatusText(const std::string& text) override {
+    if (Form2* f = Touch<Form2>(p_)) f->Label6.SetText(text);
+  }
 
  private:
-  Form2& Panel() { return p_.forms.Get<Form2>(); }
   Program& p_;
 };
 
 class LiveSetup : public SetupWindowView {
  public:
   explicit LiveSetup(Program& p) : p_(p) {}
-  bool EmptyTradeTableTicked() override { return Setup().Check1.Value() == 1; }
-  std::string SymbolText() override { return Setup().Combo1.Text(); }
+  bool EmptyTradeTableTicked() override {
+    Form1* f = Touch<Form1>(p_);
+    return f && f->Check1.Value() == 1;
+  }
+  std::string SymbolText() override {
+    Form1* f = Touch<Form1>(p_);
+    return f ? f->Combo1.Text() : "";
+  }
   void ShowRunning() override {
-    Form1& f = Setup();
-    for (win::Control* c : {&f.Text3, &f.Combo1, &f.Command5}) c->SetEnabled(false);
-    f.Label6.SetVisible(true);
-    f.Text3.SetVisible(false);
-    f.Command5.SetVisible(false);
+    Form1* f = Touch<Form1>(p_);
+    if (!f) return;
+    for (win::Control* c : {&f->Text3, &f->Combo1, &f->Command5}) c->SetEnabled(false);
+    f->Label6.SetVisible(true);
+    f->Text3.SetVisible(false);
+    f->Command5.SetVisible(false);
   }
   void ShowIdle() override {
-    Form1& f = Setup();
-    f.Option1[0].SetValue(1);
-    f.Option1[1].SetValue(0);
-    f.DTPicker1.SetEnabled(false);
-    for (win::Control* c : {&f.Text3, &f.Combo1, &f.Command5}) c->SetEnabled(true);
-    f.Label6.SetVisible(false);
-    f.Text3.SetVisible(true);
-    f.Command5.SetVisible(true);
+    Form1* f = Touch<Form1>(p_);
+    if (!f) return;
+    f->Option1[0].SetValue(1);
+    f->Option1[1].SetValue(0);
+    f->DTPicker1.SetEnabled(false);
+    for (win::Control* c : {&f->Text3, &f->Combo1, &f->Command5}) c->SetEnabled(true);
+    f->Label6.SetVisible(false);
+    f->Text3.SetVisible(true);
+    f->Command5.SetVisible(true);
   }
   std::string Caption() override {
-    HWND wnd = Setup().hwnd();
+    Form1* f = Touch<Form1>(p_);
+    if (!f) return "";
+    HWND wnd = f->hwnd();
     std::wstring text(static_cast<size_t>(::GetWindowTextLengthW(wnd)) + 1, L'\0');
     text.resize(
         static_cast<size_t>(::GetWindowTextW(wnd, text.data(), static_cast<int>(text.size()))));
@@ -71,18 +100,22 @@ class LiveSetup : public SetupWindowView {
   }
 
  private:
-  Form1& Setup() { return p_.forms.Get<Form1>(); }
   Program& p_;
 };
 
 class LiveDelayList : public DelayListView {
  public:
   explicit LiveDelayList(Program& p) : p_(p) {}
-  std::string DelayText() override { return p_.forms.Get<Form3>().Combo2.Text(); }
-  void SetDelayText(const std::string& text) override {
-    p_.forms.Get<Form3>().Combo2.SetText(text);
+  std::string DelayText() override {
+    Form3* f = Touch<Form3>(p_);
+    return f ? f->Combo2.Text() : "";
   }
-  void SetDelayEnabled(bool enabled) override { p_.forms.Get<Form3>().Combo2.SetEnabled(enabled); }
+  void SetDelayText(const std::string& text) override {
+    if (Form3* f = Touch<Form3>(p_)) f->Combo2.SetText(text);
+  }
+  void SetDelayEnabled(bool enabled) override {
+    if (Form3* f = Touch<Form3>(p_)) f->Combo2.SetEnabled(enabled);
+  }
 
  private:
   Program& p_;
@@ -91,10 +124,15 @@ class LiveDelayList : public DelayListView {
 class LiveTradingPanel : public TradingPanelView {
  public:
   explicit LiveTradingPanel(Program& p) : p_(p) {}
-  std::string VolumeText() override { return p_.forms.Get<Form3>().VolumeText(); }
-  void SetInfoText(const std::string& text) override { p_.forms.Get<Form3>().SetInfoText(text); }
+  std::string VolumeText() override {
+    Form3* f = Touch<Form3>(p_);
+    return f ? f->VolumeText() : "";
+  }
+  void SetInfoText(const std::string& text) override {
+    if (Form3* f = Touch<Form3>(p_)) f->SetInfoText(text);
+  }
   void ShowPosition(const std::string& action) override {
-    p_.forms.Get<Form3>().ShowPosition(action);
+    if (Form3* f = Touch<Form3>(p_)) f->ShowPosition(action);
   }
 
  private:
@@ -104,17 +142,12 @@ class LiveTradingPanel : public TradingPanelView {
 void DoEvents() {
   MSG msg;
   while (::PeekMessageW(&msg, nullptr, 0, 0, PM_NOREMOVE)) {
-    // A quit message stays for the main loop; the feed stops on it (below).
+    // A quit message stays for the main loop; the feed stops on it.
     if (msg.message == WM_QUIT) return;
     if (!::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) return;
     ::TranslateMessage(&msg);
     ::DispatchMessageW(&msg);
   }
-}
-
-bool ProgramEnding() {
-  MSG msg;
-  return ::PeekMessageW(&msg, nullptr, WM_QUIT, WM_QUIT, PM_NOREMOVE) != FALSE;
 }
 
 // Everything one replay operation works on, built afresh for each call.
