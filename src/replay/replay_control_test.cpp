@@ -289,6 +289,19 @@ TEST_F(ReplayControlTest, BarTheWorkingCopyCannotTakeStopsTheFeedAndTellsTheUser
   EXPECT_FALSE(nav.pause);
 }
 
+TEST_F(ReplayControlTest, FeedStopsAtOnceWhenTheProgramEnds) {
+  PausedAt(10);
+  bool ending = false;
+  c.ending = [&] { return ending; };
+  waiter.onDelay = [&](int16_t ms) {
+    if (ms == h.state.BarDelay) ending = true; // Close Program clicked during the wait
+  };
+  StartSimulation(c, "Form2");
+  EXPECT_EQ(h.state.CurrentBar, 11);
+  ExpectWorkingCopyAtCurrentBar();
+  EXPECT_NE(nav.status, "End of data feed... ");
+}
+
 TEST_F(ReplayControlTest, PauseShowsPlayAndFreesTheSetupWindow) {
   h.state.StopRequested = false;
   nav.ShowRunningButtons();
