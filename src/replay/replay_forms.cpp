@@ -8,6 +8,7 @@
 #include "replay/replay_control.h"
 #include "setup/form1.h"
 #include "setup/program.h"
+#include "trading/big_numbers.h"
 #include "trading/form3.h"
 
 namespace ml {
@@ -133,9 +134,27 @@ class LiveTradingPanel : public TradingPanelView {
   }
   void ShowPosition(const std::string& action) override {
     if (Form3* f = Touch<Form3>(p_)) f->ShowPosition(action);
+    KeepPanelsOnTop();
   }
 
  private:
+  // The refresh has just brought the charting application to the front. Where the window system
+  // lets another program's window rise above always-on-top windows (Wine does), the panels and
+  // the large number windows would be hidden behind the chart for the rest of the replay.
+  void KeepPanelsOnTop() {
+    auto raise = [](win::Form* f) {
+      if (f != nullptr && f->IsCreated() && f->Visible()) {
+        ::SetWindowPos(f->hwnd(), HWND_TOPMOST, 0, 0, 0, 0,
+                       SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE | SWP_NOOWNERZORDER);
+      }
+    };
+    raise(p_.forms.IfLoaded<Form2>());
+    raise(p_.forms.IfLoaded<Form3>());
+    raise(p_.forms.IfLoaded<frmBigPrice>());
+    raise(p_.forms.IfLoaded<frmBigDateTime>());
+    raise(p_.forms.IfLoaded<frmBigScore>());
+  }
+
   Program& p_;
 };
 
