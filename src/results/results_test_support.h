@@ -11,22 +11,9 @@
 #include "portfoliodb/test_rows.h"
 #include "results/frm_result.h"
 #include "setup/program.h"
+#include "setup/test_platform.h"
 
 namespace ml::test {
-
-struct TestPlatform {
-  FakeLocale locale;
-  FakeDialogs dialogs;
-  FakeSettingsStore settings;
-  FakeWaiter waiter;
-  FakeChartApp chartApp;
-  Platform Make() {
-    return Platform{
-        locale,   dialogs,
-        settings, waiter,
-        chartApp, []() -> RegistryAccess& { throw RuntimeError(5, "no registry in tests"); }};
-  }
-};
 
 // A program whose database is a fresh file; the results window's dialogs answer by script.
 class ResultsTest : public ::testing::Test {

@@ -7,23 +7,12 @@
 #include "common/runtime_error.h"
 #include "desktop/controls.h"
 #include "setup/program.h"
+#include "setup/test_platform.h"
 
 namespace ml {
 namespace {
 
-struct TestPlatform {
-  FakeLocale locale;
-  FakeDialogs dialogs;
-  FakeSettingsStore settings;
-  FakeWaiter waiter;
-  FakeChartApp chartApp;
-  Platform Make() {
-    return Platform{
-        locale,   dialogs,
-        settings, waiter,
-        chartApp, []() -> RegistryAccess& { throw RuntimeError(5, "no registry in tests"); }};
-  }
-};
+using test::TestPlatform;
 
 // A form with an edit box, a combo box and a check box whose handlers count what reaches them.
 class CountingForm : public win::Form {

@@ -9,25 +9,14 @@
 #include "replay/form2.h"
 #include "setup/form1.h"
 #include "setup/program.h"
+#include "setup/test_platform.h"
 #include "trading/big_numbers.h"
 #include "trading/form3.h"
 
 namespace ml {
 namespace {
 
-struct TestPlatform {
-  FakeLocale locale;
-  FakeDialogs dialogs;
-  FakeSettingsStore settings;
-  FakeWaiter waiter;
-  FakeChartApp chartApp;
-  Platform Make() {
-    return Platform{
-        locale,   dialogs,
-        settings, waiter,
-        chartApp, []() -> RegistryAccess& { throw RuntimeError(5, "no registry in tests"); }};
-  }
-};
+using test::TestPlatform;
 
 class TradingWindowsTest : public ::testing::Test {
  protected:
