@@ -66,6 +66,35 @@ int16_t ReadOpacity(SettingsStore& settings, Locale& locale) {
   }
 }
 
+bool FontInstalled(const wchar_t* face) {
+  win::DeviceContext screen = win::DeviceContext::ForWindow(nullptr);
+  LOGFONTW wanted{};
+  wanted.lfCharSet = DEFAULT_CHARSET;
+  ::lstrcpynW(wanted.lfFaceName, face, LF_FACESIZE);
+  bool found = false;
+  ::EnumFontFamiliesExW(
+      screen.get(), &wanted,
+      [](const LOGFONTW*, const TEXTMETRICW*, DWORD, LPARAM flag) -> int {
+        *reinterpret_cast<bool*>(flag) = true;
+        return 0;
+      },
+      reinterpret_cast<LPARAM>(&found), 0);
+  return found;
+}
+
+// The first condensed sans face the system has, at the status line's size.
+win::Font CondensedStatusFont() {
+  for (const wchar_t* face :
+       {L"Arial Narrow", L"Liberation Sans Narrow", L"DejaVu Sans Condensed", L"Tahoma"}) {
+    if (FontInstalled(face)) {
+      return win::Font(::CreateFontW(-11, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET,
+                                     OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, CLEARTYPE_QUALITY,
+                                     VARIABLE_PITCH | FF_SWISS, face));
+    }
+  }
+  return win::Font();
+}
+
 } // namespace
 
 struct Form2::Impl {
@@ -73,6 +102,7 @@ struct Form2::Impl {
   win::Brush panelBrush{::CreateSolidBrush(kPanelColour)};
   win::Brush stripBrush{::CreateSolidBrush(kStripColour)};
   win::Font statusFont;
+  win::Font condensedFont; // the status line's face when a text is too wide for statusFont
   win::Font buttonFont;
   HWND tips = nullptr;
   std::map<HWND, std::string> tipTexts;
@@ -269,7 +299,34 @@ void Form2::Image5_Click() {
 }
 
 void Form2::ShowStatus(const std::string& text) {
-  Label6.SetText(text.empty() ? kLoadingText : text);
+  const std::string shown = text.empty() ? kLoadingText : text;
+  FitStatusFont(shown);
+  Label6.SetText(shown);
+}
+
+// The status line keeps MS Sans Serif while the text fits the label; a longer bar line (or a
+// system whose MS Sans Serif is wider, as under Wine) gets the narrowest condensed face that
+// fits, so that the close is never cut off. The label's width is the design's.
+void Form2::FitStatusFont(const std::string& text) {
+  if (Label6.hwnd() == nullptr) return;
+  const std::wstring wide = win::Widen(text);
+  RECT box{};
+  ::GetClientRect(Label6.hwnd(), &box);
+  win::DeviceContext dc = win::DeviceContext::ForWindow(Label6.hwnd());
+  auto widthIn = [&](HFONT font) {
+    win::SelectedObject keep(dc.get(), font);
+    SIZE size{};
+    ::GetTextExtentPoint32W(dc.get(), wide.c_str(), static_cast<int>(wide.size()), &size);
+    return size.cx;
+  };
+  HFONT chosen = impl_->statusFont.get();
+  if (widthIn(chosen) > box.right) {
+    if (!impl_->condensedFont) impl_->condensedFont = CondensedStatusFont();
+    if (impl_->condensedFont) chosen = impl_->condensedFont.get();
+  }
+  if (chosen != reinterpret_cast<HFONT>(::SendMessageW(Label6.hwnd(), WM_GETFONT, 0, 0))) {
+    ::SendMessageW(Label6.hwnd(), WM_SETFONT, reinterpret_cast<WPARAM>(chosen), TRUE);
+  }
 }
 
 bool Form2::OnCommand(int id, int code, HWND) {

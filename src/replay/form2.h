@@ -91,6 +91,7 @@ class Form2 : public win::Form, public StatusLine {
 
  private:
   void CreateToolTips();
+  void FitStatusFont(const std::string& text);
 
   struct Impl;
   Program& program_;

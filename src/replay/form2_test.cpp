@@ -5,6 +5,7 @@
 #include "common/fakes.h"
 #include "common/test_support.h"
 #include "desktop/screen.h"
+#include "desktop/text.h"
 #include "replay/chart_automation.h"
 #include "replay/replay_control.h"
 #include "setup/form1.h"
@@ -106,6 +107,32 @@ TEST_F(Form2Test, StatusLineShowsLoadingForAnEmptyText) {
   StatusLine& line = nav;
   line.ShowStatus("Begin ... ");
   EXPECT_EQ(nav.Label6.Text(), "Begin ... ");
+}
+
+// The width of the status line's text in the label's own font.
+int TextWidthInLabel(const win::Control& label) {
+  const std::wstring text = win::Widen(label.Text());
+  HDC dc = ::GetDC(label.hwnd());
+  HGDIOBJ old =
+      ::SelectObject(dc, reinterpret_cast<HGDIOBJ>(::SendMessageW(label.hwnd(), WM_GETFONT, 0, 0)));
+  SIZE size{};
+  ::GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(text.size()), &size);
+  ::SelectObject(dc, old);
+  ::ReleaseDC(label.hwnd(), dc);
+  return size.cx;
+}
+
+TEST_F(Form2Test, StatusLineOfABarFitsTheLabelWhole) {
+  Form2& nav = program_.forms.Get<Form2>();
+  RECT box{};
+  ::GetClientRect(nav.Label6.hwnd(), &box);
+  for (const char* text :
+       {"[PTT]  Date: 12/18/2023 00:00:00  Close: 36.25",
+        "[SET50]  Date: 12/28/2023 16:30:00  Close: 912.5", "Loading... Please wait."}) {
+    nav.ShowStatus(text);
+    EXPECT_EQ(nav.Label6.Text(), text);
+    EXPECT_LE(TextWidthInLabel(nav.Label6), box.right) << text;
+  }
 }
 
 TEST_F(Form2Test, PlayWithoutSymbolIsToldAndPauseShowsPlay) {
