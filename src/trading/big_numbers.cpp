@@ -1,5 +1,8 @@
 #include "trading/big_numbers.h"
 
+#include <algorithm>
+#include <optional>
+
 #include "common/conversions.h"
 #include "common/runtime_error.h"
 #include "desktop/screen.h"
@@ -137,11 +140,33 @@ bool BigNumberForm::OnDrawItem(const DRAWITEMSTRUCT& item) {
   RECT r = item.rcItem;
   ::FillRect(dc, &r, ::GetSysColorBrush(COLOR_ACTIVEBORDER));
   const std::wstring text = win::Widen(lblScore.Text());
+  const int length = static_cast<int>(text.size());
   win::SelectedObject font(dc, font_.get());
   ::SetBkMode(dc, TRANSPARENT);
   ::SetTextColor(dc, static_cast<COLORREF>(colour_));
-  ::DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &r,
-              DT_SINGLELINE | DT_NOPREFIX | DT_TOP | (centred_ ? DT_CENTER : DT_LEFT));
+  UINT format = DT_SINGLELINE | DT_NOPREFIX | DT_TOP | (centred_ ? DT_CENTER : DT_LEFT);
+
+  // A text wider than the label (long prices, or a fallback face wider than Impact) is drawn in
+  // a smaller size of the same face, centred on the line the full size would take, so that the
+  // whole number stays readable instead of being cut.
+  SIZE full{};
+  ::GetTextExtentPoint32W(dc, text.c_str(), length, &full);
+  const int room = r.right - r.left;
+  win::Font smaller;
+  std::optional<win::SelectedObject> smallerSelected;
+  if (full.cx > room && room > 0) {
+    LOGFONTW lf{};
+    ::GetObjectW(font_.get(), sizeof(lf), &lf);
+    lf.lfHeight = ::MulDiv(lf.lfHeight, room, full.cx);
+    lf.lfWidth = 0;
+    smaller.reset(::CreateFontIndirectW(&lf));
+    if (smaller) {
+      smallerSelected.emplace(dc, smaller.get());
+      r.bottom = std::min(r.bottom, r.top + static_cast<LONG>(full.cy));
+      format = (format & ~DT_TOP) | DT_VCENTER;
+    }
+  }
+  ::DrawTextW(dc, text.c_str(), length, &r, format);
   return true;
 }
 
