@@ -227,15 +227,19 @@ void FrmResult::CreateHidden() {
   };
   const int rowTop = summaryTop + 22;
   const int x1 = margin + 8;
-  const int half1 = frame1W / 2;
+  // The left column takes a little more than half of the frame, so that a whole date
+  // ("12/31/2023") fits beside its caption; the times and the interval need less.
+  const int left1 = frame1W / 2 + 12;
+  const int x1b = x1 + left1;
+  const int right1 = frame1W - 16 - left1 - 52;
   const int x2 = frame2X + 8;
   const Cell cells[] = {
-      {&lblSymbol, L"Symbol:", x1, 0, 66, half1 - 74},
-      {&lblInterval, L"Interval:", x1 + half1 - 4, 0, 52, half1 - 64},
-      {&lblStartDate, L"Start Date:", x1, 1, 66, half1 - 74},
-      {&lblStartDateTime, L" Time:", x1 + half1 - 4, 1, 52, half1 - 64},
-      {&lblEndDate, L"End Date:", x1, 2, 66, half1 - 74},
-      {&lblEndDateTime, L"Time:", x1 + half1 - 4, 2, 52, half1 - 64},
+      {&lblSymbol, L"Symbol:", x1, 0, 66, left1 - 70},
+      {&lblInterval, L"Interval:", x1b, 0, 52, right1},
+      {&lblStartDate, L"Start Date:", x1, 1, 66, left1 - 70},
+      {&lblStartDateTime, L" Time:", x1b, 1, 52, right1},
+      {&lblEndDate, L"End Date:", x1, 2, 66, left1 - 70},
+      {&lblEndDateTime, L"Time:", x1b, 2, 52, right1},
       {&lblLong, L"Long", x2, 0, 38, 78},
       {&lblLongProfitLoss, L"Profit/Loss", x2 + 122, 0, 68, 70},
       {&lblLongComm, L"Comm.", x2 + 266, 0, 44, frame2W - 16 - 266 - 44},
