@@ -111,31 +111,43 @@ void BarReader::LoadBars() {
   if (!file.Open(path))
     throw RuntimeError(err::kBadDataFile, "The data file " + fileio::Text(path) + " of \"" +
                                               entry.info.Symbol + "\" is missing.");
-  // The header first, then the bars in chunks decoded straight into the eight arrays.
+  // The header first, then the bars in chunks that stay in the cache, decoded in blocks into
+  // small column buffers and appended to the eight arrays: growing the arrays that way writes
+  // each element once, where sizing them first would also fill them with zeros.
   auto length = static_cast<size_t>(entry.layout.RecordLength());
-  constexpr size_t kChunkBars = 2048;
+  constexpr size_t kChunkBars = 4096, kBlockBars = 512;
   std::vector<uint8_t> chunk((kChunkBars + 1) * length);
-  auto size = static_cast<size_t>(std::min<uint64_t>(file.Size(), chunk.size()));
+  auto size = static_cast<size_t>(std::min<uint64_t>(file.Size(), length));
   file.Read(0, chunk.data(), size);
   // Only the header's bytes are looked at; the size checks the header's count against the file.
   int32_t count = ms::BarCountOf(chunk.data(), static_cast<size_t>(file.Size()), entry.layout,
                                  fileio::Text(path));
   auto n = static_cast<size_t>(count);
-  dates_.resize(n);
-  times_.resize(n);
-  opens_.resize(n);
-  highs_.resize(n);
-  lows_.resize(n);
-  closes_.resize(n);
-  volumes_.resize(n);
-  openInterest_.resize(n);
+  for (auto* v : {&dates_, &times_}) {
+    v->clear();
+    v->reserve(n);
+  }
+  for (auto* v : {&opens_, &highs_, &lows_, &closes_, &volumes_, &openInterest_}) {
+    v->clear();
+    v->reserve(n);
+  }
+  int32_t blockDates[kBlockBars], blockTimes[kBlockBars];
+  float blockValues[6][kBlockBars];
+  std::vector<float>* values[6] = {&opens_, &highs_, &lows_, &closes_, &volumes_, &openInterest_};
   for (size_t done = 0; done < n;) {
     size_t bars = std::min(kChunkBars, n - done);
     // Decoding expects a header record before the first bar; the chunk keeps one slot free.
     file.Read((done + 1) * length, chunk.data() + length, bars * length);
-    ms::DecodeColumns(chunk.data(), static_cast<int32_t>(bars), entry.layout, &dates_[done],
-                      &times_[done], &opens_[done], &highs_[done], &lows_[done], &closes_[done],
-                      &volumes_[done], &openInterest_[done]);
+    for (size_t at = 0; at < bars; at += kBlockBars) {
+      size_t block = std::min(kBlockBars, bars - at);
+      ms::DecodeColumns(chunk.data() + at * length, static_cast<int32_t>(block), entry.layout,
+                        blockDates, blockTimes, blockValues[0], blockValues[1], blockValues[2],
+                        blockValues[3], blockValues[4], blockValues[5]);
+      dates_.insert(dates_.end(), blockDates, blockDates + block);
+      times_.insert(times_.end(), blockTimes, blockTimes + block);
+      for (int f = 0; f < 6; ++f)
+        values[f]->insert(values[f]->end(), blockValues[f], blockValues[f] + block);
+    }
     done += bars;
   }
   barsLoaded_ = true;

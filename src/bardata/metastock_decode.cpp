@@ -4,6 +4,16 @@
 #include <climits>
 #include <cstring>
 
+#if defined(__SSE2__) || defined(_M_X64)
+#include <emmintrin.h>
+#define ML_DECODE_SSE2 1
+#endif
+// Processors that have AVX2 decode eight bars at a time; the choice is made when running.
+#if defined(ML_DECODE_SSE2) && defined(__GNUC__)
+#include <immintrin.h>
+#define ML_DECODE_AVX2 1
+#endif
+
 #include "bardata/metastock_format.h"
 
 namespace ml::ms {
@@ -16,53 +26,233 @@ inline int32_t Whole(float v, int32_t otherwise) {
   return static_cast<float>(i) == v ? i : otherwise;
 }
 
+struct Columns {
+  int32_t* dates;
+  int32_t* times;
+  float* values[kFieldCount]; // open .. open interest at their Field index
+};
+
+// Bars [first, last) one value at a time: the tail of the vector loop, and the whole job where
+// there is no vector unit.
+void DecodeScalar(const uint8_t* records, size_t first, size_t last, const Layout& layout,
+                  const Columns& out) {
+  const auto length = static_cast<size_t>(layout.RecordLength());
+  for (size_t i = first; i < last; ++i) {
+    const uint8_t* p = records + i * length;
+    for (int f = 0; f < kFieldCount; ++f) {
+      if (layout.offset[f] < 0) continue;
+      float v = FloatFromMbf(p + layout.offset[f]);
+      if (f == kDate) {
+        int32_t d = Whole(v, INT32_MIN);
+        out.dates[i] = d == INT32_MIN ? 0 : d + 19000000;
+      } else if (f == kTime) {
+        out.times[i] = Whole(v, 0);
+      } else {
+        out.values[f][i] = v;
+      }
+    }
+  }
+}
+
+#ifdef ML_DECODE_SSE2
+// Four MBF singles to IEEE bits, exactly as FloatFromMbf: exponent bytes 0..2 give zero.
+inline __m128i IeeeFromMbf(__m128i u) {
+  const __m128i exponent = _mm_srli_epi32(u, 24);
+  const __m128i sign = _mm_and_si128(_mm_slli_epi32(u, 8), _mm_set1_epi32(INT32_MIN));
+  const __m128i biased = _mm_slli_epi32(_mm_sub_epi32(exponent, _mm_set1_epi32(2)), 23);
+  const __m128i mantissa = _mm_and_si128(u, _mm_set1_epi32(0x7FFFFF));
+  const __m128i ieee = _mm_or_si128(_mm_or_si128(sign, biased), mantissa);
+  return _mm_and_si128(ieee, _mm_cmpgt_epi32(exponent, _mm_set1_epi32(2)));
+}
+
+// Whole() on four values: the whole number where there is one, and a mask of where.
+inline __m128i WholeMask(__m128 v, __m128i& whole) {
+  const __m128 inRange =
+      _mm_and_ps(_mm_cmpge_ps(v, _mm_set1_ps(-1.0e7f)), _mm_cmple_ps(v, _mm_set1_ps(1.0e7f)));
+  whole = _mm_cvttps_epi32(v);
+  return _mm_castps_si128(_mm_and_ps(inRange, _mm_cmpeq_ps(_mm_cvtepi32_ps(whole), v)));
+}
+
+// Words 0..3 of four records, turned so that vector w holds word w of each record.
+inline void Transpose(__m128i a0, __m128i a1, __m128i a2, __m128i a3, __m128i* w) {
+  const __m128i t0 = _mm_unpacklo_epi32(a0, a1), t1 = _mm_unpacklo_epi32(a2, a3);
+  const __m128i t2 = _mm_unpackhi_epi32(a0, a1), t3 = _mm_unpackhi_epi32(a2, a3);
+  w[0] = _mm_unpacklo_epi64(t0, t1);
+  w[1] = _mm_unpackhi_epi64(t0, t1);
+  w[2] = _mm_unpacklo_epi64(t2, t3);
+  w[3] = _mm_unpackhi_epi64(t2, t3);
+}
+
+inline __m128i Load(const uint8_t* p) {
+  return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+}
+
+// Four bars at a time: each record is loaded as 16 or 32 bytes, transposed into one vector per
+// word, and each present field's word converted and stored. For fewer than 8 fields the loads
+// reach into the following record, so the loop stops where they would pass the last one.
+// Returns the number of bars decoded.
+size_t DecodeVectors(const uint8_t* records, size_t n, const Layout& layout, const Columns& out) {
+  const auto length = static_cast<size_t>(layout.RecordLength());
+  const size_t span = layout.fields > 4 ? 32 : 16;
+  const size_t bytes = n * length;
+  int word[kFieldCount];
+  for (int f = 0; f < kFieldCount; ++f) word[f] = layout.offset[f] < 0 ? -1 : layout.offset[f] / 4;
+  size_t i = 0;
+  for (; i + 4 <= n && (i + 3) * length + span <= bytes; i += 4) {
+    const uint8_t* p = records + i * length;
+    __m128i w[8];
+    Transpose(Load(p), Load(p + length), Load(p + 2 * length), Load(p + 3 * length), w);
+    if (span == 32)
+      Transpose(Load(p + 16), Load(p + length + 16), Load(p + 2 * length + 16),
+                Load(p + 3 * length + 16), w + 4);
+    for (int f = 0; f < kFieldCount; ++f) {
+      if (word[f] < 0) continue;
+      const __m128i ieee = IeeeFromMbf(w[word[f]]);
+      if (f == kDate) {
+        __m128i whole;
+        const __m128i ok = WholeMask(_mm_castsi128_ps(ieee), whole);
+        const __m128i date = _mm_and_si128(ok, _mm_add_epi32(whole, _mm_set1_epi32(19000000)));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out.dates + i), date);
+      } else if (f == kTime) {
+        __m128i whole;
+        const __m128i ok = WholeMask(_mm_castsi128_ps(ieee), whole);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out.times + i), _mm_and_si128(ok, whole));
+      } else {
+        _mm_storeu_ps(out.values[f] + i, _mm_castsi128_ps(ieee));
+      }
+    }
+  }
+  return i;
+}
+#endif
+
+#ifdef ML_DECODE_AVX2
+#define ML_AVX2 __attribute__((target("avx2")))
+
+ML_AVX2 inline __m256i IeeeFromMbf8(__m256i u) {
+  const __m256i exponent = _mm256_srli_epi32(u, 24);
+  const __m256i sign = _mm256_and_si256(_mm256_slli_epi32(u, 8), _mm256_set1_epi32(INT32_MIN));
+  const __m256i biased = _mm256_slli_epi32(_mm256_sub_epi32(exponent, _mm256_set1_epi32(2)), 23);
+  const __m256i mantissa = _mm256_and_si256(u, _mm256_set1_epi32(0x7FFFFF));
+  const __m256i ieee = _mm256_or_si256(_mm256_or_si256(sign, biased), mantissa);
+  return _mm256_and_si256(ieee, _mm256_cmpgt_epi32(exponent, _mm256_set1_epi32(2)));
+}
+
+ML_AVX2 inline __m256i WholeMask8(__m256 v, __m256i& whole) {
+  const __m256 inRange = _mm256_and_ps(_mm256_cmp_ps(v, _mm256_set1_ps(-1.0e7f), _CMP_GE_OQ),
+                                       _mm256_cmp_ps(v, _mm256_set1_ps(1.0e7f), _CMP_LE_OQ));
+  whole = _mm256_cvttps_epi32(v);
+  return _mm256_castps_si256(
+      _mm256_and_ps(inRange, _mm256_cmp_ps(_mm256_cvtepi32_ps(whole), v, _CMP_EQ_OQ)));
+}
+
+// The AVX2 form of DecodeVectors: eight records of 32 bytes each, transposed 8 x 8.
+ML_AVX2 size_t DecodeVectors8(const uint8_t* records, size_t n, const Layout& layout,
+                              const Columns& out) {
+  const auto length = static_cast<size_t>(layout.RecordLength());
+  const size_t bytes = n * length;
+  int word[kFieldCount];
+  for (int f = 0; f < kFieldCount; ++f) word[f] = layout.offset[f] < 0 ? -1 : layout.offset[f] / 4;
+  size_t i = 0;
+  for (; i + 8 <= n && (i + 7) * length + 32 <= bytes; i += 8) {
+    const uint8_t* p = records + i * length;
+    __m256i r[8], t[8], u[8], w[8];
+    for (int k = 0; k < 8; ++k)
+      r[k] =
+          _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + static_cast<size_t>(k) * length));
+    for (int k = 0; k < 8; k += 2) {
+      t[k] = _mm256_unpacklo_epi32(r[k], r[k + 1]);
+      t[k + 1] = _mm256_unpackhi_epi32(r[k], r[k + 1]);
+    }
+    for (int k = 0; k < 8; k += 4) {
+      u[k] = _mm256_unpacklo_epi64(t[k], t[k + 2]);
+      u[k + 1] = _mm256_unpackhi_epi64(t[k], t[k + 2]);
+      u[k + 2] = _mm256_unpacklo_epi64(t[k + 1], t[k + 3]);
+      u[k + 3] = _mm256_unpackhi_epi64(t[k + 1], t[k + 3]);
+    }
+    for (int k = 0; k < 4; ++k) {
+      w[k] = _mm256_permute2x128_si256(u[k], u[k + 4], 0x20);
+      w[k + 4] = _mm256_permute2x128_si256(u[k], u[k + 4], 0x31);
+    }
+    for (int f = 0; f < kFieldCount; ++f) {
+      if (word[f] < 0) continue;
+      const __m256i ieee = IeeeFromMbf8(w[word[f]]);
+      if (f == kDate) {
+        __m256i whole;
+        const __m256i ok = WholeMask8(_mm256_castsi256_ps(ieee), whole);
+        const __m256i date =
+            _mm256_and_si256(ok, _mm256_add_epi32(whole, _mm256_set1_epi32(19000000)));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out.dates + i), date);
+      } else if (f == kTime) {
+        __m256i whole;
+        const __m256i ok = WholeMask8(_mm256_castsi256_ps(ieee), whole);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out.times + i), _mm256_and_si256(ok, whole));
+      } else {
+        _mm256_storeu_ps(out.values[f] + i, _mm256_castsi256_ps(ieee));
+      }
+    }
+  }
+  return i;
+}
+
+bool HaveAvx2() {
+  static const bool have = __builtin_cpu_supports("avx2");
+  return have;
+}
+#endif
+
 } // namespace
+
+bool HasDecodeUnit(DecodeUnit unit) {
+  switch (unit) {
+    case DecodeUnit::kAvx2:
+#ifdef ML_DECODE_AVX2
+      return HaveAvx2();
+#else
+      return false;
+#endif
+    case DecodeUnit::kSse2:
+#ifdef ML_DECODE_SSE2
+      return true;
+#else
+      return false;
+#endif
+    case DecodeUnit::kScalar:
+      return true;
+  }
+  return false;
+}
+
+void DecodeColumnsWith(DecodeUnit unit, const uint8_t* data, int32_t count, const Layout& layout,
+                       int32_t* dates, int32_t* times, float* opens, float* highs, float* lows,
+                       float* closes, float* volumes, float* openInterest) {
+  if (count <= 0) return;
+  const uint8_t* records = data + static_cast<size_t>(layout.RecordLength());
+  auto n = static_cast<size_t>(count);
+  const Columns out{
+      dates, times, {nullptr, nullptr, opens, highs, lows, closes, volumes, openInterest}};
+  for (int f = kOpen; f < kFieldCount; ++f)
+    if (layout.offset[f] < 0) std::fill(out.values[f], out.values[f] + n, 0.0f);
+  if (layout.offset[kTime] < 0) std::fill(times, times + n, 0);
+  size_t done = 0;
+  if (!HasDecodeUnit(unit)) unit = DecodeUnit::kScalar;
+#ifdef ML_DECODE_AVX2
+  if (unit == DecodeUnit::kAvx2) done = DecodeVectors8(records, n, layout, out);
+#endif
+#ifdef ML_DECODE_SSE2
+  if (unit == DecodeUnit::kSse2) done = DecodeVectors(records, n, layout, out);
+#endif
+  DecodeScalar(records, done, n, layout, out);
+}
 
 void DecodeColumns(const uint8_t* data, int32_t count, const Layout& layout, int32_t* dates,
                    int32_t* times, float* opens, float* highs, float* lows, float* closes,
                    float* volumes, float* openInterest) {
-  const auto fields = static_cast<size_t>(layout.fields);
-  const uint8_t* records = data + fields * 4;
-  auto n = static_cast<size_t>(count);
-  float* columns[kFieldCount] = {nullptr, nullptr, opens,   highs,
-                                 lows,    closes,  volumes, openInterest};
-  for (int f = kOpen; f < kFieldCount; ++f)
-    if (layout.offset[f] < 0) std::fill(columns[f], columns[f] + n, 0.0f);
-  if (layout.offset[kTime] < 0) std::fill(times, times + n, 0);
-  // Blocks of records are turned from MBF into IEEE bits in one contiguous pass (which the
-  // compiler vectorises), then spread over the columns.
-  constexpr size_t kBlockWords = 2048;
-  uint32_t words[kBlockWords];
-  const size_t blockBars = kBlockWords / fields;
-  for (size_t first = 0; first < n; first += blockBars) {
-    size_t bars = std::min(blockBars, n - first);
-    size_t count32 = bars * fields;
-    const uint8_t* p = records + first * fields * 4;
-    for (size_t w = 0; w < count32; ++w) {
-      const uint8_t* b = p + 4 * w;
-      uint32_t u = static_cast<uint32_t>(b[0]) | (static_cast<uint32_t>(b[1]) << 8) |
-                   (static_cast<uint32_t>(b[2]) << 16) | (static_cast<uint32_t>(b[3]) << 24);
-      uint32_t exponent = u >> 24;
-      uint32_t ieee = ((u << 8) & 0x80000000u) | ((exponent - 2) << 23) | (u & 0x7FFFFFu);
-      words[w] = exponent <= 2 ? 0u : ieee;
-    }
-    for (int f = 0; f < kFieldCount; ++f) {
-      if (layout.offset[f] < 0) continue;
-      size_t at = static_cast<size_t>(layout.offset[f]) / 4;
-      for (size_t i = 0; i < bars; ++i) {
-        float v;
-        std::memcpy(&v, &words[i * fields + at], 4);
-        if (f == kDate) {
-          int32_t d = Whole(v, INT32_MIN);
-          dates[first + i] = d == INT32_MIN ? 0 : d + 19000000;
-        } else if (f == kTime) {
-          times[first + i] = Whole(v, 0);
-        } else {
-          columns[f][first + i] = v;
-        }
-      }
-    }
-  }
+  static const DecodeUnit best = HasDecodeUnit(DecodeUnit::kAvx2)   ? DecodeUnit::kAvx2
+                                 : HasDecodeUnit(DecodeUnit::kSse2) ? DecodeUnit::kSse2
+                                                                    : DecodeUnit::kScalar;
+  DecodeColumnsWith(best, data, count, layout, dates, times, opens, highs, lows, closes, volumes,
+                    openInterest);
 }
 
 } // namespace ml::ms

@@ -92,6 +92,15 @@ void DecodeColumns(const uint8_t* data, int32_t count, const Layout& layout, int
                    int32_t* times, float* opens, float* highs, float* lows, float* closes,
                    float* volumes, float* openInterest);
 
+// The ways DecodeColumns can work: eight bars at a time where the processor has AVX2, else four
+// with SSE2, else one value at a time. Each gives exactly the same results; DecodeColumns takes
+// the best one present, DecodeColumnsWith the one asked for (the scalar one when it is absent).
+enum class DecodeUnit { kAvx2, kSse2, kScalar };
+bool HasDecodeUnit(DecodeUnit unit);
+void DecodeColumnsWith(DecodeUnit unit, const uint8_t* data, int32_t count, const Layout& layout,
+                       int32_t* dates, int32_t* times, float* opens, float* highs, float* lows,
+                       float* closes, float* volumes, float* openInterest);
+
 // Encodes a bar into a record of layout.RecordLength() bytes. Raises kBadBar for values MBF
 // cannot hold.
 void EncodeBar(const Bar& bar, const Layout& layout, uint8_t* record);

@@ -5,6 +5,8 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <random>
+#include <vector>
 
 namespace ml::ms {
 namespace {
@@ -98,6 +100,60 @@ TEST(DataFileNameTest, DatUpTo255ThenMwd) {
   EXPECT_EQ("F255.DAT", DataFileName(255));
   EXPECT_EQ("F256.MWD", DataFileName(256));
   EXPECT_EQ("F2853.MWD", DataFileName(2853));
+}
+
+// Decoding a whole security column by column must give exactly what decoding each bar does, in
+// each way the processor offers, for every usable field set and every count (the fast path works on
+// groups of bars and finishes the rest one by one), on values whole and not, in range and not, and
+// on raw random bytes.
+TEST(DecodeColumnsTest, AgreesWithDecodeBarForEveryLayoutAndCount) {
+  std::mt19937 random(7);
+  const float interesting[] = {970923.0f, 1111227.0f, -8770.0f, 93000.0f,   0.0f,   1.5f,
+                               -0.5f,     1.0e7f,     -1.0e7f,  1.0e7f + 1, 2.0e9f, 3.0e38f};
+  std::vector<DecodeUnit> units;
+  for (DecodeUnit unit : {DecodeUnit::kAvx2, DecodeUnit::kSse2, DecodeUnit::kScalar})
+    if (HasDecodeUnit(unit)) units.push_back(unit);
+  std::vector<uint8_t> bytes;
+  for (int bits = 0; bits < 256; ++bits) {
+    Layout layout;
+    if (!LayoutFromBitset(static_cast<uint8_t>(bits), layout)) continue;
+    const auto length = static_cast<size_t>(layout.RecordLength());
+    for (int32_t count : {0, 1, 3, 4, 5, 7, 8, 9, 13, 64, 1001}) {
+      SCOPED_TRACE(testing::Message() << "bitset " << bits << ", " << count << " bars");
+      // Exactly the header and the bars, so that reading past them shows under sanitizers.
+      bytes.assign((static_cast<size_t>(count) + 1) * length, 0);
+      for (size_t at = length; at < bytes.size(); at += 4) {
+        uint32_t pick = random();
+        if (pick % 3 == 0) {
+          for (int k = 0; k < 4; ++k) bytes[at + static_cast<size_t>(k)] = random() & 0xFF;
+        } else {
+          float v = interesting[pick % std::size(interesting)];
+          if (!MbfFromFloat(v, &bytes[at])) std::memset(&bytes[at], 0, 4);
+        }
+      }
+      auto n = static_cast<size_t>(count);
+      std::vector<int32_t> dates(n, -1), times(n, -1);
+      std::vector<float> values[6];
+      for (auto& v : values) v.assign(n, -1.0f);
+      for (DecodeUnit unit : units) {
+        SCOPED_TRACE(testing::Message() << "unit " << static_cast<int>(unit));
+        DecodeColumnsWith(unit, bytes.data(), count, layout, dates.data(), times.data(),
+                          values[0].data(), values[1].data(), values[2].data(), values[3].data(),
+                          values[4].data(), values[5].data());
+        for (int32_t i = 0; i < count; ++i) {
+          Bar want = DecodeBar(bytes.data(), layout, i);
+          auto k = static_cast<size_t>(i);
+          ASSERT_EQ(want.Date, dates[k]) << "bar " << i;
+          ASSERT_EQ(want.Time, times[k]) << "bar " << i;
+          const float wanted[6] = {want.Open,  want.High,   want.Low,
+                                   want.Close, want.Volume, want.OpenInterest};
+          for (int f = 0; f < 6; ++f)
+            ASSERT_EQ(0, std::memcmp(&wanted[f], &values[f][k], 4))
+                << "bar " << i << " field " << f;
+        }
+      }
+    }
+  }
 }
 
 } // namespace
