@@ -9,7 +9,19 @@
 
 namespace ml {
 
-struct BarReader::Folder : ms::Folder {};
+// The index is checked whole when the folder is opened, but an entry is decoded only when it is
+// asked for: listing a large folder then costs little more than reading its index files.
+struct BarReader::Folder : ms::Folder {
+  size_t count = 0;
+  std::vector<std::unique_ptr<ms::IndexEntry>> decoded; // by position, once asked for
+
+  const ms::IndexEntry& At(size_t position) {
+    if (decoded.empty()) decoded.resize(count);
+    auto& slot = decoded[position];
+    if (!slot) slot = std::make_unique<ms::IndexEntry>(ms::DecodeEntry(index, position));
+    return *slot;
+  }
+};
 
 BarReader::BarReader() = default;
 BarReader::~BarReader() = default;
@@ -17,7 +29,7 @@ BarReader::~BarReader() = default;
 void BarReader::OpenDirectory(const std::string& folder) {
   CloseDirectory();
   auto opened = std::make_unique<Folder>();
-  ms::LoadFolder(*opened, folder, true);
+  opened->count = ms::LoadFolder(*opened, folder, true, false);
   folder_ = std::move(opened);
 }
 
@@ -39,7 +51,7 @@ void BarReader::RequireSecurity() const {
 
 int32_t BarReader::SecurityCount() const {
   RequireFolder();
-  return static_cast<int32_t>(folder_->index.entries.size());
+  return static_cast<int32_t>(folder_->count);
 }
 
 int32_t BarReader::EntriesLeft() const { return SecurityCount() - nextEntry_; }
@@ -52,20 +64,32 @@ void BarReader::NextEntry() {
   security_ = entry_;
 }
 
-const SecurityInfo& BarReader::Entry() const {
+size_t BarReader::VisitedEntry() const {
   RequireFolder();
   if (entry_ < 0) throw RuntimeError(err::kNoRecord, "No entry of the folder has been visited.");
-  return folder_->index.entries[static_cast<size_t>(entry_)].info;
+  return static_cast<size_t>(entry_);
 }
 
-std::string BarReader::Symbol() const { return Entry().Symbol; }
-int32_t BarReader::Interval() const { return Entry().Interval; }
-int32_t BarReader::Periodicity() const { return Entry().Periodicity; }
+const SecurityInfo& BarReader::Entry() const { return folder_->At(VisitedEntry()).info; }
+
+// Listing asks each entry for these alone; they are read straight from the index bytes.
+std::string BarReader::Symbol() const {
+  size_t at = VisitedEntry();
+  return ms::EntrySymbol(folder_->index, at);
+}
+int32_t BarReader::Interval() const {
+  size_t at = VisitedEntry();
+  return ms::EntryInterval(folder_->index, at);
+}
+int32_t BarReader::Periodicity() const {
+  size_t at = VisitedEntry();
+  return ms::PeriodicityFromLetter(ms::EntryLetter(folder_->index, at));
+}
 
 void BarReader::OpenSecurity(const std::string& symbol, int32_t periodicity, int32_t interval) {
   RequireFolder();
   CloseSecurity();
-  int found = ms::FindSecurity(folder_->index, symbol, periodicity, interval);
+  int found = ms::FindSecurity(folder_->index, folder_->count, symbol, periodicity, interval);
   if (found < 0)
     throw RuntimeError(err::kSecurityNotFound,
                        "The folder " + fileio::Text(folder_->path) + " has no security \"" +
@@ -87,13 +111,13 @@ void BarReader::CloseSecurity() {
 
 const SecurityInfo& BarReader::Security() const {
   RequireSecurity();
-  return folder_->index.entries[static_cast<size_t>(security_)].info;
+  return folder_->At(static_cast<size_t>(security_)).info;
 }
 
 int32_t BarReader::BarCount() {
   RequireSecurity();
   if (barsLoaded_) return BarsLoaded();
-  const ms::IndexEntry& entry = folder_->index.entries[static_cast<size_t>(security_)];
+  const ms::IndexEntry& entry = folder_->At(static_cast<size_t>(security_));
   auto path = folder_->DataFile(entry);
   uint8_t header[32] = {};
   auto length = static_cast<size_t>(entry.layout.RecordLength());
@@ -105,7 +129,7 @@ int32_t BarReader::BarCount() {
 void BarReader::LoadBars() {
   RequireSecurity();
   if (barsLoaded_) return;
-  const ms::IndexEntry& entry = folder_->index.entries[static_cast<size_t>(security_)];
+  const ms::IndexEntry& entry = folder_->At(static_cast<size_t>(security_));
   auto path = folder_->DataFile(entry);
   fileio::InputFile file;
   if (!file.Open(path))
@@ -115,7 +139,7 @@ void BarReader::LoadBars() {
   // small column buffers and appended to the eight arrays: growing the arrays that way writes
   // each element once, where sizing them first would also fill them with zeros.
   auto length = static_cast<size_t>(entry.layout.RecordLength());
-  constexpr size_t kChunkBars = 4096, kBlockBars = 512;
+  constexpr size_t kChunkBars = 2048, kBlockBars = 512;
   std::vector<uint8_t> chunk((kChunkBars + 1) * length);
   auto size = static_cast<size_t>(std::min<uint64_t>(file.Size(), length));
   file.Read(0, chunk.data(), size);

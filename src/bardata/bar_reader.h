@@ -98,10 +98,11 @@ class BarReader {
   struct Folder;
   void RequireFolder() const;
   void RequireSecurity() const;
-  void LoadBars(); // reads the open security's data file once
+  size_t VisitedEntry() const; // the entry moved to, or kNoRecord
+  void LoadBars();             // reads the open security's data file once
   int32_t BarsLoaded() const { return static_cast<int32_t>(dates_.size()); }
 
-  std::unique_ptr<Folder> folder_;
+  std::unique_ptr<Folder> folder_; // its decoded entries are filled in as they are asked for
   int32_t nextEntry_ = 0;
   int32_t entry_ = -1;    // index of the entry moved to, -1 for none
   int32_t security_ = -1; // index of the open security, -1 for none

@@ -6,6 +6,7 @@
 #include <functional>
 
 #include "bardata/bar_writer.h"
+#include "bardata/metastock_folder.h"
 #include "bardata/metastock_test_util.h"
 #include "common/runtime_error.h"
 
@@ -366,6 +367,47 @@ TEST(BarReaderFolderTest, ReadingChangesNoFile) {
   }
 }
 
+// The reader decodes an entry only when asked; what it gives must be what decoding the whole
+// index gives, entry by entry, and opening each security by its own facts must find it.
+TEST(BarReaderSampleTest, ListingAgreesWithTheWholeIndexDecoded) {
+  int folders = 0;
+  for (const char* name : {"equis-daily-xmaster", "equis-intraday-1min", "stooq-intraday-5min"}) {
+    auto dir = SampleFolder(name);
+    if (dir.empty()) continue;
+    SCOPED_TRACE(name);
+    ++folders;
+    ms::Folder whole;
+    ms::LoadFolder(whole, dir.string(), true);
+    const auto& entries = whole.index.entries;
+    BarReader r;
+    r.OpenDirectory(dir.string());
+    ASSERT_EQ(entries.size(), static_cast<size_t>(r.SecurityCount()));
+    for (size_t i = 0; i < entries.size(); ++i) {
+      const SecurityInfo& want = entries[i].info;
+      r.NextEntry();
+      EXPECT_EQ(want.Symbol, r.Symbol());
+      EXPECT_EQ(want.Interval, r.Interval());
+      EXPECT_EQ(want.Periodicity, r.Periodicity());
+      const SecurityInfo& got = r.Entry();
+      EXPECT_EQ(want.FileNumber, got.FileNumber);
+      EXPECT_EQ(want.Symbol, got.Symbol);
+      EXPECT_EQ(want.Name, got.Name);
+      EXPECT_EQ(want.PeriodicityLetter, got.PeriodicityLetter);
+      EXPECT_EQ(want.Periodicity, got.Periodicity);
+      EXPECT_EQ(want.Interval, got.Interval);
+      EXPECT_EQ(want.FieldCount, got.FieldCount);
+      EXPECT_EQ(want.FirstDate, got.FirstDate);
+      EXPECT_EQ(want.LastDate, got.LastDate);
+    }
+    for (const auto& e : entries) {
+      r.OpenSecurity(e.info.Symbol, e.info.Periodicity, e.info.Interval);
+      int first = ms::FindSecurity(whole.index, e.info.Symbol, e.info.Periodicity, e.info.Interval);
+      EXPECT_EQ(entries[static_cast<size_t>(first)].info.FileNumber, r.Security().FileNumber);
+    }
+  }
+  if (folders == 0) GTEST_SKIP() << "no sample folders";
+}
+
 // Damaged folders: each case changes one file of a sound folder and names the error that
 // opening the folder (or, when that succeeds, reading "AAA") must give.
 struct Damage {
@@ -438,6 +480,8 @@ TEST(BarReaderDamageTest, DamagedXmaster) {
        [](auto& b) { b[150 + 65] = 7, b[150 + 66] = 0; }, err::kBadIndex, 0},
       {"XMASTER without date field", "XMASTER", [](auto& b) { b[150 + 70] = 0x7E; }, err::kBadIndex,
        0},
+      {"XMASTER file number twice", "XMASTER",
+       [](auto& b) { b[300 + 65] = b[150 + 65], b[300 + 66] = b[150 + 66]; }, err::kBadIndex, 0},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);

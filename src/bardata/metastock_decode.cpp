@@ -8,8 +8,10 @@
 #include <emmintrin.h>
 #define ML_DECODE_SSE2 1
 #endif
-// Processors that have AVX2 decode eight bars at a time; the choice is made when running.
-#if defined(ML_DECODE_SSE2) && defined(__GNUC__)
+// Processors that have AVX2 decode eight bars at a time; the choice is made when running. Not on
+// Windows: its ABI keeps the stack 16-byte aligned, and GCC there may spill 32-byte registers
+// with aligned moves (a crash that Wine's stack layout hides).
+#if defined(ML_DECODE_SSE2) && defined(__GNUC__) && !defined(_WIN32)
 #include <immintrin.h>
 #define ML_DECODE_AVX2 1
 #endif

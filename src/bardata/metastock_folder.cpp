@@ -1,5 +1,6 @@
 #include "bardata/metastock_folder.h"
 
+#include <string_view>
 #include <system_error>
 
 #include "bardata/file_io.h"
@@ -10,19 +11,28 @@ namespace ml::ms {
 namespace fs = std::filesystem;
 namespace {
 
-std::string Trim(const std::string& s) {
+std::string_view Trim(std::string_view s) {
   size_t b = s.find_first_not_of(' '), e = s.find_last_not_of(' ');
-  return b == std::string::npos ? std::string() : s.substr(b, e - b + 1);
+  return b == std::string_view::npos ? std::string_view() : s.substr(b, e - b + 1);
 }
 
-bool SameSymbol(const std::string& stored, const std::string& wanted) {
-  std::string a = Trim(stored), b = Trim(wanted);
+bool SameSymbol(std::string_view stored, std::string_view wanted) {
+  std::string_view a = Trim(stored), b = Trim(wanted);
   if (a.size() != b.size()) return false;
   for (size_t i = 0; i < a.size(); ++i) {
     auto up = [](char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c; };
     if (up(a[i]) != up(b[i])) return false;
   }
   return true;
+}
+
+bool Matches(int32_t storedPeriodicity, int32_t storedInterval, int32_t periodicity,
+             int32_t interval) {
+  if (periodicity == periodicity::kIntraday)
+    return storedPeriodicity == periodicity::kIntraday && storedInterval == interval;
+  if (interval != kNoInterval) return false;
+  if (periodicity == periodicity::kDaily) return storedPeriodicity != periodicity::kIntraday;
+  return storedPeriodicity == periodicity;
 }
 
 } // namespace
@@ -33,7 +43,7 @@ fs::path Folder::DataFile(const IndexEntry& entry) const {
   return found.empty() ? path / name : found;
 }
 
-void LoadFolder(Folder& folder, const std::string& text, bool requireMaster) {
+size_t LoadFolder(Folder& folder, const std::string& text, bool requireMaster, bool decodeEntries) {
   folder = Folder{};
   folder.path = fileio::FolderPath(text);
   std::error_code ec;
@@ -71,26 +81,31 @@ void LoadFolder(Folder& folder, const std::string& text, bool requireMaster) {
   auto name = [&](const fs::path& p, const char* fallback) {
     return fileio::Text(p.empty() ? folder.path / fallback : p);
   };
+  if (!decodeEntries)
+    return CheckIndex(index, name(folder.master, "MASTER"), name(folder.emaster, "EMASTER"),
+                      name(folder.xmaster, "XMASTER"));
   ParseIndex(index, name(folder.master, "MASTER"), name(folder.emaster, "EMASTER"),
              name(folder.xmaster, "XMASTER"));
+  return index.entries.size();
 }
 
 int FindSecurity(const FolderIndex& index, const std::string& symbol, int32_t periodicity,
                  int32_t interval) {
   for (size_t i = 0; i < index.entries.size(); ++i) {
     const SecurityInfo& s = index.entries[i].info;
-    if (!SameSymbol(s.Symbol, symbol)) continue;
-    bool match;
-    if (periodicity == periodicity::kIntraday) {
-      match = s.Periodicity == periodicity::kIntraday && s.Interval == interval;
-    } else if (interval != kNoInterval) {
-      match = false;
-    } else if (periodicity == periodicity::kDaily) {
-      match = s.Periodicity != periodicity::kIntraday;
-    } else {
-      match = s.Periodicity == periodicity;
-    }
-    if (match) return static_cast<int>(i);
+    if (SameSymbol(s.Symbol, symbol) && Matches(s.Periodicity, s.Interval, periodicity, interval))
+      return static_cast<int>(i);
+  }
+  return -1;
+}
+
+int FindSecurity(const FolderIndex& index, size_t count, const std::string& symbol,
+                 int32_t periodicity, int32_t interval) {
+  for (size_t i = 0; i < count; ++i) {
+    if (!SameSymbol(EntrySymbol(index, i), symbol)) continue;
+    if (Matches(PeriodicityFromLetter(EntryLetter(index, i)), EntryInterval(index, i), periodicity,
+                interval))
+      return static_cast<int>(i);
   }
   return -1;
 }

@@ -1,6 +1,7 @@
 #include "bardata/metastock_format.h"
 
 #include <algorithm>
+#include <bit>
 #include <climits>
 #include <cmath>
 #include <cstring>
@@ -19,15 +20,7 @@ constexpr uint8_t kBit[kFieldCount] = {0x01, 0x80, 0x20, 0x02, 0x04, 0x08, 0x10,
 
 std::string Num(size_t n) { return std::to_string(n); }
 
-// Field text: up to the first NUL, without trailing blanks; the bytes are Windows ANSI text,
-// taken as Latin-1 and turned into UTF-8.
-std::string TextField(const uint8_t* p, size_t length) {
-  const void* nul = std::memchr(p, 0, length);
-  size_t n = nul ? static_cast<size_t>(static_cast<const uint8_t*>(nul) - p) : length;
-  while (n > 0 && p[n - 1] == ' ') --n;
-  bool ascii = true;
-  for (size_t i = 0; i < n; ++i) ascii &= p[i] < 0x80;
-  if (ascii) return std::string(reinterpret_cast<const char*>(p), n);
+[[gnu::cold, gnu::noinline]] std::string Utf8FromLatin1(const uint8_t* p, size_t n) {
   std::string out;
   for (size_t i = 0; i < n; ++i) {
     uint8_t c = p[i];
@@ -39,6 +32,34 @@ std::string TextField(const uint8_t* p, size_t length) {
     }
   }
   return out;
+}
+
+// Field text: up to the first NUL, without trailing blanks; the bytes are Windows ANSI text,
+// taken as Latin-1 and turned into UTF-8.
+std::string TextField(const uint8_t* p, size_t length) {
+  // One pass finds the first NUL and whether a byte before it lies beyond ASCII (blanks do not),
+  // eight bytes at a time while the field has eight more.
+  size_t n = 0;
+  uint64_t high = 0;
+  bool ended = false;
+  if constexpr (std::endian::native == std::endian::little) {
+    for (; n + 8 <= length; n += 8) {
+      uint64_t w;
+      std::memcpy(&w, p + n, 8);
+      uint64_t zero = (w - 0x0101010101010101ull) & ~w & 0x8080808080808080ull;
+      if (zero != 0) { // the lowest flag marks the first NUL; keep only the bytes before it
+        high |= w & ((zero & (~zero + 1)) - 1);
+        n += static_cast<size_t>(std::countr_zero(zero)) / 8;
+        ended = true;
+        break;
+      }
+      high |= w;
+    }
+  }
+  for (; !ended && n < length && p[n] != 0; ++n) high |= p[n];
+  while (n > 0 && p[n - 1] == ' ') --n;
+  if ((high & 0x8080808080808080ull) != 0) return Utf8FromLatin1(p, n);
+  return std::string(reinterpret_cast<const char*>(p), n);
 }
 
 // UTF-8 to the files' single-byte text; characters beyond Latin-1 become '?'.
@@ -153,21 +174,20 @@ uint8_t Layout::Bitset() const {
 }
 
 namespace {
-void Assign(Layout& layout, const bool (&present)[kFieldCount]) {
+constexpr void Assign(Layout& layout, const bool (&present)[kFieldCount]) {
   layout.fields = 0;
   for (int f = 0; f < kFieldCount; ++f) {
     layout.offset[f] = present[f] ? 4 * layout.fields++ : -1;
   }
 }
-} // namespace
 
-namespace {
+// Built when compiling, so that checking an index of thousands of records looks up a table.
 struct BitsetLayouts {
-  std::array<Layout, 256> layout;
-  std::array<bool, 256> usable;
-  BitsetLayouts() {
+  std::array<Layout, 256> layout{};
+  std::array<bool, 256> usable{};
+  constexpr BitsetLayouts() {
     for (int bits = 0; bits < 256; ++bits) {
-      bool present[kFieldCount];
+      bool present[kFieldCount] = {};
       int count = 0;
       for (int f = 0; f < kFieldCount; ++f) {
         present[f] = (bits & kBit[f]) != 0;
@@ -178,12 +198,12 @@ struct BitsetLayouts {
     }
   }
 };
+constexpr BitsetLayouts kLayouts;
 } // namespace
 
 bool LayoutFromBitset(uint8_t bitset, Layout& layout) {
-  static const BitsetLayouts table;
-  if (!table.usable[bitset]) return false;
-  layout = table.layout[bitset];
+  if (!kLayouts.usable[bitset]) return false;
+  layout = kLayouts.layout[bitset];
   return true;
 }
 
@@ -235,15 +255,34 @@ std::string DataFileName(int32_t n) {
   return "F" + std::to_string(n) + (n <= kMaxMasterFileNumber ? ".DAT" : ".MWD");
 }
 
-void ParseIndex(FolderIndex& index, const std::string& masterName, const std::string& emasterName,
-                const std::string& xmasterName) {
-  index.entries.clear();
+namespace {
+
+size_t MasterCount(const FolderIndex& index) {
+  return index.hasMaster ? GetU16(index.master.data()) : 0;
+}
+
+// The record of entry `position`: MASTER's records first, then XMASTER's.
+const uint8_t* RecordOf(const FolderIndex& index, size_t position, bool& inXmaster,
+                        size_t& number) {
+  size_t n = MasterCount(index);
+  inXmaster = position >= n;
+  number = inXmaster ? position - n + 1 : position + 1;
+  return inXmaster ? index.xmaster.data() + number * kXmasterRecord
+                   : index.master.data() + number * kMasterRecord;
+}
+
+} // namespace
+
+size_t CheckIndex(FolderIndex& index, const std::string& masterName, const std::string& emasterName,
+                  const std::string& xmasterName) {
   index.emasterInStep = false;
   index.emasterProblem.clear();
-  std::vector<bool> numbers(65536, false);
+  std::vector<uint64_t> numbers(65536 / 64, 0);
   auto firstUse = [&numbers](int32_t n) {
-    bool fresh = !numbers[static_cast<size_t>(n)];
-    numbers[static_cast<size_t>(n)] = true;
+    uint64_t& word = numbers[static_cast<size_t>(n) / 64];
+    uint64_t bit = uint64_t{1} << (n % 64);
+    bool fresh = (word & bit) == 0;
+    word |= bit;
     return fresh;
   };
 
@@ -258,29 +297,17 @@ void ParseIndex(FolderIndex& index, const std::string& masterName, const std::st
       BadIndex(masterName, "it holds " + Num(m.size()) + " bytes, but its header counts " + Num(n) +
                                " securities, which take " + Num((n + 1) * kMasterRecord) +
                                " bytes");
-    index.entries.reserve(n);
     for (size_t r = 1; r <= n; ++r) {
       const uint8_t* p = m.data() + r * kMasterRecord;
-      IndexEntry& e = index.entries.emplace_back();
-      e.record = r;
-      e.info.FileNumber = p[0];
       if (p[0] == 0) BadIndex(masterName, "record " + Num(r) + " has file number 0");
       if (!firstUse(p[0])) BadIndex(masterName, "file number " + Num(p[0]) + " is used twice");
-      char letter = static_cast<char>(p[33]);
+      // LayoutFromCount takes 4 to 8 fields, whatever the letter, and lays out all of them.
       int count = p[4];
-      if (!LayoutFromCount(count, letter, e.layout))
+      if (count < 4 || count > 8)
         BadIndex(masterName, "record " + Num(r) + " has " + Num(count) + " fields (4 to 8)");
-      if (p[3] != e.layout.RecordLength())
+      if (p[3] != 4 * count)
         BadIndex(masterName, "record " + Num(r) + " has record length " + Num(p[3]) + " for " +
                                  Num(count) + " fields");
-      e.info.FieldCount = count;
-      e.info.PeriodicityLetter = letter;
-      e.info.Periodicity = PeriodicityFromLetter(letter);
-      e.info.Interval = letter == 'I' ? GetU16(p + 34) : kNoInterval;
-      e.info.Name = TextField(p + 7, 16);
-      e.info.Symbol = TextField(p + 36, 14);
-      e.info.FirstDate = DateFromCyymmdd(FloatFromMbf(p + 25));
-      e.info.LastDate = DateFromCyymmdd(FloatFromMbf(p + 29));
     }
   }
 
@@ -293,24 +320,12 @@ void ParseIndex(FolderIndex& index, const std::string& masterName, const std::st
       problem = "its size (" + Num(x.size()) + " bytes) does not fit its " + Num(n) + " records";
     } else {
       for (size_t r = 1; r <= n && problem.empty(); ++r) {
-        if (x[r * kEmasterRecord + 2] != index.entries[r - 1].info.FileNumber)
+        if (x[r * kEmasterRecord + 2] != index.master[r * kMasterRecord])
           problem = "record " + Num(r) + " names another file number than " + masterName;
       }
     }
     if (problem.empty()) {
       index.emasterInStep = true;
-      for (size_t r = 1; r <= n; ++r) {
-        const uint8_t* p = x.data() + r * kEmasterRecord;
-        IndexEntry& e = index.entries[r - 1];
-        Layout layout;
-        if (LayoutFromBitset(p[7], layout) && layout.fields == e.info.FieldCount) e.layout = layout;
-        std::string longName = TextField(p + 139, 53);
-        if (!longName.empty()) e.info.Name = longName;
-        if (e.layout.offset[kTime] >= 0) {
-          e.firstTime = WholeNumber(GetIeee(p + 68));
-          e.lastTime = WholeNumber(GetIeee(p + 76));
-        }
-      }
     } else {
       index.emasterProblem = emasterName + ": " + problem;
     }
@@ -318,40 +333,101 @@ void ParseIndex(FolderIndex& index, const std::string& masterName, const std::st
     index.emasterProblem = emasterName + " exists without " + masterName;
   }
 
+  size_t xn = 0;
   if (index.hasXmaster) {
     const auto& x = index.xmaster;
     if (x.size() < kXmasterRecord)
       BadIndex(xmasterName, "it holds " + Num(x.size()) + " bytes, less than its header");
-    size_t xn = GetU16(x.data() + 10);
+    xn = GetU16(x.data() + 10);
     if (x.size() != (xn + 1) * kXmasterRecord)
       BadIndex(xmasterName, "it holds " + Num(x.size()) + " bytes, but its header counts " +
                                 Num(xn) + " securities, which take " +
                                 Num((xn + 1) * kXmasterRecord) + " bytes");
-    index.entries.reserve(index.entries.size() + xn);
     for (size_t r = 1; r <= xn; ++r) {
       const uint8_t* p = x.data() + r * kXmasterRecord;
-      IndexEntry& e = index.entries.emplace_back();
-      e.inXmaster = true;
-      e.record = r;
-      e.info.FileNumber = GetU16(p + 65);
-      if (e.info.FileNumber <= kMaxMasterFileNumber)
-        BadIndex(xmasterName, "record " + Num(r) + " has file number " + Num(e.info.FileNumber) +
-                                  " (256 or more)");
-      if (!firstUse(e.info.FileNumber))
-        BadIndex(xmasterName, "file number " + Num(e.info.FileNumber) + " is used twice");
-      if (!LayoutFromBitset(p[70], e.layout))
+      int32_t number = GetU16(p + 65);
+      if (number <= kMaxMasterFileNumber)
+        BadIndex(xmasterName,
+                 "record " + Num(r) + " has file number " + Num(number) + " (256 or more)");
+      if (!firstUse(number)) BadIndex(xmasterName, "file number " + Num(number) + " is used twice");
+      if (!kLayouts.usable[p[70]])
         BadIndex(xmasterName, "record " + Num(r) + " has no usable field set");
-      char letter = static_cast<char>(p[62]);
-      e.info.FieldCount = e.layout.fields;
-      e.info.PeriodicityLetter = letter;
-      e.info.Periodicity = PeriodicityFromLetter(letter);
-      e.info.Interval = letter == 'I' ? GetU16(p + 63) : kNoInterval;
-      e.info.Symbol = TextField(p + 1, 14);
-      e.info.Name = TextField(p + 16, 45);
-      e.info.FirstDate = GetI32(p + 108);
-      e.info.LastDate = GetI32(p + 116);
     }
   }
+  return n + xn;
+}
+
+IndexEntry DecodeEntry(const FolderIndex& index, size_t position) {
+  IndexEntry e;
+  const uint8_t* p = RecordOf(index, position, e.inXmaster, e.record);
+  if (!e.inXmaster) {
+    char letter = static_cast<char>(p[33]);
+    int count = p[4];
+    e.info.FileNumber = p[0];
+    LayoutFromCount(count, letter, e.layout);
+    e.info.FieldCount = count;
+    e.info.PeriodicityLetter = letter;
+    e.info.Periodicity = PeriodicityFromLetter(letter);
+    e.info.Interval = letter == 'I' ? GetU16(p + 34) : kNoInterval;
+    e.info.Name = TextField(p + 7, 16);
+    e.info.Symbol = TextField(p + 36, 14);
+    e.info.FirstDate = DateFromCyymmdd(FloatFromMbf(p + 25));
+    e.info.LastDate = DateFromCyymmdd(FloatFromMbf(p + 29));
+    if (index.emasterInStep) {
+      const uint8_t* x = index.emaster.data() + e.record * kEmasterRecord;
+      Layout layout;
+      if (LayoutFromBitset(x[7], layout) && layout.fields == count) e.layout = layout;
+      std::string longName = TextField(x + 139, 53);
+      if (!longName.empty()) e.info.Name = longName;
+      if (e.layout.offset[kTime] >= 0) {
+        e.firstTime = WholeNumber(GetIeee(x + 68));
+        e.lastTime = WholeNumber(GetIeee(x + 76));
+      }
+    }
+  } else {
+    char letter = static_cast<char>(p[62]);
+    e.info.FileNumber = GetU16(p + 65);
+    LayoutFromBitset(p[70], e.layout);
+    e.info.FieldCount = e.layout.fields;
+    e.info.PeriodicityLetter = letter;
+    e.info.Periodicity = PeriodicityFromLetter(letter);
+    e.info.Interval = letter == 'I' ? GetU16(p + 63) : kNoInterval;
+    e.info.Symbol = TextField(p + 1, 14);
+    e.info.Name = TextField(p + 16, 45);
+    e.info.FirstDate = GetI32(p + 108);
+    e.info.LastDate = GetI32(p + 116);
+  }
+  return e;
+}
+
+std::string EntrySymbol(const FolderIndex& index, size_t position) {
+  bool inXmaster;
+  size_t number;
+  const uint8_t* p = RecordOf(index, position, inXmaster, number);
+  return inXmaster ? TextField(p + 1, 14) : TextField(p + 36, 14);
+}
+
+char EntryLetter(const FolderIndex& index, size_t position) {
+  bool inXmaster;
+  size_t number;
+  const uint8_t* p = RecordOf(index, position, inXmaster, number);
+  return static_cast<char>(inXmaster ? p[62] : p[33]);
+}
+
+int32_t EntryInterval(const FolderIndex& index, size_t position) {
+  bool inXmaster;
+  size_t number;
+  const uint8_t* p = RecordOf(index, position, inXmaster, number);
+  if (static_cast<char>(inXmaster ? p[62] : p[33]) != 'I') return kNoInterval;
+  return GetU16(inXmaster ? p + 63 : p + 34);
+}
+
+void ParseIndex(FolderIndex& index, const std::string& masterName, const std::string& emasterName,
+                const std::string& xmasterName) {
+  index.entries.clear();
+  size_t count = CheckIndex(index, masterName, emasterName, xmasterName);
+  index.entries.reserve(count);
+  for (size_t i = 0; i < count; ++i) index.entries.push_back(DecodeEntry(index, i));
 }
 
 int32_t BarCountOf(const uint8_t* data, size_t size, const Layout& layout,

@@ -74,6 +74,19 @@ struct FolderIndex {
 void ParseIndex(FolderIndex& index, const std::string& masterName, const std::string& emasterName,
                 const std::string& xmasterName);
 
+// ParseIndex in two steps, for readers that list large folders: CheckIndex raises what ParseIndex
+// raises and sets emasterInStep and emasterProblem, but decodes no entry (entries is left as it
+// is); it returns the number of entries, MASTER's first, then XMASTER's. DecodeEntry then gives
+// entry `position` of the index that passed, as ParseIndex puts it into entries; EntrySymbol,
+// EntryLetter and EntryInterval give one part of it (info.Symbol, PeriodicityLetter, Interval)
+// for less.
+size_t CheckIndex(FolderIndex& index, const std::string& masterName, const std::string& emasterName,
+                  const std::string& xmasterName);
+IndexEntry DecodeEntry(const FolderIndex& index, size_t position);
+std::string EntrySymbol(const FolderIndex& index, size_t position);
+char EntryLetter(const FolderIndex& index, size_t position);
+int32_t EntryInterval(const FolderIndex& index, size_t position);
+
 // The name of a security's data file: F<n>.DAT up to 255, F<n>.MWD above.
 std::string DataFileName(int32_t fileNumber);
 

@@ -102,6 +102,58 @@ TEST(DataFileNameTest, DatUpTo255ThenMwd) {
   EXPECT_EQ("F2853.MWD", DataFileName(2853));
 }
 
+// Symbols and names as the index files hold them: padded with NULs (XMASTER) or blanks
+// (MASTER), Windows ANSI bytes. Each case is put into a MASTER and an XMASTER symbol and an
+// XMASTER name, read whole (ParseIndex) and alone (EntrySymbol).
+TEST(IndexTextTest, EndsAtNulDropsTrailingBlanksAndTurnsLatin1IntoUtf8) {
+  const struct {
+    const char* bytes; // up to 14, the rest of the field NULs
+    size_t size;
+    const char* text;
+  } cases[] = {
+      {"ABC", 3, "ABC"},
+      {"ABC   ", 6, "ABC"},
+      {"ABC           ", 14, "ABC"},
+      {"              ", 14, ""},
+      {"", 0, ""},
+      {"ABCDEFGHIJKLMN", 14, "ABCDEFGHIJKLMN"},
+      {"ABCDEFGH", 8, "ABCDEFGH"},
+      {"ABCDEFG", 7, "ABCDEFG"},
+      {"ABCDEFGHI", 9, "ABCDEFGHI"},
+      {" A B ", 5, " A B"},
+      {"AB\0CD", 5, "AB"},
+      {"ABCDEFGHIJ\0KL", 13, "ABCDEFGHIJ"},
+      {"AB\xE9", 3, "AB\xC3\xA9"},
+      {"ABCDEFGHIJK\xE9", 12, "ABCDEFGHIJK\xC3\xA9"},
+      {"\xFF\x80 ", 3, "\xC3\xBF\xC2\x80"},
+      {"AB\0\xE9", 4, "AB"},
+      {"ABCDEFGH\0\xE9", 10, "ABCDEFGH"},
+  };
+  FolderIndex index;
+  for (int i = 0; i < 256; ++i)
+    AddSecurity(index, {"S" + std::to_string(i), "Name", periodicity::kDaily, kNoInterval, 7});
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    uint8_t* master = index.master.data() + kMasterRecord + 36;
+    uint8_t* xmaster = index.xmaster.data() + kXmasterRecord + 1;
+    uint8_t* name = index.xmaster.data() + kXmasterRecord + 16;
+    std::memset(master, 0, 14);
+    std::memset(xmaster, 0, 14);
+    std::memset(name, 0, 45);
+    std::memcpy(master, c.bytes, c.size);
+    std::memcpy(xmaster, c.bytes, c.size);
+    std::memcpy(name + 31, c.bytes, c.size); // a long name that ends as the case does
+    std::memset(name, 'N', 31);
+    ParseIndex(index, "MASTER", "EMASTER", "XMASTER");
+    ASSERT_EQ(256u, index.entries.size());
+    EXPECT_EQ(c.text, index.entries[0].info.Symbol);
+    EXPECT_EQ(c.text, index.entries[255].info.Symbol);
+    EXPECT_EQ(std::string(31, 'N') + c.text, index.entries[255].info.Name);
+    EXPECT_EQ(c.text, EntrySymbol(index, 0));
+    EXPECT_EQ(c.text, EntrySymbol(index, 255));
+  }
+}
+
 // Decoding a whole security column by column must give exactly what decoding each bar does, in
 // each way the processor offers, for every usable field set and every count (the fast path works on
 // groups of bars and finishes the rest one by one), on values whole and not, in range and not, and
