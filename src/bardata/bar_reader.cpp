@@ -23,6 +23,16 @@ struct BarReader::Folder : ms::Folder {
   }
 };
 
+namespace {
+
+// The failures that listing checks for on every call, raised out of line so that the calls
+// themselves stay small.
+[[noreturn, gnu::noinline]] void Fail(int number, const char* description) {
+  throw RuntimeError(number, description);
+}
+
+} // namespace
+
 BarReader::BarReader() = default;
 BarReader::~BarReader() = default;
 
@@ -41,12 +51,12 @@ void BarReader::CloseDirectory() {
 }
 
 void BarReader::RequireFolder() const {
-  if (!folder_) throw RuntimeError(err::kNoFolderOpen, "No MetaStock folder is open for reading.");
+  if (!folder_) Fail(err::kNoFolderOpen, "No MetaStock folder is open for reading.");
 }
 
 void BarReader::RequireSecurity() const {
   RequireFolder();
-  if (security_ < 0) throw RuntimeError(err::kNoSecurityOpen, "No security is open for reading.");
+  if (security_ < 0) Fail(err::kNoSecurityOpen, "No security is open for reading.");
 }
 
 int32_t BarReader::SecurityCount() const {
@@ -58,7 +68,7 @@ int32_t BarReader::EntriesLeft() const { return SecurityCount() - nextEntry_; }
 
 void BarReader::NextEntry() {
   if (EntriesLeft() < 1)
-    throw RuntimeError(err::kNoMoreEntries, "Every security of the folder has been visited.");
+    Fail(err::kNoMoreEntries, "Every security of the folder has been visited.");
   CloseSecurity();
   entry_ = nextEntry_++;
   security_ = entry_;
@@ -66,7 +76,7 @@ void BarReader::NextEntry() {
 
 size_t BarReader::VisitedEntry() const {
   RequireFolder();
-  if (entry_ < 0) throw RuntimeError(err::kNoRecord, "No entry of the folder has been visited.");
+  if (entry_ < 0) Fail(err::kNoRecord, "No entry of the folder has been visited.");
   return static_cast<size_t>(entry_);
 }
 

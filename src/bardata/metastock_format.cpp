@@ -37,26 +37,34 @@ std::string Num(size_t n) { return std::to_string(n); }
 // Field text: up to the first NUL, without trailing blanks; the bytes are Windows ANSI text,
 // taken as Latin-1 and turned into UTF-8.
 std::string TextField(const uint8_t* p, size_t length) {
-  // One pass finds the first NUL and whether a byte before it lies beyond ASCII (blanks do not),
-  // eight bytes at a time while the field has eight more.
-  size_t n = 0;
+  // The field is looked at eight bytes at a time, the last eight overlapping the ones before
+  // when its length is no multiple of eight, to find the first NUL and whether a byte before it
+  // lies beyond ASCII (blanks do not).
+  size_t n = length;
   uint64_t high = 0;
-  bool ended = false;
-  if constexpr (std::endian::native == std::endian::little) {
-    for (; n + 8 <= length; n += 8) {
+  if (std::endian::native == std::endian::little && length >= 8) {
+    for (size_t at = 0;; at += 8) {
+      at = std::min(at, length - 8);
       uint64_t w;
-      std::memcpy(&w, p + n, 8);
+      std::memcpy(&w, p + at, 8);
       uint64_t zero = (w - 0x0101010101010101ull) & ~w & 0x8080808080808080ull;
       if (zero != 0) { // the lowest flag marks the first NUL; keep only the bytes before it
         high |= w & ((zero & (~zero + 1)) - 1);
-        n += static_cast<size_t>(std::countr_zero(zero)) / 8;
-        ended = true;
+        n = at + static_cast<size_t>(std::countr_zero(zero)) / 8;
         break;
       }
       high |= w;
+      if (at + 8 == length) break;
+    }
+  } else {
+    for (size_t i = 0; i < length; ++i) {
+      if (p[i] == 0) {
+        n = i;
+        break;
+      }
+      high |= p[i];
     }
   }
-  for (; !ended && n < length && p[n] != 0; ++n) high |= p[n];
   while (n > 0 && p[n - 1] == ' ') --n;
   if ((high & 0x8080808080808080ull) != 0) return Utf8FromLatin1(p, n);
   return std::string(reinterpret_cast<const char*>(p), n);
