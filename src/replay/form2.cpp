@@ -18,6 +18,7 @@
 #include "replay/replay_resources.h"
 #include "setup/form1.h"
 #include "setup/program.h"
+#include "trading/big_numbers.h"
 #include "trading/form3.h"
 
 namespace ml {
@@ -93,6 +94,22 @@ win::Font CondensedStatusFont() {
     }
   }
   return win::Font();
+}
+
+// Closing the panel hands the activation to another window, which may be the charting
+// application; where the window system then raises that program's window above the always-on-top
+// windows (Wine does), the setup window would slide in behind the chart, and the large number
+// windows still shown would be lost behind it too. Each of them is put back on top, unactivated.
+void KeepOnTop(Program& program) {
+  auto raise = [](win::Form* f) {
+    if (f != nullptr && f->IsCreated() && f->Visible()) {
+      ::SetWindowPos(f->hwnd(), HWND_TOPMOST, 0, 0, 0, 0,
+                     SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE | SWP_NOOWNERZORDER);
+    }
+  };
+  raise(program.forms.IfLoaded<frmBigPrice>());
+  raise(program.forms.IfLoaded<frmBigDateTime>());
+  raise(program.forms.IfLoaded<Form1>());
 }
 
 } // namespace
@@ -295,7 +312,9 @@ void Form2::Image5_Click() {
   Form1& setup = program.forms.Get<Form1>();
   setup.Show();
   setup.ImgDonate.SetVisible(true);
+  KeepOnTop(program);
   win::SlideIn(setup.hwnd(), program.Positions.Top, program.Positions.Left);
+  KeepOnTop(program);
 }
 
 void Form2::ShowStatus(const std::string& text) {
