@@ -11,14 +11,13 @@ namespace ml {
 
 // The index is checked whole when the folder is opened, but an entry is decoded only when it is
 // asked for: listing a large folder then costs little more than reading its index files.
-struct BarReader::Folder : ms::Folder {
-  size_t count = 0;
+struct BarReader::Folder : ms::IndexFolder {
   std::vector<std::unique_ptr<ms::IndexEntry>> decoded; // by position, once asked for
 
   const ms::IndexEntry& At(size_t position) {
-    if (decoded.empty()) decoded.resize(count);
+    if (decoded.empty()) decoded.resize(view.count);
     auto& slot = decoded[position];
-    if (!slot) slot = std::make_unique<ms::IndexEntry>(ms::DecodeEntry(index, position));
+    if (!slot) slot = std::make_unique<ms::IndexEntry>(ms::DecodeEntry(view, position));
     return *slot;
   }
 };
@@ -39,7 +38,7 @@ BarReader::~BarReader() = default;
 void BarReader::OpenDirectory(const std::string& folder) {
   CloseDirectory();
   auto opened = std::make_unique<Folder>();
-  opened->count = ms::LoadFolder(*opened, folder, true, false);
+  ms::OpenIndexFolder(*opened, folder);
   folder_ = std::move(opened);
 }
 
@@ -61,7 +60,7 @@ void BarReader::RequireSecurity() const {
 
 int32_t BarReader::SecurityCount() const {
   RequireFolder();
-  return static_cast<int32_t>(folder_->count);
+  return static_cast<int32_t>(folder_->view.count);
 }
 
 int32_t BarReader::EntriesLeft() const { return SecurityCount() - nextEntry_; }
@@ -85,21 +84,21 @@ const SecurityInfo& BarReader::Entry() const { return folder_->At(VisitedEntry()
 // Listing asks each entry for these alone; they are read straight from the index bytes.
 std::string BarReader::Symbol() const {
   size_t at = VisitedEntry();
-  return ms::EntrySymbol(folder_->index, at);
+  return ms::EntrySymbol(folder_->view, at);
 }
 int32_t BarReader::Interval() const {
   size_t at = VisitedEntry();
-  return ms::EntryInterval(folder_->index, at);
+  return ms::EntryInterval(folder_->view, at);
 }
 int32_t BarReader::Periodicity() const {
   size_t at = VisitedEntry();
-  return ms::PeriodicityFromLetter(ms::EntryLetter(folder_->index, at));
+  return ms::PeriodicityFromLetter(ms::EntryLetter(folder_->view, at));
 }
 
 void BarReader::OpenSecurity(const std::string& symbol, int32_t periodicity, int32_t interval) {
   RequireFolder();
   CloseSecurity();
-  int found = ms::FindSecurity(folder_->index, folder_->count, symbol, periodicity, interval);
+  int found = ms::FindSecurity(folder_->view, symbol, periodicity, interval);
   if (found < 0)
     throw RuntimeError(err::kSecurityNotFound,
                        "The folder " + fileio::Text(folder_->path) + " has no security \"" +
@@ -128,7 +127,7 @@ int32_t BarReader::BarCount() {
   RequireSecurity();
   if (barsLoaded_) return BarsLoaded();
   const ms::IndexEntry& entry = folder_->At(static_cast<size_t>(security_));
-  auto path = folder_->DataFile(entry);
+  auto path = folder_->DataFile(entry.info.FileNumber);
   uint8_t header[32] = {};
   auto length = static_cast<size_t>(entry.layout.RecordLength());
   int64_t size = fileio::ReadAt(path, 0, header, length);
@@ -140,7 +139,7 @@ void BarReader::LoadBars() {
   RequireSecurity();
   if (barsLoaded_) return;
   const ms::IndexEntry& entry = folder_->At(static_cast<size_t>(security_));
-  auto path = folder_->DataFile(entry);
+  auto path = folder_->DataFile(entry.info.FileNumber);
   fileio::InputFile file;
   if (!file.Open(path))
     throw RuntimeError(err::kBadDataFile, "The data file " + fileio::Text(path) + " of \"" +

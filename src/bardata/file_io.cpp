@@ -159,6 +159,17 @@ bool ReadAll(const fs::path& path, std::vector<uint8_t>& out) {
   return true;
 }
 
+bool ReadAll(const fs::path& path, Bytes& out) {
+  File h;
+  if (!h.Open(path, File::kRead)) return false;
+  auto size = static_cast<size_t>(h.Size());
+  auto data = std::make_unique_for_overwrite<uint8_t[]>(size);
+  if (size > 0) h.Read(0, data.get(), size);
+  out.data = std::move(data);
+  out.size = size;
+  return true;
+}
+
 InputFile::InputFile() = default;
 InputFile::~InputFile() = default;
 

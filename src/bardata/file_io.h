@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -25,6 +26,15 @@ std::filesystem::path FindOtherCase(const std::filesystem::path& folder, const s
 
 // Reads a whole file, opened read-only and shared. Returns false when it does not exist.
 bool ReadAll(const std::filesystem::path& path, std::vector<uint8_t>& out);
+
+// A whole file's bytes in a buffer that is not zeroed before it is read into: the reader keeps
+// the index files so, because zeroing them first costs about half of what reading them does.
+struct Bytes {
+  std::unique_ptr<uint8_t[]> data;
+  size_t size = 0;
+  std::span<const uint8_t> View() const { return {data.get(), size}; }
+};
+bool ReadAll(const std::filesystem::path& path, Bytes& out);
 
 // A file opened read-only and shared, for reads at offsets.
 // One open file, shared with other programs.

@@ -37,15 +37,21 @@ bool Matches(int32_t storedPeriodicity, int32_t storedInterval, int32_t periodic
 
 } // namespace
 
-fs::path Folder::DataFile(const IndexEntry& entry) const {
-  std::string name = DataFileName(entry.info.FileNumber);
-  fs::path found = fileio::Find(path, name);
-  return found.empty() ? path / name : found;
+namespace {
+
+fs::path DataFileIn(const fs::path& folder, int32_t fileNumber) {
+  std::string name = DataFileName(fileNumber);
+  fs::path found = fileio::Find(folder, name);
+  return found.empty() ? folder / name : found;
 }
 
-size_t LoadFolder(Folder& folder, const std::string& text, bool requireMaster, bool decodeEntries) {
-  folder = Folder{};
-  folder.path = fileio::FolderPath(text);
+// Finds a folder's index files and reads each with read(path, file) (file 0 MASTER, 1 EMASTER,
+// 2 XMASTER; false when there is no such file); where[file] is the path it was read from, empty
+// when it is missing. Raises kNoMetaStockData as LoadFolder says. Returns the folder's path.
+template <class Read>
+fs::path ReadIndexFiles(const std::string& text, bool requireMaster, fs::path (&where)[3],
+                        Read read) {
+  fs::path folder = fileio::FolderPath(text);
   std::error_code ec;
   if (text.empty())
     throw RuntimeError(err::kNoMetaStockData,
@@ -53,40 +59,76 @@ size_t LoadFolder(Folder& folder, const std::string& text, bool requireMaster, b
   // The upper-case names first, as MetaStock writes them. Other spellings are looked for by a
   // scan of the folder, unless MASTER itself has its upper-case name: a producer spells all its
   // index files alike, and the scan would cost every opening of a large folder.
-  FolderIndex& index = folder.index;
+  static const char* const kNames[3] = {"MASTER", "EMASTER", "XMASTER"};
   bool scan = true;
-  auto load = [&](const char* name, fs::path& where, std::vector<uint8_t>& bytes) {
-    fs::path exact = folder.path / name;
-    if (fileio::ReadAll(exact, bytes)) {
-      where = exact;
-      return true;
+  for (int file = 0; file < 3; ++file) {
+    fs::path exact = folder / kNames[file];
+    if (read(exact, file)) {
+      where[file] = exact;
+    } else {
+      fs::path other = scan ? fileio::FindOtherCase(folder, kNames[file]) : fs::path();
+      if (!other.empty() && read(other, file)) where[file] = other;
     }
-    fs::path other = scan ? fileio::FindOtherCase(folder.path, name) : fs::path();
-    if (!other.empty() && fileio::ReadAll(other, bytes)) {
-      where = other;
-      return true;
-    }
-    return false;
-  };
-  index.hasMaster = load("MASTER", folder.master, index.master);
-  scan = folder.master.filename() != "MASTER";
-  index.hasEmaster = load("EMASTER", folder.emaster, index.emaster);
-  index.hasXmaster = load("XMASTER", folder.xmaster, index.xmaster);
-  if (!index.hasMaster && !fs::is_directory(folder.path, ec))
+    if (file == 0) scan = where[0].filename() != "MASTER";
+  }
+  if (where[0].empty() && !fs::is_directory(folder, ec))
     throw RuntimeError(err::kNoMetaStockData,
                        "The folder " + text + " does not exist, so it holds no MetaStock data.");
-  if (requireMaster && !index.hasMaster)
+  if (requireMaster && where[0].empty())
     throw RuntimeError(err::kNoMetaStockData,
                        "The folder " + text + " holds no MetaStock data (no MASTER file).");
-  auto name = [&](const fs::path& p, const char* fallback) {
-    return fileio::Text(p.empty() ? folder.path / fallback : p);
-  };
-  if (!decodeEntries)
-    return CheckIndex(index, name(folder.master, "MASTER"), name(folder.emaster, "EMASTER"),
-                      name(folder.xmaster, "XMASTER"));
-  ParseIndex(index, name(folder.master, "MASTER"), name(folder.emaster, "EMASTER"),
-             name(folder.xmaster, "XMASTER"));
-  return index.entries.size();
+  return folder;
+}
+
+// An index file's name for messages: where it was read from, else where it would be.
+std::string IndexFileName(const fs::path& folder, const fs::path& where, const char* name) {
+  return fileio::Text(where.empty() ? folder / name : where);
+}
+
+} // namespace
+
+fs::path Folder::DataFile(const IndexEntry& entry) const {
+  return DataFileIn(path, entry.info.FileNumber);
+}
+
+void LoadFolder(Folder& folder, const std::string& text, bool requireMaster) {
+  folder = Folder{};
+  FolderIndex& index = folder.index;
+  fs::path where[3];
+  std::vector<uint8_t>* bytes[3] = {&index.master, &index.emaster, &index.xmaster};
+  folder.path = ReadIndexFiles(text, requireMaster, where, [&](const fs::path& path, int file) {
+    return fileio::ReadAll(path, *bytes[file]);
+  });
+  folder.master = where[0];
+  folder.emaster = where[1];
+  folder.xmaster = where[2];
+  index.hasMaster = !where[0].empty();
+  index.hasEmaster = !where[1].empty();
+  index.hasXmaster = !where[2].empty();
+  ParseIndex(index, IndexFileName(folder.path, where[0], "MASTER"),
+             IndexFileName(folder.path, where[1], "EMASTER"),
+             IndexFileName(folder.path, where[2], "XMASTER"));
+}
+
+fs::path IndexFolder::DataFile(int32_t fileNumber) const { return DataFileIn(path, fileNumber); }
+
+void OpenIndexFolder(IndexFolder& folder, const std::string& text) {
+  folder = IndexFolder{};
+  fs::path where[3];
+  fileio::Bytes* bytes[3] = {&folder.master, &folder.emaster, &folder.xmaster};
+  folder.path = ReadIndexFiles(text, true, where, [&](const fs::path& path, int file) {
+    return fileio::ReadAll(path, *bytes[file]);
+  });
+  IndexView& view = folder.view;
+  view.master = folder.master.View();
+  view.emaster = folder.emaster.View();
+  view.xmaster = folder.xmaster.View();
+  view.hasMaster = !where[0].empty();
+  view.hasEmaster = !where[1].empty();
+  view.hasXmaster = !where[2].empty();
+  CheckIndex(view, IndexFileName(folder.path, where[0], "MASTER"),
+             IndexFileName(folder.path, where[1], "EMASTER"),
+             IndexFileName(folder.path, where[2], "XMASTER"));
 }
 
 int FindSecurity(const FolderIndex& index, const std::string& symbol, int32_t periodicity,
@@ -99,11 +141,11 @@ int FindSecurity(const FolderIndex& index, const std::string& symbol, int32_t pe
   return -1;
 }
 
-int FindSecurity(const FolderIndex& index, size_t count, const std::string& symbol,
-                 int32_t periodicity, int32_t interval) {
-  for (size_t i = 0; i < count; ++i) {
-    if (!SameSymbol(EntrySymbol(index, i), symbol)) continue;
-    if (Matches(PeriodicityFromLetter(EntryLetter(index, i)), EntryInterval(index, i), periodicity,
+int FindSecurity(const IndexView& view, const std::string& symbol, int32_t periodicity,
+                 int32_t interval) {
+  for (size_t i = 0; i < view.count; ++i) {
+    if (!SameSymbol(EntrySymbol(view, i), symbol)) continue;
+    if (Matches(PeriodicityFromLetter(EntryLetter(view, i)), EntryInterval(view, i), periodicity,
                 interval))
       return static_cast<int>(i);
   }

@@ -36,7 +36,8 @@ std::string Num(size_t n) { return std::to_string(n); }
 
 // Field text: up to the first NUL, without trailing blanks; the bytes are Windows ANSI text,
 // taken as Latin-1 and turned into UTF-8.
-std::string TextField(const uint8_t* p, size_t length) {
+// Inlined, so that a field of known length is read with no loop.
+[[gnu::always_inline]] inline std::string TextField(const uint8_t* p, size_t length) {
   // The field is looked at eight bytes at a time, the last eight overlapping the ones before
   // when its length is no multiple of eight, to find the first NUL and whether a byte before it
   // lies beyond ASCII (blanks do not).
@@ -265,26 +266,32 @@ std::string DataFileName(int32_t n) {
 
 namespace {
 
-size_t MasterCount(const FolderIndex& index) {
-  return index.hasMaster ? GetU16(index.master.data()) : 0;
-}
-
 // The record of entry `position`: MASTER's records first, then XMASTER's.
-const uint8_t* RecordOf(const FolderIndex& index, size_t position, bool& inXmaster,
-                        size_t& number) {
-  size_t n = MasterCount(index);
-  inXmaster = position >= n;
-  number = inXmaster ? position - n + 1 : position + 1;
-  return inXmaster ? index.xmaster.data() + number * kXmasterRecord
-                   : index.master.data() + number * kMasterRecord;
+const uint8_t* RecordOf(const IndexView& view, size_t position, bool& inXmaster, size_t& number) {
+  inXmaster = position >= view.masterCount;
+  number = inXmaster ? position - view.masterCount + 1 : position + 1;
+  return inXmaster ? view.xmaster.data() + number * kXmasterRecord
+                   : view.master.data() + number * kMasterRecord;
 }
 
 } // namespace
 
-size_t CheckIndex(FolderIndex& index, const std::string& masterName, const std::string& emasterName,
-                  const std::string& xmasterName) {
-  index.emasterInStep = false;
-  index.emasterProblem.clear();
+IndexView ViewOf(const FolderIndex& index) {
+  IndexView view;
+  view.master = index.master;
+  view.emaster = index.emaster;
+  view.xmaster = index.xmaster;
+  view.hasMaster = index.hasMaster;
+  view.hasEmaster = index.hasEmaster;
+  view.hasXmaster = index.hasXmaster;
+  return view;
+}
+
+void CheckIndex(IndexView& view, const std::string& masterName, const std::string& emasterName,
+                const std::string& xmasterName) {
+  view.masterCount = view.count = 0;
+  view.emasterInStep = false;
+  view.emasterProblem.clear();
   std::vector<uint64_t> numbers(65536 / 64, 0);
   auto firstUse = [&numbers](int32_t n) {
     uint64_t& word = numbers[static_cast<size_t>(n) / 64];
@@ -295,8 +302,8 @@ size_t CheckIndex(FolderIndex& index, const std::string& masterName, const std::
   };
 
   size_t n = 0;
-  if (index.hasMaster) {
-    const auto& m = index.master;
+  if (view.hasMaster) {
+    const auto& m = view.master;
     if (m.size() < kMasterRecord)
       BadIndex(masterName, "it holds " + Num(m.size()) + " bytes, less than its header");
     n = GetU16(m.data());
@@ -319,8 +326,8 @@ size_t CheckIndex(FolderIndex& index, const std::string& masterName, const std::
     }
   }
 
-  if (index.hasEmaster && index.hasMaster) {
-    const auto& x = index.emaster;
+  if (view.hasEmaster && view.hasMaster) {
+    const auto& x = view.emaster;
     std::string problem;
     if (x.size() < kEmasterRecord || GetU16(x.data()) != n) {
       problem = "its record count differs from " + masterName + "'s";
@@ -328,22 +335,22 @@ size_t CheckIndex(FolderIndex& index, const std::string& masterName, const std::
       problem = "its size (" + Num(x.size()) + " bytes) does not fit its " + Num(n) + " records";
     } else {
       for (size_t r = 1; r <= n && problem.empty(); ++r) {
-        if (x[r * kEmasterRecord + 2] != index.master[r * kMasterRecord])
+        if (x[r * kEmasterRecord + 2] != view.master[r * kMasterRecord])
           problem = "record " + Num(r) + " names another file number than " + masterName;
       }
     }
     if (problem.empty()) {
-      index.emasterInStep = true;
+      view.emasterInStep = true;
     } else {
-      index.emasterProblem = emasterName + ": " + problem;
+      view.emasterProblem = emasterName + ": " + problem;
     }
-  } else if (index.hasEmaster) {
-    index.emasterProblem = emasterName + " exists without " + masterName;
+  } else if (view.hasEmaster) {
+    view.emasterProblem = emasterName + " exists without " + masterName;
   }
 
   size_t xn = 0;
-  if (index.hasXmaster) {
-    const auto& x = index.xmaster;
+  if (view.hasXmaster) {
+    const auto& x = view.xmaster;
     if (x.size() < kXmasterRecord)
       BadIndex(xmasterName, "it holds " + Num(x.size()) + " bytes, less than its header");
     xn = GetU16(x.data() + 10);
@@ -362,12 +369,13 @@ size_t CheckIndex(FolderIndex& index, const std::string& masterName, const std::
         BadIndex(xmasterName, "record " + Num(r) + " has no usable field set");
     }
   }
-  return n + xn;
+  view.masterCount = n;
+  view.count = n + xn;
 }
 
-IndexEntry DecodeEntry(const FolderIndex& index, size_t position) {
+IndexEntry DecodeEntry(const IndexView& view, size_t position) {
   IndexEntry e;
-  const uint8_t* p = RecordOf(index, position, e.inXmaster, e.record);
+  const uint8_t* p = RecordOf(view, position, e.inXmaster, e.record);
   if (!e.inXmaster) {
     char letter = static_cast<char>(p[33]);
     int count = p[4];
@@ -381,8 +389,8 @@ IndexEntry DecodeEntry(const FolderIndex& index, size_t position) {
     e.info.Symbol = TextField(p + 36, 14);
     e.info.FirstDate = DateFromCyymmdd(FloatFromMbf(p + 25));
     e.info.LastDate = DateFromCyymmdd(FloatFromMbf(p + 29));
-    if (index.emasterInStep) {
-      const uint8_t* x = index.emaster.data() + e.record * kEmasterRecord;
+    if (view.emasterInStep) {
+      const uint8_t* x = view.emaster.data() + e.record * kEmasterRecord;
       Layout layout;
       if (LayoutFromBitset(x[7], layout) && layout.fields == count) e.layout = layout;
       std::string longName = TextField(x + 139, 53);
@@ -408,24 +416,24 @@ IndexEntry DecodeEntry(const FolderIndex& index, size_t position) {
   return e;
 }
 
-std::string EntrySymbol(const FolderIndex& index, size_t position) {
-  bool inXmaster;
-  size_t number;
-  const uint8_t* p = RecordOf(index, position, inXmaster, number);
-  return inXmaster ? TextField(p + 1, 14) : TextField(p + 36, 14);
+std::string EntrySymbol(const IndexView& view, size_t position) {
+  if (position < view.masterCount)
+    return TextField(view.master.data() + (position + 1) * kMasterRecord + 36, 14);
+  return TextField(view.xmaster.data() + (position - view.masterCount + 1) * kXmasterRecord + 1,
+                   14);
 }
 
-char EntryLetter(const FolderIndex& index, size_t position) {
+char EntryLetter(const IndexView& view, size_t position) {
   bool inXmaster;
   size_t number;
-  const uint8_t* p = RecordOf(index, position, inXmaster, number);
+  const uint8_t* p = RecordOf(view, position, inXmaster, number);
   return static_cast<char>(inXmaster ? p[62] : p[33]);
 }
 
-int32_t EntryInterval(const FolderIndex& index, size_t position) {
+int32_t EntryInterval(const IndexView& view, size_t position) {
   bool inXmaster;
   size_t number;
-  const uint8_t* p = RecordOf(index, position, inXmaster, number);
+  const uint8_t* p = RecordOf(view, position, inXmaster, number);
   if (static_cast<char>(inXmaster ? p[62] : p[33]) != 'I') return kNoInterval;
   return GetU16(inXmaster ? p + 63 : p + 34);
 }
@@ -433,9 +441,14 @@ int32_t EntryInterval(const FolderIndex& index, size_t position) {
 void ParseIndex(FolderIndex& index, const std::string& masterName, const std::string& emasterName,
                 const std::string& xmasterName) {
   index.entries.clear();
-  size_t count = CheckIndex(index, masterName, emasterName, xmasterName);
-  index.entries.reserve(count);
-  for (size_t i = 0; i < count; ++i) index.entries.push_back(DecodeEntry(index, i));
+  index.emasterInStep = false;
+  index.emasterProblem.clear();
+  IndexView view = ViewOf(index);
+  CheckIndex(view, masterName, emasterName, xmasterName);
+  index.emasterInStep = view.emasterInStep;
+  index.emasterProblem = view.emasterProblem;
+  index.entries.reserve(view.count);
+  for (size_t i = 0; i < view.count; ++i) index.entries.push_back(DecodeEntry(view, i));
 }
 
 int32_t BarCountOf(const uint8_t* data, size_t size, const Layout& layout,

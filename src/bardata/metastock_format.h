@@ -6,6 +6,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -74,18 +75,28 @@ struct FolderIndex {
 void ParseIndex(FolderIndex& index, const std::string& masterName, const std::string& emasterName,
                 const std::string& xmasterName);
 
-// ParseIndex in two steps, for readers that list large folders: CheckIndex raises what ParseIndex
-// raises and sets emasterInStep and emasterProblem, but decodes no entry (entries is left as it
-// is); it returns the number of entries, MASTER's first, then XMASTER's. DecodeEntry then gives
-// entry `position` of the index that passed, as ParseIndex puts it into entries; EntrySymbol,
-// EntryLetter and EntryInterval give one part of it (info.Symbol, PeriodicityLetter, Interval)
-// for less.
-size_t CheckIndex(FolderIndex& index, const std::string& masterName, const std::string& emasterName,
-                  const std::string& xmasterName);
-IndexEntry DecodeEntry(const FolderIndex& index, size_t position);
-std::string EntrySymbol(const FolderIndex& index, size_t position);
-char EntryLetter(const FolderIndex& index, size_t position);
-int32_t EntryInterval(const FolderIndex& index, size_t position);
+// ParseIndex in two steps, for a reader that lists large folders: the index files' bytes, kept
+// wherever the caller keeps them, are checked whole, but an entry is decoded only when asked for.
+struct IndexView {
+  std::span<const uint8_t> master, emaster, xmaster;
+  bool hasMaster = false, hasEmaster = false, hasXmaster = false;
+  // Set by CheckIndex: the number of entries (MASTER's first, then XMASTER's) and what
+  // ParseIndex sets in a FolderIndex.
+  size_t masterCount = 0, count = 0;
+  bool emasterInStep = false;
+  std::string emasterProblem;
+};
+IndexView ViewOf(const FolderIndex& index); // its bytes, not yet checked
+// Raises what ParseIndex raises.
+void CheckIndex(IndexView& view, const std::string& masterName, const std::string& emasterName,
+                const std::string& xmasterName);
+// Entry `position` (below view.count) of a view that passed CheckIndex, as ParseIndex puts it
+// into entries; EntrySymbol, EntryLetter and EntryInterval give one part of it (info.Symbol,
+// info.PeriodicityLetter, info.Interval) for less.
+IndexEntry DecodeEntry(const IndexView& view, size_t position);
+std::string EntrySymbol(const IndexView& view, size_t position);
+char EntryLetter(const IndexView& view, size_t position);
+int32_t EntryInterval(const IndexView& view, size_t position);
 
 // The name of a security's data file: F<n>.DAT up to 255, F<n>.MWD above.
 std::string DataFileName(int32_t fileNumber);

@@ -149,8 +149,10 @@ TEST(IndexTextTest, EndsAtNulDropsTrailingBlanksAndTurnsLatin1IntoUtf8) {
     EXPECT_EQ(c.text, index.entries[0].info.Symbol);
     EXPECT_EQ(c.text, index.entries[255].info.Symbol);
     EXPECT_EQ(std::string(31, 'N') + c.text, index.entries[255].info.Name);
-    EXPECT_EQ(c.text, EntrySymbol(index, 0));
-    EXPECT_EQ(c.text, EntrySymbol(index, 255));
+    IndexView view = ViewOf(index);
+    CheckIndex(view, "MASTER", "EMASTER", "XMASTER");
+    EXPECT_EQ(c.text, EntrySymbol(view, 0));
+    EXPECT_EQ(c.text, EntrySymbol(view, 255));
   }
 }
 
