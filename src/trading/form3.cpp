@@ -48,6 +48,7 @@ constexpr COLORREF kWhite = RGB(255, 255, 255);
 // Subclass IDs of the child controls whose messages the panel watches.
 constexpr UINT_PTR kComboEditSubclass = 1;
 constexpr UINT_PTR kVolumeSubclass = 2;
+constexpr UINT_PTR kLineSubclass = 4;
 constexpr UINT_PTR kImageButtonSubclass = 3;
 
 struct Layout {
@@ -110,6 +111,35 @@ class LazyStatusLine : public StatusLine {
  private:
   Program& program_;
 };
+
+bool FontInstalled(const wchar_t* face) {
+  win::DeviceContext screen = win::DeviceContext::ForWindow(nullptr);
+  LOGFONTW wanted{};
+  wanted.lfCharSet = DEFAULT_CHARSET;
+  ::lstrcpynW(wanted.lfFaceName, face, LF_FACESIZE);
+  bool found = false;
+  ::EnumFontFamiliesExW(
+      screen.get(), &wanted,
+      [](const LOGFONTW*, const TEXTMETRICW*, DWORD, LPARAM flag) -> int {
+        *reinterpret_cast<bool*>(flag) = true;
+        return 0;
+      },
+      reinterpret_cast<LPARAM>(&found), 0);
+  return found;
+}
+
+// The first condensed sans face the system has, at the text lines' size.
+win::Font NarrowLineFont() {
+  for (const wchar_t* face :
+       {L"Arial Narrow", L"Liberation Sans Narrow", L"DejaVu Sans Condensed"}) {
+    if (FontInstalled(face)) {
+      return win::Font(::CreateFontW(-11, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET,
+                                     OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, CLEARTYPE_QUALITY,
+                                     VARIABLE_PITCH | FF_SWISS, face));
+    }
+  }
+  return win::Font();
+}
 
 } // namespace
 
@@ -190,6 +220,10 @@ void Form3::CreateHidden() {
   }
   ::SetWindowSubclass(txtContractVol.hwnd(), &Form3::ChildProc, kVolumeSubclass,
                       reinterpret_cast<DWORD_PTR>(this));
+  for (win::Control* line : {&Label6, &lblinfo}) {
+    ::SetWindowSubclass(line->hwnd(), &Form3::ChildProc, kLineSubclass,
+                        reinterpret_cast<DWORD_PTR>(this));
+  }
   for (win::Control* button :
        {&imgLong, &imgOffsetLong, &ImgShort, &ImgOffsetShort, &imgGraph, &Image5}) {
     ::SetWindowSubclass(button->hwnd(), &Form3::ChildProc, kImageButtonSubclass,
@@ -538,6 +572,32 @@ bool Form3::OnDrawItem(const DRAWITEMSTRUCT& item) {
   return true;
 }
 
+// A text line keeps the panel's label face while its text fits; a longer one (large volumes and
+// prices, or a system whose Tahoma is wider, as under Wine) gets a condensed face, so that the
+// end of the line (the short side, the equity) is not cut off.
+void Form3::FitLineFont(HWND line) {
+  const int length = ::GetWindowTextLengthW(line);
+  std::wstring text(static_cast<size_t>(length) + 1, L'\0');
+  ::GetWindowTextW(line, text.data(), length + 1);
+  text.resize(static_cast<size_t>(length));
+  RECT box{};
+  ::GetClientRect(line, &box);
+  win::DeviceContext dc = win::DeviceContext::ForWindow(line);
+  SIZE size{};
+  {
+    win::SelectedObject keep(dc.get(), labelFont_.get());
+    ::GetTextExtentPoint32W(dc.get(), text.c_str(), length, &size);
+  }
+  HFONT chosen = labelFont_.get();
+  if (size.cx > box.right) {
+    if (!narrowLabelFont_) narrowLabelFont_ = NarrowLineFont();
+    if (narrowLabelFont_) chosen = narrowLabelFont_.get();
+  }
+  if (chosen != reinterpret_cast<HFONT>(::SendMessageW(line, WM_GETFONT, 0, 0))) {
+    ::SendMessageW(line, WM_SETFONT, reinterpret_cast<WPARAM>(chosen), TRUE);
+  }
+}
+
 LRESULT CALLBACK Form3::ChildProc(HWND wnd, UINT msg, WPARAM wp, LPARAM lp, UINT_PTR id,
                                   DWORD_PTR data) {
   auto* self = reinterpret_cast<Form3*>(data);
@@ -556,6 +616,13 @@ LRESULT CALLBACK Form3::ChildProc(HWND wnd, UINT msg, WPARAM wp, LPARAM lp, UINT
         if (msg == WM_LBUTTONDBLCLK) {
           LRESULT result = ::DefSubclassProc(wnd, msg, wp, lp);
           self->Combo2_DblClick();
+          return result;
+        }
+        break;
+      case kLineSubclass:
+        if (msg == WM_SETTEXT) {
+          LRESULT result = ::DefSubclassProc(wnd, msg, wp, lp);
+          self->FitLineFont(wnd);
           return result;
         }
         break;

@@ -131,10 +131,12 @@ class Form3 : public win::Form, public TradingPanelView {
   void Order(void (OrderRules::*operation)());
   void StoreDelay();
   void AddToolTip(const win::Control& control, const std::string& text);
+  void FitLineFont(HWND line);
 
   Program& program_;
   win::Bitmap skin_;
   win::Font labelFont_;
+  win::Font narrowLabelFont_; // the text lines' face when a text is too wide for labelFont_
   win::Font buttonFont_;
   win::Brush whiteBrush_;
   win::Brush panelBrush_;

@@ -6,6 +6,7 @@
 #include "common/fakes.h"
 #include "common/runtime_error.h"
 #include "desktop/screen.h"
+#include "desktop/text.h"
 #include "replay/form2.h"
 #include "setup/form1.h"
 #include "setup/program.h"
@@ -301,6 +302,38 @@ TEST_F(TradingWindowsTest, PositionLineFollowsTheMarketKindOfTheDataFolderBox) {
   panel.ShowPosition("");
   EXPECT_EQ(panel.Label6.Text(), "( L=1000 Avg=12.5 )  ( S=0 Avg= 0.0 ) ");
   EXPECT_EQ(panel.lblinfo.Text(), "Initial Margin [12,530]   Porfolio [100,000]");
+}
+
+// The width of a label's text in the label's own font.
+int TextWidthInLabel(const win::Control& label) {
+  const std::wstring text = win::Widen(label.Text());
+  HDC dc = ::GetDC(label.hwnd());
+  HGDIOBJ old =
+      ::SelectObject(dc, reinterpret_cast<HGDIOBJ>(::SendMessageW(label.hwnd(), WM_GETFONT, 0, 0)));
+  SIZE size{};
+  ::GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(text.size()), &size);
+  ::SelectObject(dc, old);
+  ::ReleaseDC(label.hwnd(), dc);
+  return size.cx;
+}
+
+TEST_F(TradingWindowsTest, LongPositionAndMoneyLinesFitTheirLabelsWhole) {
+  Form3& panel = Panel();
+  program.forms.Get<Form1>().Text3.SetText("C:\\MetaStock Data\\TFEX\\");
+  program.Book.LAccum = 100;
+  program.Book.LAvgPrice = 1234.25f;
+  program.Book.SAccum = 100;
+  program.Book.SAvgPrice = 1234.25f;
+  program.Book.UsedMoney = 1234567;
+  program.Book.Equity = 12345678;
+  panel.ShowPosition("");
+  EXPECT_EQ(panel.Label6.Text(), "( L=100 Avg=1,234.25 )  ( S=100 Avg= 1,234.25 ) ");
+  EXPECT_EQ(panel.lblinfo.Text(), "Initial Margin [1,234,567]   Porfolio [12,345,678]");
+  for (const win::Control* line : {&panel.Label6, &panel.lblinfo}) {
+    RECT box{};
+    ::GetClientRect(line->hwnd(), &box);
+    EXPECT_LE(TextWidthInLabel(*line), box.right) << line->Text();
+  }
 }
 
 TEST_F(TradingWindowsTest, BigNumberBoxShowsTheRefreshedWindowsAndRecreatesThemAfterClearing) {
