@@ -39,38 +39,27 @@ void BarReader::OpenDirectory(const std::string& folder) {
   CloseDirectory();
   auto opened = std::make_unique<Folder>();
   ms::OpenIndexFolder(*opened, folder);
+  count_ = static_cast<int32_t>(opened->view.count);
   folder_ = std::move(opened);
 }
 
 void BarReader::CloseDirectory() {
   CloseSecurity();
   folder_.reset();
+  count_ = 0;
   nextEntry_ = 0;
   entry_ = -1;
 }
 
-void BarReader::RequireFolder() const {
-  if (!folder_) Fail(err::kNoFolderOpen, "No MetaStock folder is open for reading.");
+void BarReader::NoFolder() { Fail(err::kNoFolderOpen, "No MetaStock folder is open for reading."); }
+
+void BarReader::NoMoreEntries() {
+  Fail(err::kNoMoreEntries, "Every security of the folder has been visited.");
 }
 
 void BarReader::RequireSecurity() const {
   RequireFolder();
   if (security_ < 0) Fail(err::kNoSecurityOpen, "No security is open for reading.");
-}
-
-int32_t BarReader::SecurityCount() const {
-  RequireFolder();
-  return static_cast<int32_t>(folder_->view.count);
-}
-
-int32_t BarReader::EntriesLeft() const { return SecurityCount() - nextEntry_; }
-
-void BarReader::NextEntry() {
-  if (EntriesLeft() < 1)
-    Fail(err::kNoMoreEntries, "Every security of the folder has been visited.");
-  CloseSecurity();
-  entry_ = nextEntry_++;
-  security_ = entry_;
 }
 
 size_t BarReader::VisitedEntry() const {
@@ -107,15 +96,9 @@ void BarReader::OpenSecurity(const std::string& symbol, int32_t periodicity, int
   security_ = found;
 }
 
-void BarReader::CloseSecurity() {
-  security_ = -1;
-  barsLoaded_ = false;
-  position_ = 0;
-  haveRecord_ = false;
-  if (!dates_.empty()) {
-    for (auto* v : {&dates_, &times_}) v->clear();
-    for (auto* v : {&opens_, &highs_, &lows_, &closes_, &volumes_, &openInterest_}) v->clear();
-  }
+void BarReader::ClearBars() {
+  for (auto* v : {&dates_, &times_}) v->clear();
+  for (auto* v : {&opens_, &highs_, &lows_, &closes_, &volumes_, &openInterest_}) v->clear();
 }
 
 const SecurityInfo& BarReader::Security() const {

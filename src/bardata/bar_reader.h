@@ -96,13 +96,19 @@ class BarReader {
 
  private:
   struct Folder;
-  void RequireFolder() const;
+  void RequireFolder() const {
+    if (!folder_) NoFolder();
+  }
+  [[noreturn]] static void NoFolder();
+  [[noreturn]] static void NoMoreEntries();
   void RequireSecurity() const;
+  void ClearBars();
   size_t VisitedEntry() const; // the entry moved to, or kNoRecord
   void LoadBars();             // reads the open security's data file once
   int32_t BarsLoaded() const { return static_cast<int32_t>(dates_.size()); }
 
   std::unique_ptr<Folder> folder_; // its decoded entries are filled in as they are asked for
+  int32_t count_ = 0;              // its number of securities
   int32_t nextEntry_ = 0;
   int32_t entry_ = -1;    // index of the entry moved to, -1 for none
   int32_t security_ = -1; // index of the open security, -1 for none
@@ -113,5 +119,28 @@ class BarReader {
   std::vector<int32_t> dates_, times_;
   std::vector<float> opens_, highs_, lows_, closes_, volumes_, openInterest_;
 };
+
+// Listing calls these once per entry of folders with thousands, so they are inline.
+inline int32_t BarReader::SecurityCount() const {
+  RequireFolder();
+  return count_;
+}
+
+inline int32_t BarReader::EntriesLeft() const { return SecurityCount() - nextEntry_; }
+
+inline void BarReader::NextEntry() {
+  if (EntriesLeft() < 1) NoMoreEntries();
+  CloseSecurity();
+  entry_ = nextEntry_++;
+  security_ = entry_;
+}
+
+inline void BarReader::CloseSecurity() {
+  security_ = -1;
+  barsLoaded_ = false;
+  position_ = 0;
+  haveRecord_ = false;
+  if (!dates_.empty()) ClearBars();
+}
 
 } // namespace ml

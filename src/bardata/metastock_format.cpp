@@ -294,8 +294,9 @@ void CheckIndex(IndexView& view, const std::string& masterName, const std::strin
   view.emasterProblem.clear();
   std::vector<uint64_t> numbers(65536 / 64, 0);
   auto firstUse = [&numbers](int32_t n) {
-    uint64_t& word = numbers[static_cast<size_t>(n) / 64];
-    uint64_t bit = uint64_t{1} << (n % 64);
+    auto u = static_cast<uint32_t>(n); // 0 .. 65535
+    uint64_t& word = numbers[u / 64];
+    uint64_t bit = uint64_t{1} << (u % 64);
     bool fresh = (word & bit) == 0;
     word |= bit;
     return fresh;
