@@ -173,6 +173,7 @@ void Form2::CreateHidden() {
   child(Image4, L"BUTTON", L"Pause", image, 0, At(2280, 645, 26, 25), ids::kImage4);
   child(Image1, L"BUTTON", L"Next", image, 0, At(2880, 645, 26, 25), ids::kImage1);
   child(Image7, L"BUTTON", L"Last", image, 0, At(3600, 645, 26, 25), ids::kImage7);
+  ::SetWindowSubclass(Label6.hwnd(), &Form2::StatusLineProc, 1, reinterpret_cast<DWORD_PTR>(this));
   // The skin lies under every other control.
   ::SetWindowPos(Image8.hwnd(), HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
   ::SetScrollRange(HScrollx.hwnd(), SB_CTL, kOpacityMin, kOpacityMax, FALSE);
@@ -318,9 +319,22 @@ void Form2::Image5_Click() {
 }
 
 void Form2::ShowStatus(const std::string& text) {
-  const std::string shown = text.empty() ? kLoadingText : text;
-  FitStatusFont(shown);
-  Label6.SetText(shown);
+  Label6.SetText(text.empty() ? kLoadingText : text);
+}
+
+// Every writer of the status line (this panel, the replay, the orders) sets the label's text;
+// the font is fitted to each new text here.
+LRESULT CALLBACK Form2::StatusLineProc(HWND wnd, UINT msg, WPARAM wp, LPARAM lp, UINT_PTR id,
+                                       DWORD_PTR data) {
+  if (msg == WM_NCDESTROY) {
+    ::RemoveWindowSubclass(wnd, &Form2::StatusLineProc, id);
+    return ::DefSubclassProc(wnd, msg, wp, lp);
+  }
+  if (msg != WM_SETTEXT) return ::DefSubclassProc(wnd, msg, wp, lp);
+  const LRESULT result = ::DefSubclassProc(wnd, msg, wp, lp);
+  const wchar_t* text = reinterpret_cast<const wchar_t*>(lp);
+  reinterpret_cast<Form2*>(data)->FitStatusFont(text != nullptr ? win::Narrow(text) : "");
+  return result;
 }
 
 // The status line keeps MS Sans Serif while the text fits the label; a longer bar line (or a

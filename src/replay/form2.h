@@ -92,6 +92,8 @@ class Form2 : public win::Form, public StatusLine {
  private:
   void CreateToolTips();
   void FitStatusFont(const std::string& text);
+  static LRESULT CALLBACK StatusLineProc(HWND wnd, UINT msg, WPARAM wp, LPARAM lp, UINT_PTR id,
+                                         DWORD_PTR data);
 
   struct Impl;
   Program& program_;

@@ -132,6 +132,9 @@ TEST_F(Form2Test, StatusLineOfABarFitsTheLabelWhole) {
     nav.ShowStatus(text);
     EXPECT_EQ(nav.Label6.Text(), text);
     EXPECT_LE(TextWidthInLabel(nav.Label6), box.right) << text;
+    nav.Label6.SetText(""); // the replay writes the label itself
+    nav.Label6.SetText(text);
+    EXPECT_LE(TextWidthInLabel(nav.Label6), box.right) << text;
   }
 }
 
