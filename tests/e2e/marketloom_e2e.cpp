@@ -125,6 +125,21 @@ std::string TextOf(HWND control) {
   return Narrow(buf);
 }
 
+// Waits until wnd has stood still for half a second (a slide has ended).
+bool WaitStill(HWND wnd, int seconds) {
+  RECT last{};
+  int still = 0;
+  return WaitFor(
+      [&] {
+        RECT now{};
+        ::GetWindowRect(wnd, &now);
+        still = ::EqualRect(&now, &last) ? still + 1 : 0;
+        last = now;
+        return still >= 5;
+      },
+      seconds);
+}
+
 // A click as the user makes it, without waiting for the handler (Start runs the whole replay).
 void Click(HWND form, int id) { ::PostMessageW(::GetDlgItem(form, id), BM_CLICK, 0, 0); }
 
@@ -246,15 +261,22 @@ int wmain(int argc, wchar_t** argv) {
   ::ResumeThread(pi.hThread);
   const DWORD pid = pi.dwProcessId;
 
+  // The window shows itself once its start-up has listed the securities of the data folder.
   HWND form1 = nullptr;
-  WaitFor([&] { return (form1 = FormWith(pid, ml::Form1::kImage3Id)) && ::IsWindowVisible(form1); },
-          20);
+  std::string symbol;
+  WaitFor(
+      [&] {
+        form1 = FormWith(pid, ml::Form1::kImage3Id);
+        if (form1 == nullptr || !::IsWindowVisible(form1)) return false;
+        symbol = TextOf(::GetDlgItem(form1, ml::Form1::kCombo1Id));
+        return !symbol.empty();
+      },
+      30);
   if (form1 == nullptr) Fail("the setup window did not appear");
-  const std::string symbol = TextOf(::GetDlgItem(form1, ml::Form1::kCombo1Id));
   Check(!symbol.empty(), "the security list names a security (" + symbol + ")");
   Check(TextOf(::GetDlgItem(form1, ml::Form1::kText3Id)) == Narrow(data.wstring()),
         "the data folder box holds the saved data folder");
-  ::Sleep(1500); // the slide-in
+  WaitStill(form1, 15); // the slide-in
   Shot(shots, L"1-setup");
 
   // Start: the stand-in is started (the program waits 10 seconds for it), the working copy built,
@@ -316,8 +338,9 @@ int wmain(int argc, wchar_t** argv) {
   Click(form2, ml::form2_id::kImage5);
   Check(WaitFor([&] { return ::IsWindowVisible(form1); }, 15),
         "Close & Return brings back the setup window");
+  WaitStill(form1, 15);
   Click(form1, ml::Form1::kImage5Id);
-  const bool ended = ::WaitForSingleObject(pi.hProcess, 20000) == WAIT_OBJECT_0;
+  const bool ended = ::WaitForSingleObject(pi.hProcess, 30000) == WAIT_OBJECT_0;
   Check(ended, "Close Program ends the program");
   ::EnumWindows(&CloseChartApp, 0);
 

@@ -164,6 +164,12 @@ void WaitUntilProcessed() {
     MSG msg;
     for (int round = 0; round < 3; ++round) {
       while (::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+        // A quit message belongs to the main loop: put it back and stop pumping, or the program
+        // would never end (Close Program during a refresh).
+        if (msg.message == WM_QUIT) {
+          ::PostQuitMessage(static_cast<int>(msg.wParam));
+          return;
+        }
         ::TranslateMessage(&msg);
         ::DispatchMessageW(&msg);
       }
