@@ -2,6 +2,8 @@
 
 #include <commctrl.h>
 
+#include <algorithm>
+
 #include "desktop/text.h"
 
 namespace ml::win {
@@ -91,6 +93,38 @@ void Control::SetListIndex(int index) {
   const bool list = IsClass(L"ListBox");
   ::SendMessageW(hwnd_, list ? LB_SETCURSEL : CB_SETCURSEL, static_cast<WPARAM>(index), 0);
   Notify(list ? LBN_SELCHANGE : CBN_SELCHANGE);
+}
+
+bool ApplyScroll(HWND bar, WPARAM wp, int minimum, int maximum) {
+  int pos = ::GetScrollPos(bar, SB_CTL);
+  switch (LOWORD(wp)) {
+    case SB_LINELEFT:
+      pos -= 1;
+      break;
+    case SB_LINERIGHT:
+      pos += 1;
+      break;
+    case SB_PAGELEFT:
+      pos -= 10;
+      break;
+    case SB_PAGERIGHT:
+      pos += 10;
+      break;
+    case SB_LEFT:
+      pos = minimum;
+      break;
+    case SB_RIGHT:
+      pos = maximum;
+      break;
+    case SB_THUMBTRACK:
+    case SB_THUMBPOSITION:
+      pos = static_cast<short>(HIWORD(wp));
+      break;
+    default:
+      return false; // SB_ENDSCROLL
+  }
+  ::SetScrollPos(bar, SB_CTL, std::clamp(pos, minimum, maximum), TRUE);
+  return true;
 }
 
 } // namespace ml::win

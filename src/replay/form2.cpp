@@ -403,37 +403,8 @@ LRESULT Form2::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {
     case WM_HSCROLL: {
       HWND bar = reinterpret_cast<HWND>(lp);
       if (bar == nullptr || bar != HScrollx.hwnd()) break;
-      const int code = LOWORD(wp);
-      int pos = ::GetScrollPos(bar, SB_CTL);
-      switch (code) {
-        case SB_LINELEFT:
-          pos -= 1;
-          break;
-        case SB_LINERIGHT:
-          pos += 1;
-          break;
-        case SB_PAGELEFT:
-          pos -= 10;
-          break;
-        case SB_PAGERIGHT:
-          pos += 10;
-          break;
-        case SB_LEFT:
-          pos = kOpacityMin;
-          break;
-        case SB_RIGHT:
-          pos = kOpacityMax;
-          break;
-        case SB_THUMBTRACK:
-        case SB_THUMBPOSITION:
-          pos = static_cast<short>(HIWORD(wp));
-          break;
-        default:
-          return 0; // SB_ENDSCROLL
-      }
-      pos = std::clamp(pos, kOpacityMin, kOpacityMax);
-      ::SetScrollPos(bar, SB_CTL, pos, TRUE);
-      if (code == SB_THUMBTRACK) {
+      if (!win::ApplyScroll(bar, wp, kOpacityMin, kOpacityMax)) return 0;
+      if (LOWORD(wp) == SB_THUMBTRACK) {
         HScrollx_Scroll();
       } else {
         HScrollx_Change();
