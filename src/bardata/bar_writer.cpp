@@ -1,6 +1,7 @@
 #include "bardata/bar_writer.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -47,6 +48,42 @@ Bar DateAndTime(const uint8_t* record, const ms::Layout& layout) {
   return bar;
 }
 
+// One value as MbfFromFloat writes it; `refused` gains a bit for values MBF cannot hold.
+inline void PutMbfValue(float value, uint8_t* b, uint32_t& refused) {
+  uint32_t ieee;
+  std::memcpy(&ieee, &value, 4);
+  uint32_t exponent = (ieee >> 23) & 0xFFu;
+  refused |= static_cast<uint32_t>(exponent >= 254);
+  uint32_t u = ((exponent + 2) << 24) | ((ieee >> 8) & 0x800000u) | (ieee & 0x7FFFFFu);
+  u = exponent == 0 ? 0u : u;
+  if constexpr (std::endian::native == std::endian::little) {
+    std::memcpy(b, &u, 4);
+  } else {
+    b[0] = static_cast<uint8_t>(u);
+    b[1] = static_cast<uint8_t>(u >> 8);
+    b[2] = static_cast<uint8_t>(u >> 16);
+    b[3] = static_cast<uint8_t>(u >> 24);
+  }
+}
+
+// A column of n values into the field at `out` of n records of `stride` bytes; a refused value is
+// only noted, so the loop runs without a branch per value.
+inline void PutMbfColumn(const float* values, size_t n, uint8_t* out, size_t stride,
+                         uint32_t& refused) {
+  uint32_t any = 0;
+  for (size_t i = 0; i < n; ++i) PutMbfValue(values[i], out + i * stride, any);
+  refused |= any;
+}
+
+// Whole numbers less `bias`, as floats (dates as CYYMMDD, times as they are).
+inline void PutWholeColumn(const int32_t* values, int32_t bias, size_t n, uint8_t* out,
+                           size_t stride, uint32_t& refused) {
+  uint32_t any = 0;
+  for (size_t i = 0; i < n; ++i)
+    PutMbfValue(static_cast<float>(values[i] - bias), out + i * stride, any);
+  refused |= any;
+}
+
 } // namespace
 
 struct BarWriter::State {
@@ -68,8 +105,16 @@ struct BarWriter::State {
 
   // Every bar of the open security (none when its data file is missing).
   std::vector<Bar> LoadAll();
+  // The first `count` bars of a data file's bytes.
+  std::vector<Bar> DecodeAll(const std::vector<uint8_t>& bytes, int32_t count);
+  // Merges sorted, unique `input` into `bars` (the given bar wins on equal keys) and stores them.
+  void Merge(std::vector<Bar>& bars, const std::vector<Bar>& input);
   // Replaces the open security's bars; records before firstChanged are known to be unchanged.
   void StoreAll(const std::vector<Bar>& bars, size_t firstChanged, bool wasEmpty);
+  // Writes `bytes` (a header record, then the encoded records from firstChanged on) for a
+  // security of `count` bars from `first` to `last`.
+  void StoreRecords(std::vector<uint8_t>& bytes, size_t count, size_t firstChanged,
+                    const Bar& first, const Bar& last, bool wasEmpty);
   // Checks a bar before anything is written, encoding it into record (RecordLength bytes).
   void Check(const Bar& bar, uint8_t* record);
 
@@ -94,8 +139,14 @@ std::vector<Bar> BarWriter::State::LoadAll() {
   std::vector<Bar> bars;
   if (!fileio::ReadAll(path, bytes)) return bars;
   int32_t count = ms::BarCountOf(bytes.data(), bytes.size(), entry.layout, fileio::Text(path));
+  return DecodeAll(bytes, count);
+}
+
+std::vector<Bar> BarWriter::State::DecodeAll(const std::vector<uint8_t>& bytes, int32_t count) {
+  std::vector<Bar> bars;
   bars.reserve(static_cast<size_t>(count) + 1);
-  for (int32_t i = 0; i < count; ++i) bars.push_back(ms::DecodeBar(bytes.data(), entry.layout, i));
+  for (int32_t i = 0; i < count; ++i)
+    bars.push_back(ms::DecodeBar(bytes.data(), Entry().layout, i));
   return bars;
 }
 
@@ -171,13 +222,22 @@ void BarWriter::State::StoreAll(const std::vector<Bar>& bars, size_t firstChange
   auto length = static_cast<size_t>(entry.layout.RecordLength());
   firstChanged = std::min(firstChanged, bars.size());
   std::vector<uint8_t> bytes((bars.size() - firstChanged + 1) * length);
-  ms::EncodeHeader(static_cast<int32_t>(bars.size()), entry.layout, bytes.data());
   for (size_t i = firstChanged; i < bars.size(); ++i) {
     if (!ms::ValidDate(bars[i].Date))
       throw RuntimeError(err::kBadBar, "The date " + std::to_string(bars[i].Date) +
                                            " is no date from 1800-01-01 to 2200-12-31.");
     ms::EncodeBar(bars[i], entry.layout, bytes.data() + (i - firstChanged + 1) * length);
   }
+  Bar none;
+  StoreRecords(bytes, bars.size(), firstChanged, bars.empty() ? none : bars.front(),
+               bars.empty() ? none : bars.back(), wasEmpty);
+}
+
+void BarWriter::State::StoreRecords(std::vector<uint8_t>& bytes, size_t count, size_t firstChanged,
+                                    const Bar& first, const Bar& last, bool wasEmpty) {
+  ms::IndexEntry& entry = Entry();
+  auto length = static_cast<size_t>(entry.layout.RecordLength());
+  ms::EncodeHeader(static_cast<int32_t>(count), entry.layout, bytes.data());
   fs::path path = folder.DataFile(entry);
   std::vector<fileio::Region> regions;
   // The header's first two bytes (maximum records) stay as they are in an existing file.
@@ -186,11 +246,8 @@ void BarWriter::State::StoreAll(const std::vector<Bar>& bars, size_t firstChange
     regions.push_back({(firstChanged + 1) * length, bytes.data() + length, bytes.size() - length});
   std::error_code ec;
   if (!fs::exists(path, ec)) regions.front() = {0, bytes.data(), length};
-  fileio::WriteRegions(path, regions, true, static_cast<int64_t>((bars.size() + 1) * length));
-  Bar none;
-  WriteIndex(ms::UpdateIndexDates(folder.index, entry, !bars.empty(),
-                                  bars.empty() ? none : bars.front(),
-                                  bars.empty() ? none : bars.back(), wasEmpty));
+  fileio::WriteRegions(path, regions, true, static_cast<int64_t>((count + 1) * length));
+  WriteIndex(ms::UpdateIndexDates(folder.index, entry, count > 0, first, last, wasEmpty));
 }
 
 void BarWriter::State::WriteIndex(int changed) {
@@ -306,6 +363,71 @@ void BarWriter::WriteBars(const std::vector<int32_t>& dates, const std::vector<i
       throw RuntimeError(err::kBadBar, "The eight bar arrays are not of one length (" +
                                            std::to_string(n) + " dates, " + std::to_string(size) +
                                            " values).");
+  if (n == 0) return;
+  const ms::Layout& layout = s.Entry().layout;
+  bool intraday = s.Intraday();
+  bool timed = layout.offset[ms::kTime] >= 0;
+  bool ordered = true;
+  for (size_t i = 1; i < n; ++i) {
+    bool before =
+        dates[i - 1] != dates[i] ? dates[i - 1] < dates[i] : intraday && times[i - 1] < times[i];
+    ordered &= before;
+  }
+  if (ordered) {
+    // Bars in order are encoded column by column straight into the records to be written; only
+    // when a value is refused are they checked bar by bar, for the error of the first one.
+    auto length = static_cast<size_t>(layout.RecordLength());
+    std::vector<uint8_t> records((n + 1) * length);
+    uint8_t* out = records.data() + length;
+    bool valid = true;
+    // Bars in order repeat their date: each run of one date is checked once.
+    for (size_t i = 0; i < n; ++i)
+      if (i == 0 || dates[i] != dates[i - 1]) valid &= ms::ValidDate(dates[i]);
+    if (timed)
+      for (size_t i = 0; i < n; ++i) valid &= ms::ValidTime(times[i]);
+    uint32_t bad = 0;
+    const float* columns[ms::kFieldCount] = {
+        nullptr,     nullptr,       opens.data(),   highs.data(),
+        lows.data(), closes.data(), volumes.data(), openInterest.data()};
+    if (layout.offset[ms::kDate] >= 0)
+      PutWholeColumn(dates.data(), 19000000, n, out + layout.offset[ms::kDate], length, bad);
+    if (timed) PutWholeColumn(times.data(), 0, n, out + layout.offset[ms::kTime], length, bad);
+    for (int f = ms::kOpen; f < ms::kFieldCount; ++f)
+      if (layout.offset[f] >= 0) PutMbfColumn(columns[f], n, out + layout.offset[f], length, bad);
+    if (!valid || bad != 0) {
+      for (size_t i = 0; i < n; ++i) {
+        uint8_t record[32];
+        s.Check(Bar{dates[i], times[i], opens[i], highs[i], lows[i], closes[i], volumes[i],
+                    openInterest[i]},
+                record);
+      }
+    }
+    State::Raw raw = s.LoadRaw();
+    auto count = static_cast<size_t>(raw.count);
+    Bar last{dates[n - 1], times[n - 1],  opens[n - 1],   highs[n - 1],
+             lows[n - 1],  closes[n - 1], volumes[n - 1], openInterest[n - 1]};
+    Bar first{dates[0], times[0],  opens[0],   highs[0],
+              lows[0],  closes[0], volumes[0], openInterest[0]};
+    if (count == 0 ||
+        s.KeyOf(ms::DecodeBar(raw.bytes.data(), layout, raw.count - 1)) < s.KeyOf(first)) {
+      // After the last bar: the file's records stay as they are.
+      if (count + n > static_cast<size_t>(kMaxBars))
+        throw RuntimeError(err::kTooManyBars, "\"" + s.Entry().info.Symbol + "\" would hold " +
+                                                  std::to_string(count + n) +
+                                                  " bars; a security holds at most 65500.");
+      if (count > 0) first = ms::DecodeBar(raw.bytes.data(), layout, 0);
+      s.StoreRecords(records, count + n, count, first, last, count == 0);
+      return;
+    }
+    records = {};
+    std::vector<Bar> input(n);
+    for (size_t i = 0; i < n; ++i)
+      input[i] = Bar{dates[i], times[i],  opens[i],   highs[i],
+                     lows[i],  closes[i], volumes[i], openInterest[i]};
+    std::vector<Bar> bars = s.DecodeAll(raw.bytes, raw.count);
+    s.Merge(bars, input);
+    return;
+  }
   std::vector<Bar> input(n);
   for (size_t i = 0; i < n; ++i) {
     input[i] = Bar{dates[i], times[i],  opens[i],   highs[i],
@@ -330,6 +452,11 @@ void BarWriter::WriteBars(const std::vector<int32_t>& dates, const std::vector<i
   }
   if (input.empty()) return;
   std::vector<Bar> bars = s.LoadAll();
+  s.Merge(bars, input);
+}
+
+void BarWriter::State::Merge(std::vector<Bar>& bars, const std::vector<Bar>& input) {
+  State& s = *this;
   bool wasEmpty = bars.empty();
   size_t firstChanged;
   if (bars.empty() || s.KeyOf(bars.back()) < s.KeyOf(input.front())) {

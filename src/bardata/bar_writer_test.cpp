@@ -248,6 +248,64 @@ TEST_F(BarWriterTest, RefusedBarsLeaveTheFilesAsTheyWere) {
   EXPECT_EQ(before, ReadBytes(dir_.Path() / "F2.DAT"));
 }
 
+// Bars given in order take a column-wise path; the same bars given out of order take the
+// bar-by-bar one. Both must leave the same bytes, for an empty file, an append and an overlap.
+TEST_F(BarWriterTest, BarsInOrderAreStoredAsTheSameBarsOutOfOrder) {
+  Bars first, append, overlap;
+  const float tiny = std::numeric_limits<float>::denorm_min();
+  for (int i = 0; i < 6; ++i) first.Add(20240102 + i, 93000 + i * 100, i == 2 ? tiny : -1.5f * i);
+  append.Add(20240110, 0, 1e30f);
+  append.Add(20240111, 235959, -0.0f);
+  overlap.Add(20240104, 93200, 42);
+  overlap.Add(20240109, 100000, 43);
+  auto reversed = [](Bars b) {
+    for (auto* v : {&b.opens, &b.highs, &b.lows, &b.closes, &b.volumes, &b.oi})
+      std::reverse(v->begin(), v->end());
+    std::reverse(b.dates.begin(), b.dates.end());
+    std::reverse(b.times.begin(), b.times.end());
+    return b;
+  };
+  auto write = [&](const char* symbol, int32_t p, int32_t interval, const Bars& b) {
+    BarWriter w;
+    w.OpenDirectory(dir_.Str());
+    w.OpenSecurity(symbol, p, interval);
+    w.WriteBars(b.dates, b.times, b.opens, b.highs, b.lows, b.closes, b.volumes, b.oi);
+  };
+  {
+    BarWriter w;
+    w.OpenDirectory(dir_.Str());
+    w.CreateSecurity({"MIN2", "Five minutes too", periodicity::kIntraday, 5, 8});
+  }
+  for (const Bars* b : {&first, &append, &overlap}) {
+    write("MIN", periodicity::kIntraday, 5, *b);
+    write("MIN2", periodicity::kIntraday, 5, reversed(*b));
+    EXPECT_EQ(ReadBytes(dir_.Path() / "F2.DAT"), ReadBytes(dir_.Path() / "F3.DAT"));
+  }
+  EXPECT_EQ(9u, ReadBack(dir_.Str(), "MIN", 0, 5).dates.size());
+  auto emaster = ReadBytes(dir_.Path() / "EMASTER");
+  for (size_t at : {64u, 68u, 72u, 76u, 126u})
+    EXPECT_EQ(ms::GetI32(emaster.data() + 2 * 192 + at), ms::GetI32(emaster.data() + 3 * 192 + at))
+        << at;
+}
+
+TEST_F(BarWriterTest, BarsInOrderReportTheFirstRefusedBar) {
+  BarWriter w;
+  w.OpenDirectory(dir_.Str());
+  w.OpenSecurity("MIN", periodicity::kIntraday, 5);
+  Bars in;
+  for (int i = 0; i < 5; ++i) in.Add(20240102 + i, 93000, 1);
+  in.highs[3] = std::numeric_limits<float>::infinity();
+  in.times[4] = 236000;
+  std::string message;
+  try {
+    w.WriteBars(in.dates, in.times, in.opens, in.highs, in.lows, in.closes, in.volumes, in.oi);
+  } catch (const RuntimeError& e) {
+    message = e.Description();
+  }
+  EXPECT_EQ("The bar of 20240105 has a high that cannot be stored.", message);
+  EXPECT_TRUE(Dates("MIN").empty());
+}
+
 TEST_F(BarWriterTest, TooManyBarsAreRefused) {
   BarWriter w;
   w.OpenDirectory(dir_.Str());
