@@ -7,6 +7,7 @@
 
 #include "common/conversions.h"
 #include "common/runtime_error.h"
+#include "desktop/fonts.h"
 #include "desktop/handles.h"
 #include "desktop/screen.h"
 #include "desktop/text.h"
@@ -67,33 +68,14 @@ int16_t ReadOpacity(SettingsStore& settings, Locale& locale) {
   }
 }
 
-bool FontInstalled(const wchar_t* face) {
-  win::DeviceContext screen = win::DeviceContext::ForWindow(nullptr);
-  LOGFONTW wanted{};
-  wanted.lfCharSet = DEFAULT_CHARSET;
-  ::lstrcpynW(wanted.lfFaceName, face, LF_FACESIZE);
-  bool found = false;
-  ::EnumFontFamiliesExW(
-      screen.get(), &wanted,
-      [](const LOGFONTW*, const TEXTMETRICW*, DWORD, LPARAM flag) -> int {
-        *reinterpret_cast<bool*>(flag) = true;
-        return 0;
-      },
-      reinterpret_cast<LPARAM>(&found), 0);
-  return found;
-}
-
 // The first condensed sans face the system has, at the status line's size.
 win::Font CondensedStatusFont() {
-  for (const wchar_t* face :
-       {L"Arial Narrow", L"Liberation Sans Narrow", L"DejaVu Sans Condensed", L"Tahoma"}) {
-    if (FontInstalled(face)) {
-      return win::Font(::CreateFontW(-11, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET,
-                                     OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, CLEARTYPE_QUALITY,
-                                     VARIABLE_PITCH | FF_SWISS, face));
-    }
-  }
-  return win::Font();
+  const wchar_t* face = win::FirstInstalledFace(
+      {L"Arial Narrow", L"Liberation Sans Narrow", L"DejaVu Sans Condensed", L"Tahoma"});
+  if (face == nullptr) return win::Font();
+  return win::Font(::CreateFontW(-11, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET,
+                                 OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, CLEARTYPE_QUALITY,
+                                 VARIABLE_PITCH | FF_SWISS, face));
 }
 
 // Closing the panel hands the activation to another window, which may be the charting

@@ -8,6 +8,7 @@
 #include "bardata/security_list.h"
 #include "common/conversions.h"
 #include "common/runtime_error.h"
+#include "desktop/fonts.h"
 #include "desktop/handles.h"
 #include "desktop/screen.h"
 #include "desktop/text.h"
@@ -125,25 +126,13 @@ win::Bitmap LoadSkin(int id) {
       ::GetModuleHandleW(nullptr), MAKEINTRESOURCEW(id), IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION)));
 }
 
-int CALLBACK NoteFace(const LOGFONTW*, const TEXTMETRICW*, DWORD, LPARAM found) {
-  *reinterpret_cast<bool*>(found) = true;
-  return 0;
-}
-
 // The first face of the list that the system has: Tahoma on Windows, a condensed face elsewhere
 // (Wine without Windows' fonts), so that the labels fit the skin.
 const wchar_t* LabelFace() {
   static const wchar_t* face = [] {
-    win::DeviceContext dc = win::DeviceContext::ForWindow(nullptr);
-    for (const wchar_t* name : {L"Tahoma", L"DejaVu Sans Condensed", L"Arial Narrow"}) {
-      LOGFONTW lf{};
-      lf.lfCharSet = DEFAULT_CHARSET;
-      ::lstrcpynW(lf.lfFaceName, name, LF_FACESIZE);
-      bool found = false;
-      ::EnumFontFamiliesExW(dc.get(), &lf, &NoteFace, reinterpret_cast<LPARAM>(&found), 0);
-      if (found) return name;
-    }
-    return L"MS Shell Dlg";
+    const wchar_t* found =
+        win::FirstInstalledFace({L"Tahoma", L"DejaVu Sans Condensed", L"Arial Narrow"});
+    return found != nullptr ? found : L"MS Shell Dlg";
   }();
   return face;
 }

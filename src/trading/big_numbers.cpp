@@ -5,6 +5,7 @@
 
 #include "common/conversions.h"
 #include "common/runtime_error.h"
+#include "desktop/fonts.h"
 #include "desktop/screen.h"
 #include "desktop/text.h"
 #include "desktop/window_looks.h"
@@ -31,36 +32,15 @@ uint32_t ColourOf(TextColour colour) {
   return colour == TextColour::Red ? kColourRed : kColourBlue;
 }
 
-bool FontInstalled(const wchar_t* face) {
-  win::DeviceContext screen = win::DeviceContext::ForWindow(nullptr);
-  LOGFONTW wanted{};
-  wanted.lfCharSet = DEFAULT_CHARSET;
-  lstrcpynW(wanted.lfFaceName, face, LF_FACESIZE);
-  bool found = false;
-  ::EnumFontFamiliesExW(
-      screen.get(), &wanted,
-      [](const LOGFONTW*, const TEXTMETRICW*, DWORD, LPARAM flag) -> int {
-        *reinterpret_cast<bool*>(flag) = true;
-        return 0;
-      },
-      reinterpret_cast<LPARAM>(&found), 0);
-  return found;
-}
-
 // Impact where it is installed; else the first bold sans font of the same size that is, narrow
 // ones first since Impact is narrow; at last whatever sans font the system gives for the family.
 win::Font LabelFont(std::wstring& face) {
   win::DeviceContext screen = win::DeviceContext::ForWindow(nullptr);
   const int height = -::MulDiv(kFontPoints, ::GetDeviceCaps(screen.get(), LOGPIXELSY), 72);
-  face.clear();
-  for (const wchar_t* candidate :
-       {L"Impact", L"Arial Narrow", L"Liberation Sans Narrow", L"DejaVu Sans Condensed", L"Arial",
-        L"Liberation Sans", L"DejaVu Sans", L"Tahoma"}) {
-    if (FontInstalled(candidate)) {
-      face = candidate;
-      break;
-    }
-  }
+  const wchar_t* found = win::FirstInstalledFace(
+      {L"Impact", L"Arial Narrow", L"Liberation Sans Narrow", L"DejaVu Sans Condensed", L"Arial",
+       L"Liberation Sans", L"DejaVu Sans", L"Tahoma"});
+  face = found != nullptr ? found : L"";
   return win::Font(::CreateFontW(height, 0, 0, 0, FW_BOLD, TRUE, FALSE, FALSE, DEFAULT_CHARSET,
                                  OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, ANTIALIASED_QUALITY,
                                  VARIABLE_PITCH | FF_SWISS, face.c_str()));

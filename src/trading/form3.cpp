@@ -8,6 +8,7 @@
 
 #include "common/conversions.h"
 #include "common/runtime_error.h"
+#include "desktop/fonts.h"
 #include "desktop/screen.h"
 #include "desktop/text.h"
 #include "desktop/waitable_timer.h"
@@ -112,33 +113,14 @@ class LazyStatusLine : public StatusLine {
   Program& program_;
 };
 
-bool FontInstalled(const wchar_t* face) {
-  win::DeviceContext screen = win::DeviceContext::ForWindow(nullptr);
-  LOGFONTW wanted{};
-  wanted.lfCharSet = DEFAULT_CHARSET;
-  ::lstrcpynW(wanted.lfFaceName, face, LF_FACESIZE);
-  bool found = false;
-  ::EnumFontFamiliesExW(
-      screen.get(), &wanted,
-      [](const LOGFONTW*, const TEXTMETRICW*, DWORD, LPARAM flag) -> int {
-        *reinterpret_cast<bool*>(flag) = true;
-        return 0;
-      },
-      reinterpret_cast<LPARAM>(&found), 0);
-  return found;
-}
-
 // The first condensed sans face the system has, at the text lines' size.
 win::Font NarrowLineFont() {
-  for (const wchar_t* face :
-       {L"Arial Narrow", L"Liberation Sans Narrow", L"DejaVu Sans Condensed"}) {
-    if (FontInstalled(face)) {
-      return win::Font(::CreateFontW(-11, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET,
-                                     OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, CLEARTYPE_QUALITY,
-                                     VARIABLE_PITCH | FF_SWISS, face));
-    }
-  }
-  return win::Font();
+  const wchar_t* face = win::FirstInstalledFace(
+      {L"Arial Narrow", L"Liberation Sans Narrow", L"DejaVu Sans Condensed"});
+  if (face == nullptr) return win::Font();
+  return win::Font(::CreateFontW(-11, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET,
+                                 OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, CLEARTYPE_QUALITY,
+                                 VARIABLE_PITCH | FF_SWISS, face));
 }
 
 } // namespace

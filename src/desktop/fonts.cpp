@@ -1,0 +1,35 @@
+#include "desktop/fonts.h"
+
+#include "desktop/handles.h"
+#include "desktop/win.h"
+
+namespace ml::win {
+
+namespace {
+
+bool FontInstalled(HDC screen, const wchar_t* face) {
+  LOGFONTW wanted{};
+  wanted.lfCharSet = DEFAULT_CHARSET;
+  ::lstrcpynW(wanted.lfFaceName, face, LF_FACESIZE);
+  bool found = false;
+  ::EnumFontFamiliesExW(
+      screen, &wanted,
+      [](const LOGFONTW*, const TEXTMETRICW*, DWORD, LPARAM flag) -> int {
+        *reinterpret_cast<bool*>(flag) = true;
+        return 0;
+      },
+      reinterpret_cast<LPARAM>(&found), 0);
+  return found;
+}
+
+} // namespace
+
+const wchar_t* FirstInstalledFace(std::initializer_list<const wchar_t*> faces) {
+  DeviceContext screen = DeviceContext::ForWindow(nullptr);
+  for (const wchar_t* face : faces) {
+    if (FontInstalled(screen.get(), face)) return face;
+  }
+  return nullptr;
+}
+
+} // namespace ml::win
