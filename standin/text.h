@@ -1,13 +1,15 @@
 #pragma once
-// Text helpers of the stand-in: UTF-8 and UTF-16 conversions and blank trimming.
+// Text helpers of the stand-in: blank trimming, case and folder texts; the program's UTF-8 and
+// UTF-16 conversions.
 #include <string>
 #include <string_view>
 
+#include "common/utf16.h"
+
 namespace standin {
 
-// UTF-8 to UTF-16 and back; invalid sequences become U+FFFD.
-std::wstring Widen(std::string_view utf8);
-std::string Narrow(std::wstring_view wide);
+using ml::Narrow;
+using ml::Widen;
 
 // The text without leading and trailing blanks and tabs.
 std::wstring Trim(std::wstring_view text);

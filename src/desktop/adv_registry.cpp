@@ -2,8 +2,8 @@
 
 #include <array>
 
+#include "common/utf16.h"
 #include "desktop/handles.h"
-#include "desktop/text.h"
 
 namespace ml::win {
 

@@ -5,7 +5,7 @@
 #include <functional>
 
 #include "common/fakes.h"
-#include "desktop/text.h"
+#include "common/utf16.h"
 
 namespace ml::win {
 namespace {

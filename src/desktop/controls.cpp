@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-#include "desktop/text.h"
+#include "common/utf16.h"
 
 namespace ml::win {
 

@@ -1,7 +1,7 @@
 #pragma once
 // A window of the program that comes into being at its first touch and goes at its unload: Load()
 // creates it hidden and runs its load step; Unload() runs its unload step and destroys it. The
-// program's Forms collection (setup/program.h) does both, so that touching a form that is not
+// program's Forms collection (ui/program.h) does both, so that touching a form that is not
 // loaded loads it again, with its load step. Positions and sizes are in twips.
 #include <functional>
 #include <string>

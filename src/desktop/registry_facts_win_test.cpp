@@ -4,9 +4,9 @@
 #include <gtest/gtest.h>
 
 #include "common/fakes.h"
+#include "common/utf16.h"
 #include "desktop/adv_registry.h"
 #include "desktop/handles.h"
-#include "desktop/text.h"
 #include "replay/registry_facts.h"
 
 namespace ml::win {

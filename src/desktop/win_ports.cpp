@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "common/runtime_error.h"
+#include "common/utf16.h"
 #include "desktop/handles.h"
-#include "desktop/text.h"
 
 namespace ml::win {
 

@@ -5,7 +5,7 @@
 #include <exception>
 
 #include "common/runtime_error.h"
-#include "desktop/text.h"
+#include "common/utf16.h"
 
 namespace ml::win {
 

@@ -4,8 +4,8 @@
 
 #include "common/conversions.h"
 #include "common/runtime_error.h"
+#include "common/utf16.h"
 #include "desktop/screen.h"
-#include "desktop/text.h"
 
 namespace ml::win {
 

@@ -13,16 +13,16 @@
 #include <vector>
 
 #include "bardata/bar_reader.h"
-#include "desktop/text.h"
+#include "common/utf16.h"
 #include "portfoliodb/portfolio_db.h"
-#include "replay/form2.h"
-#include "setup/form1.h"
-#include "trading/form3.h"
+#include "ui/navigation_panel.h"
+#include "ui/setup_window.h"
+#include "ui/trading_panel.h"
 
 namespace {
 
-using ml::win::Narrow;
-using ml::win::Widen;
+using ml::Narrow;
+using ml::Widen;
 
 int failures = 0;
 

@@ -1,0 +1,281 @@
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cctype>
+#include <functional>
+#include <stdexcept>
+#include <thread>
+
+#include "common/fakes.h"
+#include "common/runtime_error.h"
+#include "common/utf16.h"
+#include "desktop/handles.h"
+#include "desktop/screen.h"
+#include "desktop/win_ports.h"
+
+#include <shlobj.h>
+#include "desktop/window.h"
+
+namespace ml::win {
+namespace {
+
+bool KernelHandleIsOpen(HANDLE h) {
+  DWORD flags = 0;
+  return ::GetHandleInformation(h, &flags) != 0;
+}
+
+TEST(HandlesTest, KernelHandleMovesAndClosesOnce) {
+  KernelHandle a(::CreateEventW(nullptr, TRUE, FALSE, nullptr));
+  ASSERT_TRUE(a);
+  HANDLE raw = a.get();
+  KernelHandle b(std::move(a));
+  EXPECT_FALSE(a);
+  EXPECT_EQ(b.get(), raw);
+  KernelHandle c;
+  c = std::move(b);
+  EXPECT_FALSE(b);
+  EXPECT_TRUE(KernelHandleIsOpen(raw));
+  c.reset();
+  EXPECT_FALSE(KernelHandleIsOpen(raw));
+}
+
+TEST(HandlesTest, ReleasedHandleIsNotClosed) {
+  KernelHandle a(::CreateEventW(nullptr, TRUE, FALSE, nullptr));
+  HANDLE raw = a.release();
+  EXPECT_FALSE(a);
+  EXPECT_TRUE(KernelHandleIsOpen(raw));
+  ::CloseHandle(raw);
+}
+
+TEST(HandlesTest, GdiObjectAndDeviceContextsAreReleased) {
+  HBRUSH raw = ::CreateSolidBrush(RGB(1, 2, 3));
+  {
+    Brush brush(raw);
+    EXPECT_EQ(::GetObjectType(raw), static_cast<DWORD>(OBJ_BRUSH));
+  }
+  EXPECT_EQ(::GetObjectType(raw), 0u);
+
+  DeviceContext screen = DeviceContext::ForWindow(nullptr);
+  ASSERT_TRUE(screen);
+  DeviceContext memory = DeviceContext::CompatibleWith(screen.get());
+  ASSERT_TRUE(memory);
+  HDC memRaw = memory.get();
+  {
+    Bitmap bmp(::CreateCompatibleBitmap(screen.get(), 4, 4));
+    SelectedObject sel(memRaw, bmp.get());
+    EXPECT_EQ(::GetCurrentObject(memRaw, OBJ_BITMAP), bmp.get());
+  }
+  DeviceContext moved = std::move(memory);
+  EXPECT_FALSE(memory);
+  moved.reset();
+  EXPECT_EQ(::GetObjectType(memRaw), 0u);
+}
+
+class PlainWindow : public Window {
+ public:
+  using Window::Window;
+  static constexpr UINT kThrowRuntime = WM_APP + 1;
+  static constexpr UINT kThrowOther = WM_APP + 2;
+  int created = 0;
+
+ protected:
+  void OnCreate() override { ++created; }
+  LRESULT HandleMessage(UINT msg, WPARAM wp, LPARAM lp) override {
+    if (msg == kThrowRuntime) throw RuntimeError(13, "Type mismatch");
+    if (msg == kThrowOther) throw std::logic_error("boom");
+    return Window::HandleMessage(msg, wp, lp);
+  }
+};
+
+TEST(HandlesTest, RegionHandedToWindowIsOwnedByTheWindow) {
+  FakeDialogs dialogs;
+  PlainWindow w(dialogs);
+  ASSERT_TRUE(w.Create(0, L"region", WS_POPUP, 0, 0, 100, 80));
+  {
+    Region rgn(::CreateRectRgn(0, 0, 100, 80));
+    ASSERT_TRUE(rgn);
+    EXPECT_TRUE(rgn.ApplyTo(w.hwnd()));
+    EXPECT_FALSE(rgn); // ownership gone: leaving the scope must not delete the window's region
+  }
+  Region copy(::CreateRectRgn(0, 0, 0, 0));
+  EXPECT_NE(::GetWindowRgn(w.hwnd(), copy.get()), ERROR);
+  RECT box{};
+  ::GetRgnBox(copy.get(), &box);
+  EXPECT_EQ(box.right, 100);
+  EXPECT_EQ(box.bottom, 80);
+}
+
+TEST(WindowTest, AttachesAtCreationAndDetachesAtDestruction) {
+  FakeDialogs dialogs;
+  PlainWindow w(dialogs);
+  ASSERT_TRUE(w.Create(0, L"plain", WS_POPUP, 0, 0, 50, 50));
+  EXPECT_EQ(w.created, 1);
+  EXPECT_EQ(Window::FromHandle(w.hwnd()), &w);
+  HWND raw = w.hwnd();
+  w.Destroy();
+  EXPECT_FALSE(w.IsCreated());
+  EXPECT_FALSE(::IsWindow(raw));
+}
+
+TEST(WindowTest, ExceptionsAreReportedAndNeverLeaveTheProcedure) {
+  FakeDialogs dialogs;
+  PlainWindow w(dialogs);
+  ASSERT_TRUE(w.Create(0, L"thrower", WS_POPUP, 0, 0, 50, 50));
+  EXPECT_EQ(::SendMessageW(w.hwnd(), PlainWindow::kThrowRuntime, 0, 0), 0);
+  EXPECT_EQ(::SendMessageW(w.hwnd(), PlainWindow::kThrowOther, 0, 0), 0);
+  ASSERT_EQ(dialogs.boxes.size(), 2u);
+  EXPECT_EQ(dialogs.boxes[0].text, "Run-time error '13':\n\nType mismatch");
+  EXPECT_EQ(dialogs.boxes[0].style, mb::kCritical);
+  EXPECT_EQ(dialogs.boxes[0].title, "Marketloom");
+  EXPECT_NE(dialogs.boxes[1].text.find("boom"), std::string::npos);
+  EXPECT_TRUE(::IsWindow(w.hwnd()));
+}
+
+TEST(WindowTest, DestructorDestroysTheWindow) {
+  FakeDialogs dialogs;
+  HWND raw = nullptr;
+  {
+    PlainWindow w(dialogs);
+    ASSERT_TRUE(w.Create(0, L"scoped", WS_POPUP, 0, 0, 50, 50));
+    raw = w.hwnd();
+  }
+  EXPECT_FALSE(::IsWindow(raw));
+}
+
+TEST(TextTest, RoundTripsNonAscii) {
+  const std::string utf8 = "Ab \xC3\xA9\xE0\xB8\x81 \xF0\x9F\x93\x88"; // é, Thai ko kai, emoji
+  std::wstring wide = Widen(utf8);
+  EXPECT_EQ(wide[3], L'\u00E9');
+  EXPECT_EQ(wide[4], L'\u0E01');
+  EXPECT_EQ(Narrow(wide), utf8);
+  EXPECT_EQ(Widen(""), L"");
+  EXPECT_EQ(Narrow(L""), "");
+}
+
+class SettingsStoreTest : public ::testing::Test {
+ protected:
+  static constexpr const char* kApp = "MarketloomFoundationTest";
+  void TearDown() override {
+    ::RegDeleteTreeW(HKEY_CURRENT_USER,
+                     L"Software\\VB and VBA Program Settings\\MarketloomFoundationTest");
+  }
+  RegistrySettingsStore store;
+};
+
+TEST_F(SettingsStoreTest, RoundTripsTextsAndGivesDefaultsForMissingKeys) {
+  EXPECT_EQ(store.GetSetting(kApp, "Settings", "Symbol", "none"), "none");
+  EXPECT_EQ(store.GetSetting(kApp, "Settings", "Symbol"), "");
+  const std::string path = "C:\\MetaStock Data\\\xE0\xB8\x81\xE0\xB8\x82 \xC3\xA9t\xC3\xA9";
+  store.SaveSetting(kApp, "Settings", "LastPath", path);
+  store.SaveSetting(kApp, "Settings", "Symbol", "");
+  EXPECT_EQ(store.GetSetting(kApp, "Settings", "LastPath", "x"), path);
+  EXPECT_EQ(store.GetSetting(kApp, "Settings", "Symbol", "x"), "");
+  EXPECT_EQ(store.GetSetting(kApp, "Other", "LastPath", "d"), "d");
+
+  const std::string longText(5000, 'z');
+  store.SaveSetting(kApp, "Settings", "Long", longText);
+  EXPECT_EQ(store.GetSetting(kApp, "Settings", "Long"), longText);
+
+  // Where the values live, as other programs of the user see them.
+  wchar_t buffer[300] = {};
+  DWORD size = sizeof(buffer);
+  ASSERT_EQ(::RegGetValueW(HKEY_CURRENT_USER,
+                           L"Software\\VB and VBA Program Settings\\MarketloomFoundationTest\\"
+                           L"Settings",
+                           L"LastPath", RRF_RT_REG_SZ, nullptr, buffer, &size),
+            ERROR_SUCCESS);
+  EXPECT_EQ(Narrow(buffer), path);
+}
+
+TEST(LocaleTest, AnswersNonEmptyTexts) {
+  Win32Locale locale;
+  EXPECT_FALSE(locale.DateSeparator().empty());
+  EXPECT_FALSE(locale.ShortDatePattern().empty());
+  EXPECT_FALSE(locale.DecimalSeparator().empty());
+  EXPECT_FALSE(locale.GroupSeparator().empty());
+  // The pattern holds the separator (the date texts rely on it).
+  EXPECT_NE(locale.ShortDatePattern().find(locale.DateSeparator()), std::string::npos);
+}
+
+// Answers the first dialog (class "#32770") that the given thread opens, from a helper thread, so
+// that the modal call under test returns. Gives up after ten seconds.
+class DialogAnswerer {
+ public:
+  explicit DialogAnswerer(std::function<void(HWND)> answer)
+      : thread_([this, answer, owner = ::GetCurrentThreadId()] {
+          for (int i = 0; i < 200 && !stop_; ++i) {
+            HWND found = nullptr;
+            ::EnumThreadWindows(
+                owner,
+                [](HWND w, LPARAM out) -> BOOL {
+                  wchar_t cls[16] = {};
+                  ::GetClassNameW(w, cls, 16);
+                  if (std::wstring(cls) != L"#32770" || !::IsWindowVisible(w)) return TRUE;
+                  *reinterpret_cast<HWND*>(out) = w;
+                  return FALSE;
+                },
+                reinterpret_cast<LPARAM>(&found));
+            if (found != nullptr) {
+              ::Sleep(100); // let the dialog finish its start
+              answer(found);
+              answered_ = true;
+              return;
+            }
+            ::Sleep(50);
+          }
+        }) {}
+  ~DialogAnswerer() {
+    stop_ = true;
+    thread_.join();
+  }
+  bool Answered() const { return answered_; }
+
+ private:
+  std::atomic<bool> stop_{false};
+  std::atomic<bool> answered_{false};
+  std::thread thread_;
+};
+
+TEST(Win32DialogsTest, MessageBoxGivesTheButtonPressed) {
+  Win32Dialogs dialogs;
+  int answer = 0;
+  {
+    DialogAnswerer cancel([](HWND box) { ::PostMessageW(box, WM_COMMAND, IDCANCEL, 0); });
+    answer = dialogs.ShowMessage("Sure?", mb::kOkCancel | mb::kQuestion, "Caf\xC3\xA9");
+    EXPECT_TRUE(cancel.Answered());
+  }
+  EXPECT_EQ(answer, mb::kCancel);
+}
+
+TEST(Win32DialogsTest, FolderBrowserGivesThePathWithoutTrailingBackslashOrEmptyOnCancel) {
+  Win32Dialogs dialogs;
+  {
+    DialogAnswerer cancel([](HWND dlg) { ::PostMessageW(dlg, WM_COMMAND, IDCANCEL, 0); });
+    EXPECT_EQ(dialogs.BrowseForFolder(nullptr, "Select MetaStock data folder"), "");
+  }
+  struct Case {
+    const wchar_t* select;
+    const char* expected;
+  };
+  for (const Case& c : {Case{L"C:\\", "c:"}, Case{L"C:\\windows", "c:\\windows"}}) {
+    DialogAnswerer choose([&c](HWND dlg) {
+      ::SendMessageW(dlg, BFFM_SETSELECTIONW, TRUE, reinterpret_cast<LPARAM>(c.select));
+      ::PostMessageW(dlg, WM_COMMAND, IDOK, 0);
+    });
+    std::string got = dialogs.BrowseForFolder(nullptr, "Pick");
+    for (char& ch : got) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+    EXPECT_EQ(got, c.expected);
+    EXPECT_TRUE(choose.Answered());
+  }
+}
+
+TEST(ScreenTest, TwipsPerPixelFollowTheScreenResolution) {
+  DeviceContext dc = DeviceContext::ForWindow(nullptr);
+  const int dpi = ::GetDeviceCaps(dc.get(), LOGPIXELSX);
+  EXPECT_EQ(TwipsPerPixelX(), 1440 / dpi);
+  EXPECT_EQ(TwipsPerPixelY(), 1440 / ::GetDeviceCaps(dc.get(), LOGPIXELSY));
+  EXPECT_GT(ScreenHeightTwips(), 0);
+}
+
+} // namespace
+} // namespace ml::win

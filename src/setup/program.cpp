@@ -1,7 +1,0 @@
-#include "setup/program.h"
-
-namespace ml {
-
-void Forms::CollectGarbage() { graveyard_.clear(); }
-
-} // namespace ml

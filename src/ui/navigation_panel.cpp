@@ -1,0 +1,502 @@
+#include "ui/navigation_panel.h"
+
+#include <commctrl.h>
+
+#include <algorithm>
+#include <map>
+
+#include "common/conversions.h"
+#include "common/runtime_error.h"
+#include "common/utf16.h"
+#include "desktop/fonts.h"
+#include "desktop/handles.h"
+#include "desktop/screen.h"
+#include "desktop/waitable_timer.h"
+#include "desktop/window_looks.h"
+#include "replay/chart_automation.h"
+#include "replay/replay_control.h"
+#include "ui/big_number_windows.h"
+#include "ui/program.h"
+#include "ui/replay_windows.h"
+#include "ui/setup_window.h"
+#include "ui/skin_ids.h"
+#include "ui/trading_panel.h"
+
+namespace ml {
+namespace {
+
+namespace ids = form2_id;
+
+constexpr const char* kSettingsApp = "Marketloom";
+constexpr const char* kSettingsSection = "Settings";
+constexpr const char* kNavTopKey = "NavTop";
+constexpr const char* kNavLeftKey = "NavLeft";
+constexpr int kOpacityMin = 5;
+constexpr int kOpacityMax = 250;
+constexpr int kOutOfMemory = 7;
+
+// The client area at design, in twips.
+constexpr int kWidthTwips = 4215;
+constexpr int kHeightTwips = 1155;
+
+constexpr COLORREF kPanelColour = RGB(0x0b, 0x25, 0x45);
+constexpr COLORREF kStripColour = RGB(0x13, 0x31, 0x5c);
+constexpr COLORREF kTextColour = RGB(0xe8, 0xee, 0xf6);
+constexpr COLORREF kEdgeColour = RGB(0xc9, 0xd6, 0xe8);
+constexpr COLORREF kButtonColour = RGB(0x3d, 0x5a, 0x80);
+constexpr COLORREF kPlayColour = RGB(0x1f, 0x8a, 0x4c);
+constexpr COLORREF kPauseColour = RGB(0xb0, 0x6a, 0x1e);
+
+struct Layout {
+  int x, y, w, h;
+};
+// Positions in twips (left, top) from the design; sizes in pixels.
+Layout At(int leftTwips, int topTwips, int w, int h) {
+  return {TwipsToPixels(leftTwips, win::TwipsPerPixelX()),
+          TwipsToPixels(topTwips, win::TwipsPerPixelY()), w, h};
+}
+
+bool IsImageButton(int id) { return id >= ids::kImage5 && id <= ids::kImage7; }
+
+int16_t ReadOpacity(SettingsStore& settings, Locale& locale) {
+  const std::string text = settings.GetSetting(kSettingsApp, kSettingsSection, kNavOpacityKey,
+                                               std::to_string(kDefaultNavOpacity));
+  try {
+    return ToInt16(text, UserSeparators(locale));
+  } catch (const RuntimeError&) {
+    return kDefaultNavOpacity; // a setting edited by hand into no number
+  }
+}
+
+// The first condensed sans face the system has, at the status line's size.
+win::Font CondensedStatusFont() {
+  const wchar_t* face = win::FirstInstalledFace(
+      {L"Arial Narrow", L"Liberation Sans Narrow", L"DejaVu Sans Condensed", L"Tahoma"});
+  if (face == nullptr) return win::Font();
+  return win::Font(::CreateFontW(-11, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET,
+                                 OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, CLEARTYPE_QUALITY,
+                                 VARIABLE_PITCH | FF_SWISS, face));
+}
+
+// Closing the panel hands the activation to another window, which may be the charting
+// application; where the window system then raises that program's window above the always-on-top
+// windows (Wine does), the setup window would slide in behind the chart, and the large number
+// windows still shown would be lost behind it too. Each of them is put back on top, unactivated.
+void KeepOnTop(Program& program) {
+  auto raise = [](win::Form* f) {
+    if (f != nullptr && f->IsCreated() && f->Visible()) {
+      ::SetWindowPos(f->hwnd(), HWND_TOPMOST, 0, 0, 0, 0,
+                     SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE | SWP_NOOWNERZORDER);
+    }
+  };
+  raise(program.forms.IfLoaded<frmBigPrice>());
+  raise(program.forms.IfLoaded<frmBigDateTime>());
+  raise(program.forms.IfLoaded<Form1>());
+}
+
+} // namespace
+
+struct Form2::Impl {
+  win::Bitmap skin;
+  win::Brush panelBrush{::CreateSolidBrush(kPanelColour)};
+  win::Brush stripBrush{::CreateSolidBrush(kStripColour)};
+  win::Font statusFont;
+  win::Font condensedFont; // the status line's face when a text is too wide for statusFont
+  win::Font buttonFont;
+  HWND tips = nullptr;
+  std::map<HWND, std::string> tipTexts;
+};
+
+Form2::Form2(Program& program)
+    : Form(program.platform.dialogs), program_(program), impl_(std::make_unique<Impl>()) {}
+
+Form2::~Form2() = default;
+
+void Form2::CreateHidden() {
+  const int tppX = win::TwipsPerPixelX();
+  const int tppY = win::TwipsPerPixelY();
+  const int width = TwipsToPixels(kWidthTwips, tppX);
+  const int height = TwipsToPixels(kHeightTwips, tppY);
+  if (!Create(WS_EX_TOOLWINDOW, L"Marketloom", WS_POPUP | WS_CLIPCHILDREN, 0, 0, width, height)) {
+    throw RuntimeError(kOutOfMemory, "The navigation panel could not be created");
+  }
+  HINSTANCE instance = ::GetModuleHandleW(nullptr);
+  impl_->skin.reset(static_cast<HBITMAP>(::LoadImageW(instance, MAKEINTRESOURCEW(IDB_FORM2_SKIN),
+                                                      IMAGE_BITMAP, 0, 0, LR_DEFAULTCOLOR)));
+  impl_->statusFont.reset(::CreateFontW(
+      -11, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
+      CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, VARIABLE_PITCH | FF_SWISS, L"MS Sans Serif"));
+  impl_->buttonFont.reset(::CreateFontW(-9, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE,
+                                        DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS,
+                                        CLEARTYPE_QUALITY, VARIABLE_PITCH | FF_SWISS, L"Tahoma"));
+
+  auto child = [&](win::Control& control, const wchar_t* cls, const wchar_t* text, DWORD style,
+                   DWORD exStyle, const Layout& at, int id) {
+    HWND wnd = ::CreateWindowExW(
+        exStyle, cls, text, WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | style, at.x, at.y, at.w, at.h,
+        hwnd(), reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), instance, nullptr);
+    if (wnd == nullptr) {
+      throw RuntimeError(kOutOfMemory, "A control of the navigation panel could not be created");
+    }
+    ::SendMessageW(wnd, WM_SETFONT, reinterpret_cast<WPARAM>(impl_->statusFont.get()), FALSE);
+    control.Attach(wnd);
+  };
+  const DWORD image = BS_OWNERDRAW;
+  child(Image8, L"STATIC", L"", SS_OWNERDRAW, 0, {0, 0, width, height}, ids::kImage8);
+  child(HScrollx, L"SCROLLBAR", L"", SBS_HORZ, 0, At(120, 120, 161, 13), ids::kHScrollx);
+  child(txtRefresh, L"EDIT", L"1", ES_CENTER | ES_AUTOHSCROLL, WS_EX_CLIENTEDGE,
+        At(2640, 120, 20, 17), ids::kTxtRefresh);
+  child(Label6, L"STATIC", L"", SS_LEFT | SS_NOPREFIX | SS_CENTERIMAGE | SS_ENDELLIPSIS, 0,
+        At(200, 320, 257, 16), ids::kLabel6);
+  child(Image5, L"BUTTON", L"Close & Return", image, 0, At(3000, 80, 76, 13), ids::kImage5);
+  child(Image6, L"BUTTON", L"First", image, 0, At(240, 645, 26, 25), ids::kImage6);
+  child(Image2, L"BUTTON", L"Previous", image, 0, At(960, 645, 26, 25), ids::kImage2);
+  child(Image3, L"BUTTON", L"Play", image, 0, At(1680, 645, 26, 25), ids::kImage3);
+  child(Image4, L"BUTTON", L"Pause", image, 0, At(2280, 645, 26, 25), ids::kImage4);
+  child(Image1, L"BUTTON", L"Next", image, 0, At(2880, 645, 26, 25), ids::kImage1);
+  child(Image7, L"BUTTON", L"Last", image, 0, At(3600, 645, 26, 25), ids::kImage7);
+  ::SetWindowSubclass(Label6.hwnd(), &Form2::StatusLineProc, 1, reinterpret_cast<DWORD_PTR>(this));
+  // The skin lies under every other control.
+  ::SetWindowPos(Image8.hwnd(), HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+  ::SetScrollRange(HScrollx.hwnd(), SB_CTL, kOpacityMin, kOpacityMax, FALSE);
+  ::SetScrollPos(HScrollx.hwnd(), SB_CTL, kOpacityMax, TRUE);
+
+  for (const auto& [control, text] :
+       {std::pair<win::Control*, const char*>{&Image5, "Close & Return"},
+        {&Image6, "First"},
+        {&Image2, "Previous"},
+        {&Image3, "Play"},
+        {&Image4, "Pause"},
+        {&Image1, "Next"},
+        {&Image7, "Last"}}) {
+    impl_->tipTexts[control->hwnd()] = text;
+  }
+}
+
+// The tooltip window is created once the panel is topmost: under Wine a topmost tooltip owned by
+// the panel keeps the panel itself from becoming topmost.
+void Form2::CreateToolTips() {
+  impl_->tips = ::CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr,
+                                  WS_POPUP | TTS_ALWAYSTIP | TTS_NOPREFIX, CW_USEDEFAULT,
+                                  CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, hwnd(), nullptr,
+                                  ::GetModuleHandleW(nullptr), nullptr);
+  if (impl_->tips == nullptr) return;
+  for (const auto& [control, text] : impl_->tipTexts) {
+    std::wstring wide = Widen(text);
+    TTTOOLINFOW tool{};
+    tool.cbSize = sizeof(tool);
+    tool.uFlags = TTF_IDISHWND | TTF_SUBCLASS;
+    tool.hwnd = hwnd();
+    tool.uId = reinterpret_cast<UINT_PTR>(control);
+    tool.lpszText = wide.data();
+    ::SendMessageW(impl_->tips, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&tool));
+  }
+}
+
+std::string Form2::ToolTipText(const win::Control& control) const {
+  auto it = impl_->tipTexts.find(control.hwnd());
+  return it == impl_->tipTexts.end() ? std::string() : it->second;
+}
+
+void Form2::Form_Load() {
+  SettingsStore& settings = program_.platform.settings;
+  Locale& locale = program_.platform.locale;
+  const NumberSeparators seps = UserSeparators(locale);
+
+  // 1-3. Topmost, skinned all over, rounded.
+  win::AlwaysOnTop(hwnd());
+  RECT client{};
+  ::GetClientRect(hwnd(), &client);
+  ::MoveWindow(Image8.hwnd(), 0, 0, client.right, client.bottom, TRUE);
+  win::RoundWindow(hwnd(), 15, 12);
+
+  // 4. Opacity, kept between runs. The slider takes 5 to 250; a saved value beyond that (only
+  // by editing the settings) is taken as the nearest end of the range.
+  iTransparent = ReadOpacity(settings, locale);
+  win::SetOpacity(hwnd(), iTransparent);
+  HScrollx.SetValue(std::clamp<int>(iTransparent, kOpacityMin, kOpacityMax));
+
+  // 5. First and Last name their step.
+  const std::string step = std::to_string(kFastStep);
+  impl_->tipTexts[Image6.hwnd()] = "Previous " + step + " Bars";
+  impl_->tipTexts[Image7.hwnd()] = "Next " + step + " Bars";
+  CreateToolTips();
+
+  // 6-8. Placed where it was left, or the first time near the bottom left of the screen.
+  WindowPositions& pos = program_.Positions;
+  pos.NavTop = settings.GetSetting(kSettingsApp, kSettingsSection, kNavTopKey, "0");
+  pos.NavLeft = settings.GetSetting(kSettingsApp, kSettingsSection, kNavLeftKey, "0");
+  if (pos.NavTop != "0") {
+    // Saved positions are 16-bit texts of twips; one beyond that range (a wide second screen)
+    // is taken as the nearest end of it.
+    auto twips = [&](const std::string& text) -> int {
+      try {
+        return ToInt16(text, seps);
+      } catch (const RuntimeError& e) {
+        if (e.Number() != err::kOverflow) throw;
+        return ParseNumber(text, seps) < 0 ? INT16_MIN : INT16_MAX;
+      }
+    };
+    const int top = twips(pos.NavTop);
+    const int left = twips(pos.NavLeft);
+    Move(left, top);
+  } else {
+    const double top =
+        double{win::ScreenHeightTwips()} - 2.5 * double{ToInt16(double(Height()))} - 500.0;
+    Move(100, static_cast<int>(top));
+    pos.NavTop = std::to_string(Top());
+    pos.NavLeft = std::to_string(Left());
+    settings.SaveSetting(kSettingsApp, kSettingsSection, kNavTopKey, pos.NavTop);
+    settings.SaveSetting(kSettingsApp, kSettingsSection, kNavLeftKey, pos.NavLeft);
+  }
+}
+
+void Form2::Form_Unload() {
+  program_.platform.settings.SaveSetting(kSettingsApp, kSettingsSection, kNavOpacityKey,
+                                         std::to_string(iTransparent));
+}
+
+void Form2::Form_MouseDown(int, int, float, float) { win::DragWindow(hwnd()); }
+void Form2::Image8_MouseDown(int, int, float, float) { win::DragWindow(hwnd()); }
+
+void Form2::HScrollx_Change() {
+  iTransparent = static_cast<int16_t>(HScrollx.Value());
+  win::SetOpacity(hwnd(), iTransparent);
+}
+void Form2::HScrollx_Scroll() { HScrollx_Change(); }
+
+void Form2::Image1_Click() { GotoNextDate(program_); }
+void Form2::Image2_Click() { GotoPreviousDate(program_); }
+void Form2::Image3_Click() { StartSimulation(*this); }
+void Form2::Image4_Click() { StopSimulation(program_); }
+
+void Form2::Image6_Click() {
+  FastRewind(program_);
+  int16_t ms = 5;
+  program_.platform.waiter.Delay(ms);
+}
+
+void Form2::Image7_Click() {
+  FastForward(program_);
+  int16_t ms = 5;
+  program_.platform.waiter.Delay(ms);
+}
+
+void Form2::Image5_Click() {
+  Program& program = program_; // this panel is unloaded on the way
+  SettingsStore& settings = program.platform.settings;
+  const std::string top = std::to_string(Top());
+  const std::string left = std::to_string(Left());
+  settings.SaveSetting(kSettingsApp, kSettingsSection, kNavTopKey, top);
+  settings.SaveSetting(kSettingsApp, kSettingsSection, kNavLeftKey, left);
+  win::SlideOut(hwnd(), top, left);
+  program.forms.Unload<Form2>();
+  program.forms.Unload<Form3>();
+  Form1& setup = program.forms.Get<Form1>();
+  setup.Show();
+  setup.ImgDonate.SetVisible(true);
+  KeepOnTop(program);
+  win::SlideIn(setup.hwnd(), program.Positions.Top, program.Positions.Left);
+  KeepOnTop(program);
+}
+
+void Form2::ShowStatus(const std::string& text) {
+  Label6.SetText(text.empty() ? kLoadingText : text);
+}
+
+// Every writer of the status line (this panel, the replay, the orders) sets the label's text;
+// the font is fitted to each new text here.
+LRESULT CALLBACK Form2::StatusLineProc(HWND wnd, UINT msg, WPARAM wp, LPARAM lp, UINT_PTR id,
+                                       DWORD_PTR data) {
+  if (msg == WM_NCDESTROY) {
+    ::RemoveWindowSubclass(wnd, &Form2::StatusLineProc, id);
+    return ::DefSubclassProc(wnd, msg, wp, lp);
+  }
+  if (msg != WM_SETTEXT) return ::DefSubclassProc(wnd, msg, wp, lp);
+  const LRESULT result = ::DefSubclassProc(wnd, msg, wp, lp);
+  const wchar_t* text = reinterpret_cast<const wchar_t*>(lp);
+  reinterpret_cast<Form2*>(data)->FitStatusFont(text != nullptr ? Narrow(text) : "");
+  return result;
+}
+
+// The status line keeps MS Sans Serif while the text fits the label; a longer bar line (or a
+// system whose MS Sans Serif is wider, as under Wine) gets the narrowest condensed face that
+// fits, so that the close is never cut off. The label's width is the design's.
+void Form2::FitStatusFont(const std::string& text) {
+  if (Label6.hwnd() == nullptr) return;
+  const std::wstring wide = Widen(text);
+  RECT box{};
+  ::GetClientRect(Label6.hwnd(), &box);
+  win::DeviceContext dc = win::DeviceContext::ForWindow(Label6.hwnd());
+  auto widthIn = [&](HFONT font) {
+    win::SelectedObject keep(dc.get(), font);
+    SIZE size{};
+    ::GetTextExtentPoint32W(dc.get(), wide.c_str(), static_cast<int>(wide.size()), &size);
+    return size.cx;
+  };
+  HFONT chosen = impl_->statusFont.get();
+  if (widthIn(chosen) > box.right) {
+    if (!impl_->condensedFont) impl_->condensedFont = CondensedStatusFont();
+    if (impl_->condensedFont) chosen = impl_->condensedFont.get();
+  }
+  if (chosen != reinterpret_cast<HFONT>(::SendMessageW(Label6.hwnd(), WM_GETFONT, 0, 0))) {
+    ::SendMessageW(Label6.hwnd(), WM_SETFONT, reinterpret_cast<WPARAM>(chosen), TRUE);
+  }
+}
+
+bool Form2::OnCommand(int id, int code, HWND) {
+  if (code != BN_CLICKED) return false;
+  switch (id) {
+    case ids::kImage1:
+      Image1_Click();
+      return true;
+    case ids::kImage2:
+      Image2_Click();
+      return true;
+    case ids::kImage3:
+      Image3_Click();
+      return true;
+    case ids::kImage4:
+      Image4_Click();
+      return true;
+    case ids::kImage5:
+      Image5_Click();
+      return true;
+    case ids::kImage6:
+      Image6_Click();
+      return true;
+    case ids::kImage7:
+      Image7_Click();
+      return true;
+    default:
+      return false;
+  }
+}
+
+bool Form2::OnMouseDown(win::MouseButton button, int x, int y) {
+  // The skin lets the mouse through to the window, so a press on either lands here.
+  const int b = button == win::MouseButton::kLeft ? 1 : button == win::MouseButton::kRight ? 2 : 4;
+  Image8_MouseDown(b, 0, static_cast<float>(x), static_cast<float>(y));
+  return true;
+}
+
+LRESULT Form2::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {
+  switch (msg) {
+    case WM_HSCROLL: {
+      HWND bar = reinterpret_cast<HWND>(lp);
+      if (bar == nullptr || bar != HScrollx.hwnd()) break;
+      if (!win::ApplyScroll(bar, wp, kOpacityMin, kOpacityMax)) return 0;
+      if (LOWORD(wp) == SB_THUMBTRACK) {
+        HScrollx_Scroll();
+      } else {
+        HScrollx_Change();
+      }
+      return 0;
+    }
+    case WM_CTLCOLORSTATIC: {
+      HDC dc = reinterpret_cast<HDC>(wp);
+      const bool status = reinterpret_cast<HWND>(lp) == Label6.hwnd();
+      ::SetTextColor(dc, kTextColour);
+      ::SetBkColor(dc, status ? kStripColour : kPanelColour);
+      return reinterpret_cast<LRESULT>(status ? impl_->stripBrush.get() : impl_->panelBrush.get());
+    }
+    default:
+      break;
+  }
+  return Form::HandleMessage(msg, wp, lp);
+}
+
+namespace {
+
+// The glyph of a replay button: triangles and bars in a 26 by 25 box.
+void DrawGlyph(HDC dc, int id, const RECT& box) {
+  const int cx = (box.left + box.right) / 2;
+  const int cy = (box.top + box.bottom) / 2;
+  auto triangle = [&](int tipX, int baseX) {
+    POINT pts[3] = {{baseX, cy - 5}, {baseX, cy + 5}, {tipX, cy}};
+    ::Polygon(dc, pts, 3);
+  };
+  auto bar = [&](int x) { ::Rectangle(dc, x, cy - 5, x + 3, cy + 6); };
+  switch (id) {
+    case ids::kImage6: // First: bar and two triangles left
+      bar(cx - 8);
+      triangle(cx - 5, cx + 1);
+      triangle(cx + 1, cx + 7);
+      break;
+    case ids::kImage2: // Previous
+      triangle(cx - 4, cx + 4);
+      break;
+    case ids::kImage3: // Play
+      triangle(cx + 5, cx - 3);
+      break;
+    case ids::kImage4: // Pause
+      bar(cx - 5);
+      bar(cx + 2);
+      break;
+    case ids::kImage1: // Next
+      triangle(cx + 4, cx - 4);
+      break;
+    case ids::kImage7: // Last: two triangles right and a bar
+      triangle(cx - 1, cx - 7);
+      triangle(cx + 5, cx - 1);
+      bar(cx + 5);
+      break;
+    default:
+      break;
+  }
+}
+
+} // namespace
+
+bool Form2::OnDrawItem(const DRAWITEMSTRUCT& item) {
+  HDC dc = item.hDC;
+  const RECT& r = item.rcItem;
+  if (item.CtlType == ODT_STATIC && item.CtlID == static_cast<UINT>(ids::kImage8)) {
+    if (impl_->skin) {
+      win::DeviceContext mem = win::DeviceContext::CompatibleWith(dc);
+      win::SelectedObject selected(mem.get(), impl_->skin.get());
+      BITMAP bm{};
+      ::GetObjectW(impl_->skin.get(), sizeof(bm), &bm);
+      ::SetStretchBltMode(dc, COLORONCOLOR);
+      ::StretchBlt(dc, 0, 0, r.right - r.left, r.bottom - r.top, mem.get(), 0, 0, bm.bmWidth,
+                   bm.bmHeight, SRCCOPY);
+    } else {
+      ::FillRect(dc, &r, impl_->panelBrush.get());
+    }
+    return true;
+  }
+  const int id = static_cast<int>(item.CtlID);
+  if (item.CtlType != ODT_BUTTON || !IsImageButton(id)) return false;
+
+  const bool pressed = (item.itemState & ODS_SELECTED) != 0;
+  RECT box = r;
+  ::FillRect(dc, &box, impl_->panelBrush.get());
+  if (pressed) ::OffsetRect(&box, 1, 1);
+  const COLORREF face = id == ids::kImage3   ? kPlayColour
+                        : id == ids::kImage4 ? kPauseColour
+                                             : kButtonColour;
+  win::Brush fill(::CreateSolidBrush(face));
+  win::Pen edge(::CreatePen(PS_SOLID, 1, kEdgeColour));
+  {
+    win::SelectedObject b(dc, fill.get());
+    win::SelectedObject p(dc, edge.get());
+    ::RoundRect(dc, box.left, box.top, box.right - (pressed ? 0 : 1),
+                box.bottom - (pressed ? 0 : 1), 8, 8);
+  }
+  if (id == ids::kImage5) {
+    ::SetBkMode(dc, TRANSPARENT);
+    ::SetTextColor(dc, RGB(255, 255, 255));
+    win::SelectedObject f(dc, impl_->buttonFont.get());
+    ::DrawTextW(dc, L"Close & Return", -1, &box,
+                DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
+    return true;
+  }
+  win::Brush white(::CreateSolidBrush(RGB(255, 255, 255)));
+  win::Pen none(::CreatePen(PS_NULL, 0, 0));
+  win::SelectedObject b(dc, white.get());
+  win::SelectedObject p(dc, none.get());
+  DrawGlyph(dc, id, box);
+  return true;
+}
+
+} // namespace ml

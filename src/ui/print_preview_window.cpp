@@ -1,0 +1,579 @@
+#include "ui/print_preview_window.h"
+
+#include <cderr.h>
+#include <commdlg.h>
+
+#include <cmath>
+
+#include "common/conversions.h"
+#include "common/runtime_error.h"
+#include "common/utf16.h"
+#include "desktop/screen.h"
+#include "desktop/window_looks.h"
+#include "results/bmp_file.h"
+#include "ui/clipboard.h"
+#include "ui/program.h"
+#include "ui/results_window.h"
+#include "ui/tooltips.h"
+
+namespace ml {
+
+namespace ids = graph2_ids;
+
+namespace {
+
+int Px(double twips, int twipsPerPixel) {
+  return static_cast<int>(std::lround(twips / twipsPerPixel));
+}
+
+std::string Description(const std::exception& e) {
+  if (const auto* rt = dynamic_cast<const RuntimeError*>(&e)) return rt->Description();
+  return e.what();
+}
+
+struct ScrollSteps {
+  int id, small, large;
+};
+constexpr ScrollSteps kSteps[] = {{ids::kHScroll2, 5, 25},
+                                  {ids::kChtscroll0, 5, 25},
+                                  {ids::kChtscroll1, 5, 25},
+                                  {ids::kHScroll1, 1, 1},
+                                  {ids::kVScroll1, 1, 1}};
+
+} // namespace
+
+// A plain child window of the preview: the page area, the page and the chart picture. It paints
+// its ground colour, and what its owner adds, and passes the mouse on while it holds it.
+class graph2::Pane : public win::Window {
+ public:
+  Pane(Dialogs& dialogs, COLORREF ground) : Window(dialogs), ground_(::CreateSolidBrush(ground)) {}
+  std::function<void(HDC)> paint;
+  std::function<void(int button, int x, int y)> down, move, up;
+
+ protected:
+  const wchar_t* ClassName() const override { return L"MarketloomPreviewPane"; }
+  HBRUSH ClassBackground() const override { return nullptr; }
+  LRESULT HandleMessage(UINT msg, WPARAM wp, LPARAM lp) override {
+    if (msg == WM_ERASEBKGND) {
+      RECT rc{};
+      ::GetClientRect(hwnd(), &rc);
+      ::FillRect(reinterpret_cast<HDC>(wp), &rc, ground_.get());
+      return 1;
+    }
+    return Window::HandleMessage(msg, wp, lp);
+  }
+  void OnPaint(HDC dc, const RECT&) override {
+    if (paint) paint(dc);
+  }
+  static int ButtonCode(win::MouseButton b) {
+    return b == win::MouseButton::kLeft ? 1 : b == win::MouseButton::kRight ? 2 : 4;
+  }
+  bool OnMouseDown(win::MouseButton b, int x, int y) override {
+    if (!down) return false;
+    ::SetCapture(hwnd());
+    down(ButtonCode(b), x, y);
+    return true;
+  }
+  bool OnMouseMove(int x, int y) override {
+    if (!move) return false;
+    move(0, x, y);
+    return true;
+  }
+  bool OnMouseUp(win::MouseButton b, int x, int y) override {
+    if (!up) return false;
+    if (::GetCapture() == hwnd()) ::ReleaseCapture();
+    up(ButtonCode(b), x, y);
+    return true;
+  }
+
+ private:
+  win::Brush ground_;
+};
+
+// The results window's chart. Each use touches the results window, which loads it (hidden, with
+// its load step) when it was closed meanwhile; its chht and chwd then continue from their last
+// values, as they would have on a window that was only unloaded.
+class graph2::ChartAccess : public PreviewChart {
+ public:
+  explicit ChartAccess(graph2& owner) : owner_(owner) { Remember(); }
+
+  void SetWidth(float twips) override { Results().MSChart1.SetWidth(twips); }
+  void SetHeight(float twips) override { Results().MSChart1.SetHeight(twips); }
+  double Width() override { return Results().MSChart1.Width(); }
+  double Height() override { return Results().MSChart1.Height(); }
+  int32_t& Chwd() override { return Results().chwd; }
+  int32_t& Chht() override { return Results().chht; }
+  void Recopy() override {
+    FrmResult& r = Results();
+    ClearClipboard(owner_.hwnd());
+    r.MSChart1.EditCopy();
+    owner_.TakeClipboardPicture();
+    Remember();
+  }
+
+ private:
+  FrmResult& Results() {
+    const bool fresh = owner_.program_.forms.IfLoaded<FrmResult>() == nullptr;
+    FrmResult& r = owner_.program_.forms.Get<FrmResult>();
+    if (fresh) {
+      r.chwd = chwd_;
+      r.chht = chht_;
+    }
+    return r;
+  }
+  void Remember() {
+    if (FrmResult* r = owner_.program_.forms.IfLoaded<FrmResult>()) {
+      chwd_ = r->chwd;
+      chht_ = r->chht;
+    }
+  }
+
+  graph2& owner_;
+  int32_t chwd_ = 0, chht_ = 0;
+};
+
+graph2::graph2(Program& program) : Form(program.platform.dialogs), program_(program) {}
+
+graph2::~graph2() = default;
+
+void graph2::CreateHidden() {
+  chart_ = std::make_unique<ChartAccess>(*this);
+  const int areaW = 583, areaH = 430, bar = 17;
+  const int panelTop = areaH + bar + 6;
+  const int panelH = 92;
+  const int clientW = areaW + bar;
+  const int clientH = panelTop + panelH + 6;
+
+  menu_ = ::CreateMenu();
+  HMENU options = ::CreatePopupMenu();
+  HMENU paper = ::CreatePopupMenu();
+  HMENU orient = ::CreatePopupMenu();
+  HMENU quality = ::CreatePopupMenu();
+  HMENU copies = ::CreatePopupMenu();
+  ::AppendMenuW(paper, MF_STRING, ids::kA4, L"A4");
+  ::AppendMenuW(orient, MF_STRING, ids::kOr1, L"Portrait/Landscape");
+  const wchar_t* qualities[] = {L"Low", L"Medium", L"High"};
+  for (int i = 0; i < 3; ++i) ::AppendMenuW(quality, MF_STRING, ids::kPq1First + i, qualities[i]);
+  for (int i = 0; i < 10; ++i) {
+    ::AppendMenuW(copies, MF_STRING, ids::kNoc1First + i, std::to_wstring(i + 1).c_str());
+  }
+  ::AppendMenuW(options, MF_POPUP, reinterpret_cast<UINT_PTR>(paper), L"Paper Size");
+  ::AppendMenuW(options, MF_POPUP, reinterpret_cast<UINT_PTR>(orient), L"Orientation");
+  ::AppendMenuW(options, MF_POPUP, reinterpret_cast<UINT_PTR>(quality), L"Print Quality");
+  ::AppendMenuW(options, MF_POPUP, reinterpret_cast<UINT_PTR>(copies), L"No Of Copies");
+  ::AppendMenuW(menu_, MF_POPUP, reinterpret_cast<UINT_PTR>(options), L"Options");
+
+  const DWORD style = WS_POPUP | WS_CAPTION | WS_SYSMENU;
+  const DWORD exStyle = WS_EX_TOOLWINDOW;
+  RECT outer{0, 0, clientW, clientH};
+  ::AdjustWindowRectEx(&outer, style, TRUE, exStyle);
+  Create(exStyle, L"PRINT PREVIEW", style, 60, 40, outer.right - outer.left,
+         outer.bottom - outer.top, nullptr, menu_);
+  // A tool window's menu bar may take more than one line: size the client area again.
+  RECT client{};
+  ::GetClientRect(hwnd(), &client);
+  if (client.bottom != clientH) {
+    RECT w{};
+    ::GetWindowRect(hwnd(), &w);
+    ::SetWindowPos(hwnd(), nullptr, 0, 0, w.right - w.left,
+                   w.bottom - w.top + clientH - client.bottom,
+                   SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+  }
+
+  font_.reset(::CreateFontW(-12, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET,
+                            OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, CLEARTYPE_QUALITY,
+                            DEFAULT_PITCH | FF_SWISS, L"Tahoma"));
+  HINSTANCE inst = ::GetModuleHandleW(nullptr);
+  auto child = [&](const wchar_t* cls, const wchar_t* text, DWORD st, int x, int y, int w, int h,
+                   int id) {
+    HWND c = ::CreateWindowExW(0, cls, text, WS_CHILD | WS_VISIBLE | st, x, y, w, h, hwnd(),
+                               reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), inst, nullptr);
+    ::SendMessageW(c, WM_SETFONT, reinterpret_cast<WPARAM>(font_.get()), FALSE);
+    return c;
+  };
+
+  // The page area, the page on it and the chart picture on the page.
+  Dialogs& d = dialogs();
+  pageArea_ = std::make_unique<Pane>(d, RGB(128, 128, 128));
+  pageArea_->Create(0, L"", WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN, 0, 0, areaW, areaH, hwnd(),
+                    reinterpret_cast<HMENU>(static_cast<INT_PTR>(ids::kPageArea)));
+  page_ = std::make_unique<Pane>(d, ::GetSysColor(COLOR_WINDOW));
+  page_->Create(0, L"", WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN, 0, 0, 1, 1, pageArea_->hwnd(),
+                reinterpret_cast<HMENU>(static_cast<INT_PTR>(ids::kPicture1)));
+  picture_ = std::make_unique<Pane>(d, RGB(255, 255, 255));
+  picture_->Create(0, L"", WS_CHILD | WS_VISIBLE, 0, 0, 1, 1, page_->hwnd(),
+                   reinterpret_cast<HMENU>(static_cast<INT_PTR>(ids::kPicture2)));
+  Picture1.Attach(page_->hwnd());
+  Picture2.Attach(picture_->hwnd());
+  picture_->paint = [this](HDC dc) {
+    const auto facts = ReadDib(pictureDib_);
+    if (!facts) return;
+    ::SetDIBitsToDevice(
+        dc, 0, 0, static_cast<DWORD>(facts->width), static_cast<DWORD>(std::abs(facts->height)), 0,
+        0, 0, static_cast<UINT>(std::abs(facts->height)), pictureDib_.data() + facts->pixelOffset,
+        reinterpret_cast<const BITMAPINFO*>(pictureDib_.data()), DIB_RGB_COLORS);
+  };
+  const int tx = win::TwipsPerPixelX(), ty = win::TwipsPerPixelY();
+  picture_->down = [this, tx, ty](int b, int x, int y) {
+    Picture2_MouseDown(b, 0, static_cast<float>(x * tx), static_cast<float>(y * ty));
+  };
+  picture_->move = [this, tx, ty](int b, int x, int y) {
+    Picture2_MouseMove(b, 0, static_cast<float>(x * tx), static_cast<float>(y * ty));
+  };
+  picture_->up = [this, tx, ty](int b, int x, int y) {
+    Picture2_MouseUp(b, 0, static_cast<float>(x * tx), static_cast<float>(y * ty));
+  };
+
+  VScroll1.Attach(child(L"SCROLLBAR", L"", SBS_VERT, areaW, 0, bar, areaH, ids::kVScroll1));
+  HScroll1.Attach(child(L"SCROLLBAR", L"", SBS_HORZ, 0, areaH, areaW, bar, ids::kHScroll1));
+
+  // The bottom panel.
+  Frame1.Attach(child(L"BUTTON", L"", BS_GROUPBOX, 4, panelTop, clientW - 8, panelH, ids::kFrame1));
+  Frame2.Attach(
+      child(L"BUTTON", L"ZOOM", BS_GROUPBOX, 12, panelTop + 10, 200, panelH - 18, ids::kFrame2));
+  HScroll2.Attach(child(L"SCROLLBAR", L"", SBS_HORZ, 22, panelTop + 40, 130, bar, ids::kHScroll2));
+  Label1.Attach(child(L"STATIC", L"", SS_LEFT, 160, panelTop + 41, 46, 16, ids::kLabel1));
+  Frame3.Attach(child(L"BUTTON", L"Chart Dim", BS_GROUPBOX, 220, panelTop + 10, 220, panelH - 18,
+                      ids::kFrame3));
+  Label2.Attach(child(L"STATIC", L"Height", SS_LEFT, 230, panelTop + 30, 50, 16, ids::kLabel2));
+  chtscroll[0].Attach(
+      child(L"SCROLLBAR", L"", SBS_HORZ, 282, panelTop + 29, 148, bar, ids::kChtscroll0));
+  Label3.Attach(child(L"STATIC", L"Width", SS_LEFT, 230, panelTop + 54, 50, 16, ids::kLabel3));
+  chtscroll[1].Attach(
+      child(L"SCROLLBAR", L"", SBS_HORZ, 282, panelTop + 53, 148, bar, ids::kChtscroll1));
+  cmdPrint.Attach(child(L"BUTTON", L"P&rint", BS_PUSHBUTTON | WS_TABSTOP, 456, panelTop + 28, 64,
+                        30, ids::kCmdPrint));
+  cmdcancel.Attach(child(L"BUTTON", L"&Cancel", BS_PUSHBUTTON | WS_TABSTOP, 526, panelTop + 28, 64,
+                         30, ids::kCmdcancel));
+
+  HWND tips = nullptr;
+  AddTooltip(tips, hwnd(), Picture2.hwnd(), "Drag and drop anywhere on the page");
+  AddTooltip(tips, hwnd(), cmdPrint.hwnd(), "Print");
+  AddTooltip(tips, hwnd(), cmdcancel.hwnd(), "Cancel");
+
+  for (HWND sb : {HScroll2.hwnd(), chtscroll[0].hwnd(), chtscroll[1].hwnd()}) {
+    ::SetScrollRange(sb, SB_CTL, 0, 100, FALSE);
+  }
+  ::SetScrollRange(HScroll1.hwnd(), SB_CTL, 0, 14, FALSE);
+  ::SetScrollRange(VScroll1.hwnd(), SB_CTL, 0, 14, FALSE);
+  ::SetScrollPos(chtscroll[0].hwnd(), SB_CTL, 25, TRUE);
+  ::SetScrollPos(chtscroll[1].hwnd(), SB_CTL, 25, TRUE);
+
+  SetMenuCheck(ids::kA4, true);
+  SetMenuCheck(ids::kOr1, true);
+  SetMenuCheck(ids::kPq1First + 1, true);
+  SetMenuCheck(ids::kNoc1First, true);
+}
+
+void graph2::SetMenuCheck(int id, bool on) {
+  ::CheckMenuItem(menu_, static_cast<UINT>(id), MF_BYCOMMAND | (on ? MF_CHECKED : MF_UNCHECKED));
+}
+
+bool graph2::MenuChecked(int id) const {
+  return (::GetMenuState(menu_, static_cast<UINT>(id), MF_BYCOMMAND) & MF_CHECKED) != 0;
+}
+
+void graph2::TakeClipboardPicture() {
+  pictureDib_ = ClipboardDib(hwnd());
+  const auto facts = ReadDib(pictureDib_);
+  pictureWidth_ = facts ? facts->width : 0;
+  pictureHeight_ = facts ? std::abs(facts->height) : 0;
+  if (picture_) {
+    ::SetWindowPos(picture_->hwnd(), nullptr, 0, 0, pictureWidth_, pictureHeight_,
+                   SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    ::InvalidateRect(picture_->hwnd(), nullptr, TRUE);
+  }
+}
+
+void graph2::ApplyLayout() {
+  const int tx = win::TwipsPerPixelX(), ty = win::TwipsPerPixelY();
+  ::SetWindowPos(page_->hwnd(), nullptr, Px(model_.PageLeft(), tx), Px(model_.PageTop(), ty),
+                 Px(model_.PageWidth(), tx), Px(model_.PageHeight(), ty),
+                 SWP_NOZORDER | SWP_NOACTIVATE);
+  ::SetWindowPos(picture_->hwnd(), nullptr, Px(model_.PictureLeft(), tx),
+                 Px(model_.PictureTop(), ty), pictureWidth_, pictureHeight_,
+                 SWP_NOZORDER | SWP_NOACTIVATE);
+  Label1.SetText(model_.ZoomText());
+}
+
+void graph2::Form_Load() {
+  win::AlwaysOnTop(hwnd());
+  TakeClipboardPicture();
+  ::SetScrollPos(HScroll2.hwnd(), SB_CTL, 50, TRUE);
+  model_.Load(*chart_);
+  ApplyLayout();
+}
+
+void graph2::HScroll2_Change() {
+  model_.ZoomChanged(HScroll2.Value(), *chart_);
+  ApplyLayout();
+}
+
+void graph2::chtscroll_Change(int Index) {
+  if (Index < 0 || Index > 1) return;
+  model_.SizeChanged(Index, chtscroll[static_cast<size_t>(Index)].Value(), *chart_);
+  ApplyLayout();
+}
+
+void graph2::Picture2_MouseDown(int, int, float X, float Y) { model_.MouseDown(X, Y); }
+
+void graph2::Picture2_MouseMove(int, int, float X, float Y) {
+  if (!model_.Dragging()) return;
+  model_.MouseMove(X, Y);
+  ApplyLayout();
+}
+
+void graph2::Picture2_MouseUp(int, int, float X, float Y) {
+  model_.MouseUp(X, Y);
+  ApplyLayout();
+}
+
+void graph2::HScroll1_Change() {
+  model_.PanH(HScroll1.Value());
+  ApplyLayout();
+}
+
+void graph2::VScroll1_Change() {
+  model_.PanV(VScroll1.Value());
+  ApplyLayout();
+}
+
+void graph2::or1_Click(int Index) {
+  if (Index != 0) return;
+  model_.ToggleOrientation();
+  SetMenuCheck(ids::kOr1, model_.PortraitChecked());
+  ApplyLayout();
+}
+
+void graph2::pq1_Click(int Index) {
+  if (Index < 0 || Index > 2) return;
+  for (int i = 0; i < 3; ++i) SetMenuCheck(ids::kPq1First + i, false);
+  SetMenuCheck(ids::kPq1First + Index, true);
+  model_.SetQuality(Index);
+}
+
+void graph2::noc1_Click(int Index) {
+  if (Index < 0 || Index > 9) return;
+  model_.SetCopies(Index);
+  for (int i = 0; i < 10; ++i) SetMenuCheck(ids::kNoc1First + i, false);
+  SetMenuCheck(ids::kNoc1First + Index, true);
+}
+
+void graph2::cmdPrint_Click() {
+  HScroll2.SetValue(100); // runs the zoom when the value changes
+  try {
+    PrintChart();
+  } catch (const std::exception& e) {
+    dialogs().ShowMessage(Description(e), mb::kOkOnly | mb::kExclamation);
+  }
+}
+
+void graph2::PrintChart() {
+  PrintJob job;
+  job.paperSize = kPaperA4;
+  job.orientation = model_.PrintOrientation();
+  job.quality = model_.PrintQualityCode();
+  job.copies = model_.CopyCount();
+  job.leftTwips = ToInt32(model_.PictureLeft());
+  job.topTwips = ToInt32(model_.PictureTop());
+  job.dib = ClipboardDib(hwnd());
+  if (!ReadDib(job.dib)) {
+    throw RuntimeError(481,
+                       "The clipboard holds no chart picture to print. Preview the chart again.");
+  }
+  printer(job);
+}
+
+void graph2::cmdcancel_Click() {
+  ClearClipboard(hwnd());
+  if (requestUnload) requestUnload();
+}
+
+void graph2::Scroll(HWND bar, int code) {
+  const int id = ::GetDlgCtrlID(bar);
+  int small = 1, large = 1;
+  for (const ScrollSteps& s : kSteps) {
+    if (s.id == id) {
+      small = s.small;
+      large = s.large;
+    }
+  }
+  int lo = 0, hi = 0;
+  ::GetScrollRange(bar, SB_CTL, &lo, &hi);
+  const int old = ::GetScrollPos(bar, SB_CTL);
+  int pos = old;
+  bool fire = false;
+  switch (code) {
+    case SB_LINELEFT:
+      pos -= small;
+      break;
+    case SB_LINERIGHT:
+      pos += small;
+      break;
+    case SB_PAGELEFT:
+      pos -= large;
+      break;
+    case SB_PAGERIGHT:
+      pos += large;
+      break;
+    case SB_LEFT:
+      pos = lo;
+      break;
+    case SB_RIGHT:
+      pos = hi;
+      break;
+    case SB_THUMBTRACK: {
+      SCROLLINFO si{};
+      si.cbSize = sizeof(si);
+      si.fMask = SIF_TRACKPOS;
+      ::GetScrollInfo(bar, SB_CTL, &si);
+      ::SetScrollPos(bar, SB_CTL, si.nTrackPos, TRUE);
+      return;
+    }
+    case SB_THUMBPOSITION:
+      fire = true; // the value was set by code or by the end of a drag
+      {
+        SCROLLINFO si{};
+        si.cbSize = sizeof(si);
+        si.fMask = SIF_POS;
+        ::GetScrollInfo(bar, SB_CTL, &si);
+        pos = si.nPos;
+      }
+      break;
+    default:
+      return;
+  }
+  pos = std::clamp(pos, lo, hi);
+  if (pos != old) {
+    ::SetScrollPos(bar, SB_CTL, pos, TRUE);
+    fire = true;
+  }
+  if (!fire) return;
+  switch (id) {
+    case ids::kHScroll2:
+      HScroll2_Change();
+      break;
+    case ids::kChtscroll0:
+      chtscroll_Change(0);
+      break;
+    case ids::kChtscroll1:
+      chtscroll_Change(1);
+      break;
+    case ids::kHScroll1:
+      HScroll1_Change();
+      break;
+    case ids::kVScroll1:
+      VScroll1_Change();
+      break;
+    default:
+      break;
+  }
+}
+
+LRESULT graph2::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {
+  if ((msg == WM_HSCROLL || msg == WM_VSCROLL) && lp != 0) {
+    try {
+      Scroll(reinterpret_cast<HWND>(lp), LOWORD(wp));
+    } catch (const std::exception& e) {
+      dialogs().ShowMessage(Description(e), mb::kOkOnly | mb::kExclamation);
+    }
+    return 0;
+  }
+  return Form::HandleMessage(msg, wp, lp);
+}
+
+bool graph2::OnCommand(int id, int code, HWND control) {
+  if (control == nullptr) { // a menu item
+    if (id == ids::kOr1) or1_Click(0);
+    if (id >= ids::kPq1First && id < ids::kPq1First + 3) pq1_Click(id - ids::kPq1First);
+    if (id >= ids::kNoc1First && id < ids::kNoc1First + 10) noc1_Click(id - ids::kNoc1First);
+    return true; // "A4" does nothing: the paper is always A4
+  }
+  if (code != BN_CLICKED) return false;
+  if (id == ids::kCmdPrint) {
+    cmdPrint_Click();
+    return true;
+  }
+  if (id == ids::kCmdcancel) {
+    cmdcancel_Click();
+    return true;
+  }
+  return false;
+}
+
+void DrawPrintPage(HDC dc, const PrintJob& job) {
+  const auto facts = ReadDib(job.dib);
+  if (!facts) throw RuntimeError(481, "Invalid picture");
+  const int dpiX = ::GetDeviceCaps(dc, LOGPIXELSX);
+  const int dpiY = ::GetDeviceCaps(dc, LOGPIXELSY);
+  const int offX = ::GetDeviceCaps(dc, PHYSICALOFFSETX);
+  const int offY = ::GetDeviceCaps(dc, PHYSICALOFFSETY);
+  const int rows = std::abs(facts->height);
+  const int widthTwips = facts->width * win::TwipsPerPixelX();
+  const int heightTwips = rows * win::TwipsPerPixelY();
+  ::SetStretchBltMode(dc, HALFTONE);
+  ::StretchDIBits(dc, ::MulDiv(job.leftTwips, dpiX, 1440) - offX,
+                  ::MulDiv(job.topTwips, dpiY, 1440) - offY, ::MulDiv(widthTwips, dpiX, 1440),
+                  ::MulDiv(heightTwips, dpiY, 1440), 0, 0, facts->width, rows,
+                  job.dib.data() + facts->pixelOffset,
+                  reinterpret_cast<const BITMAPINFO*>(job.dib.data()), DIB_RGB_COLORS, SRCCOPY);
+}
+
+void PrintOnDefaultPrinter(const PrintJob& job) {
+  PRINTDLGW pd{};
+  pd.lStructSize = sizeof(pd);
+  pd.Flags = PD_RETURNDEFAULT;
+  if (!::PrintDlgW(&pd)) {
+    const DWORD code = ::CommDlgExtendedError();
+    if (code == PDERR_NODEFAULTPRN || code == PDERR_NODEVICES) {
+      throw RuntimeError(482,
+                         "No printer is installed. Install a printer and make it the "
+                         "default printer, then print again.");
+    }
+    throw RuntimeError(
+        482, "The default printer cannot be reached (error " + std::to_string(code) + ").");
+  }
+  HDC dc = nullptr;
+  {
+    auto* names = static_cast<DEVNAMES*>(::GlobalLock(pd.hDevNames));
+    auto* mode = static_cast<DEVMODEW*>(::GlobalLock(pd.hDevMode));
+    if (names != nullptr && mode != nullptr) {
+      mode->dmPaperSize = static_cast<short>(job.paperSize);
+      mode->dmOrientation = static_cast<short>(job.orientation);
+      mode->dmPrintQuality = static_cast<short>(job.quality);
+      mode->dmFields |= DM_PAPERSIZE | DM_ORIENTATION | DM_PRINTQUALITY;
+      const auto* base = reinterpret_cast<const wchar_t*>(names);
+      dc = ::CreateDCW(base + names->wDriverOffset, base + names->wDeviceOffset, nullptr, mode);
+    }
+    if (names != nullptr) ::GlobalUnlock(pd.hDevNames);
+    if (mode != nullptr) ::GlobalUnlock(pd.hDevMode);
+    if (pd.hDevNames != nullptr) ::GlobalFree(pd.hDevNames);
+    if (pd.hDevMode != nullptr) ::GlobalFree(pd.hDevMode);
+  }
+  if (dc == nullptr) throw RuntimeError(482, "The default printer cannot be opened.");
+  DOCINFOW doc{};
+  doc.cbSize = sizeof(doc);
+  doc.lpszDocName = L"Portfolio Graph.";
+  bool ok = ::StartDocW(dc, &doc) > 0;
+  for (int copy = 0; ok && copy < job.copies; ++copy) {
+    ok = ::StartPage(dc) > 0;
+    if (!ok) break;
+    try {
+      DrawPrintPage(dc, job);
+    } catch (...) {
+      ::AbortDoc(dc);
+      ::DeleteDC(dc);
+      throw;
+    }
+    ok = ::EndPage(dc) > 0;
+  }
+  if (ok) {
+    ok = ::EndDoc(dc) > 0;
+  } else {
+    ::AbortDoc(dc);
+  }
+  ::DeleteDC(dc);
+  if (!ok) throw RuntimeError(482, "Printing failed.");
+}
+
+} // namespace ml

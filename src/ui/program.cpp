@@ -1,0 +1,7 @@
+#include "ui/program.h"
+
+namespace ml {
+
+void Forms::CollectGarbage() { graveyard_.clear(); }
+
+} // namespace ml

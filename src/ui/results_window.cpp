@@ -1,0 +1,507 @@
+#include "ui/results_window.h"
+
+#include <commctrl.h>
+#include <commdlg.h>
+
+#include <cstdio>
+#include <vector>
+
+#include "common/conversions.h"
+#include "common/runtime_error.h"
+#include "common/utf16.h"
+#include "desktop/screen.h"
+#include "desktop/window_looks.h"
+#include "portfoliodb/report_queries.h"
+#include "results/bmp_file.h"
+#include "ui/clipboard.h"
+#include "ui/print_preview_window.h"
+#include "ui/program.h"
+
+namespace ml {
+
+namespace ids = frm_result_ids;
+
+namespace {
+
+constexpr COLORREF kBackground = RGB(214, 224, 238);
+constexpr COLORREF kCaptionBlue = RGB(0, 0, 192);
+constexpr COLORREF kValueYellow = RGB(255, 255, 128);
+
+// The toolbar's captions by 1-based index; the even indexes are separators.
+constexpr const wchar_t* kButtonCaptions[] = {L"&Save As", L"&Preview", L"&Shadow", L"&No Shadow",
+                                              L"&Effect",  L"&Default", L"&Close"};
+constexpr int kButtonCount = 14;
+
+constexpr const char* kChartTypeItems[] = {"2D Bar",  "3D Bar",  "2D Line",
+                                           "2D Area", "3D Line", "3D Step"};
+
+// The description of a failure as the user sees it in a message box.
+std::string Description(const std::exception& e) {
+  if (const auto* rt = dynamic_cast<const RuntimeError*>(&e)) return rt->Description();
+  return e.what();
+}
+
+// Any key released in the chart type list's edit box reaches the form as Combo1_KeyUp.
+LRESULT CALLBACK ComboEditProc(HWND wnd, UINT msg, WPARAM wp, LPARAM lp, UINT_PTR, DWORD_PTR data) {
+  if (msg == WM_KEYUP) {
+    auto* form = reinterpret_cast<FrmResult*>(data);
+    const int shift = (::GetKeyState(VK_SHIFT) < 0 ? 1 : 0) |
+                      (::GetKeyState(VK_CONTROL) < 0 ? 2 : 0) |
+                      (::GetKeyState(VK_MENU) < 0 ? 4 : 0);
+    try {
+      form->Combo1_KeyUp(static_cast<int>(wp), shift);
+    } catch (const std::exception& e) {
+      form->dialogs().ShowMessage(Description(e), mb::kOkOnly);
+    }
+  }
+  return ::DefSubclassProc(wnd, msg, wp, lp);
+}
+
+void WriteFile(const std::string& path, const std::vector<uint8_t>& bytes) {
+  FILE* f = ::_wfopen(Widen(path).c_str(), L"wb");
+  if (f == nullptr) throw RuntimeError(75, "Path/File access error");
+  const size_t written = std::fwrite(bytes.data(), 1, bytes.size(), f);
+  const bool closed = std::fclose(f) == 0;
+  if (written != bytes.size() || !closed) throw RuntimeError(61, "Disk full");
+}
+
+} // namespace
+
+ResultDialogs Win32ResultDialogs() {
+  ResultDialogs d;
+  d.ShowSave = [](HWND owner, const std::string& filter, const std::string& defaultExt) {
+    // "Pictures (*.bmp)|*.bmp" becomes the dialog's pairs of NUL-terminated texts.
+    std::wstring pairs = Widen(filter);
+    for (auto& c : pairs) {
+      if (c == L'|') c = L'\0';
+    }
+    pairs.push_back(L'\0');
+    pairs.push_back(L'\0');
+    const std::wstring ext = Widen(defaultExt);
+    std::vector<wchar_t> file(32768, L'\0');
+    OPENFILENAMEW ofn{};
+    ofn.lStructSize = sizeof(ofn);
+    ofn.hwndOwner = owner;
+    ofn.lpstrFilter = pairs.c_str();
+    ofn.lpstrFile = file.data();
+    ofn.nMaxFile = static_cast<DWORD>(file.size());
+    ofn.lpstrDefExt = ext.c_str();
+    ofn.Flags = OFN_OVERWRITEPROMPT | OFN_PATHMUSTEXIST | OFN_HIDEREADONLY | OFN_NOCHANGEDIR;
+    if (!::GetSaveFileNameW(&ofn)) {
+      const DWORD code = ::CommDlgExtendedError();
+      if (code == 0) throw RuntimeError(kCancelError, "Cancel was selected.");
+      throw RuntimeError(static_cast<int>(code), "The Save As dialog could not be shown.");
+    }
+    return Narrow(file.data());
+  };
+  d.ShowColor = [](HWND owner) -> int32_t {
+    static COLORREF custom[16] = {};
+    CHOOSECOLORW cc{};
+    cc.lStructSize = sizeof(cc);
+    cc.hwndOwner = owner;
+    cc.lpCustColors = custom;
+    cc.Flags = CC_ANYCOLOR;
+    if (!::ChooseColorW(&cc)) {
+      const DWORD code = ::CommDlgExtendedError();
+      if (code == 0) throw RuntimeError(kCancelError, "Cancel was selected.");
+      throw RuntimeError(static_cast<int>(code), "The colour dialog could not be shown.");
+    }
+    return static_cast<int32_t>(cc.rgbResult & 0xFFFFFF);
+  };
+  return d;
+}
+
+FrmResult::FrmResult(Program& program)
+    : Form(program.platform.dialogs),
+      MSChart1(program.platform.dialogs),
+      dialogsPort(Win32ResultDialogs()),
+      program_(program) {}
+
+FrmResult::~FrmResult() = default;
+
+void FrmResult::CreateHidden() {
+  INITCOMMONCONTROLSEX icc{sizeof(icc), ICC_BAR_CLASSES | ICC_STANDARD_CLASSES};
+  ::InitCommonControlsEx(&icc);
+
+  const int tx = win::TwipsPerPixelX();
+  const int ty = win::TwipsPerPixelY();
+  const int frameW = 10575 / tx;
+  const int frameH = 8295 / ty;
+  const int margin = 8;
+  const int toolbarH = 30;
+  const int summaryTop = toolbarH + 6 + frameH + 8;
+  const int rowH = 24;
+  const int summaryH = 3 * rowH + 30;
+  const int clientW = frameW + 2 * margin;
+  const int clientH = summaryTop + summaryH + margin;
+
+  // No WS_CLIPCHILDREN: the group boxes are transparent and show the ground painted under them.
+  const DWORD style = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX;
+  RECT outer{0, 0, clientW, clientH};
+  ::AdjustWindowRectEx(&outer, style, FALSE, 0);
+  Create(0, L"", style, CW_USEDEFAULT, CW_USEDEFAULT, outer.right - outer.left,
+         outer.bottom - outer.top);
+
+  yellowBrush_.reset(::CreateSolidBrush(kValueYellow));
+  whiteBrush_.reset(::CreateSolidBrush(RGB(255, 255, 255)));
+  backgroundBrush_.reset(::CreateSolidBrush(kBackground));
+  font_.reset(::CreateFontW(-12, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET,
+                            OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, CLEARTYPE_QUALITY,
+                            DEFAULT_PITCH | FF_SWISS, L"Tahoma"));
+  boldFont_.reset(::CreateFontW(-12, 0, 0, 0, FW_BOLD, FALSE, FALSE, FALSE, DEFAULT_CHARSET,
+                                OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, CLEARTYPE_QUALITY,
+                                DEFAULT_PITCH | FF_SWISS, L"Tahoma"));
+  HINSTANCE inst = ::GetModuleHandleW(nullptr);
+  auto child = [&](const wchar_t* cls, const wchar_t* text, DWORD st, int x, int y, int w, int h,
+                   int id, HWND parent = nullptr) {
+    HWND c = ::CreateWindowExW(0, cls, text, WS_CHILD | WS_VISIBLE | st, x, y, w, h,
+                               parent ? parent : hwnd(),
+                               reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), inst, nullptr);
+    ::SendMessageW(c, WM_SETFONT, reinterpret_cast<WPARAM>(font_.get()), FALSE);
+    return c;
+  };
+
+  // The toolbar: captions only, no pictures.
+  const int comboW = 110;
+  const int swatch = 22;
+  Toolbar1.Attach(child(TOOLBARCLASSNAMEW, L"",
+                        TBSTYLE_FLAT | TBSTYLE_LIST | TBSTYLE_TOOLTIPS | CCS_NORESIZE |
+                            CCS_NODIVIDER | CCS_NOPARENTALIGN,
+                        0, 2, clientW - comboW - swatch - 3 * margin, toolbarH - 2,
+                        ids::kToolbar1));
+  ::SendMessageW(Toolbar1.hwnd(), TB_BUTTONSTRUCTSIZE, sizeof(TBBUTTON), 0);
+  ::SendMessageW(Toolbar1.hwnd(), TB_SETIMAGELIST, 0, 0);
+  ::SendMessageW(Toolbar1.hwnd(), TB_SETBITMAPSIZE, 0, MAKELPARAM(0, 0));
+  std::vector<TBBUTTON> buttons(kButtonCount);
+  for (int index = 1; index <= kButtonCount; ++index) {
+    TBBUTTON& b = buttons[static_cast<size_t>(index - 1)];
+    b.idCommand = ids::kFirstButton + index - 1;
+    if (index % 2 == 0) {
+      b.iBitmap = 4;
+      b.fsStyle = BTNS_SEP;
+    } else {
+      b.iBitmap = I_IMAGENONE;
+      b.fsState = TBSTATE_ENABLED;
+      b.fsStyle = BTNS_BUTTON | BTNS_AUTOSIZE | BTNS_SHOWTEXT;
+      b.iString = reinterpret_cast<INT_PTR>(kButtonCaptions[(index - 1) / 2]);
+    }
+  }
+  ::SendMessageW(Toolbar1.hwnd(), TB_ADDBUTTONSW, buttons.size(),
+                 reinterpret_cast<LPARAM>(buttons.data()));
+  ::SendMessageW(Toolbar1.hwnd(), TB_AUTOSIZE, 0, 0);
+
+  const int comboX = clientW - margin - swatch - 6 - comboW;
+  Combo1.Attach(child(L"COMBOBOX", L"", CBS_DROPDOWN | WS_VSCROLL | WS_TABSTOP, comboX, 4, comboW,
+                      200, ids::kCombo1));
+  for (const char* item : kChartTypeItems) Combo1.AddItem(item);
+  ::SetWindowTextW(Combo1.hwnd(), L"2D Line");
+  COMBOBOXINFO info{};
+  info.cbSize = sizeof(info);
+  if (::GetComboBoxInfo(Combo1.hwnd(), &info) && info.hwndItem != nullptr) {
+    ::SetWindowSubclass(info.hwndItem, ComboEditProc, 1, reinterpret_cast<DWORD_PTR>(this));
+  }
+  picCommonDialog.Attach(child(L"STATIC", L"", SS_NOTIFY | WS_BORDER, clientW - margin - swatch, 5,
+                               swatch, swatch - 2, ids::kPicCommonDialog));
+  SetSwatchColor(0x00C000);
+
+  Frame3.Attach(
+      child(L"STATIC", L"", WS_CLIPCHILDREN, margin, toolbarH + 6, frameW, frameH, ids::kFrame3));
+  MSChart1.CreateChild(Frame3.hwnd(), ids::kMSChart1, 0, 0, frameW, frameH);
+
+  // The summary.
+  const int gap = 10;
+  const int frame1W = (clientW - 2 * margin - gap) * 40 / 100;
+  const int frame2W = clientW - 2 * margin - gap - frame1W;
+  const int frame2X = margin + frame1W + gap;
+  Frame1.Attach(child(L"BUTTON", L" Summary ", BS_GROUPBOX, margin, summaryTop, frame1W, summaryH,
+                      ids::kFrame1));
+  Frame2.Attach(child(L"BUTTON", L" Trading Profit/Loss ", BS_GROUPBOX, frame2X, summaryTop,
+                      frame2W, summaryH, ids::kFrame2));
+  ::SendMessageW(Frame1.hwnd(), WM_SETFONT, reinterpret_cast<WPARAM>(boldFont_.get()), FALSE);
+  ::SendMessageW(Frame2.hwnd(), WM_SETFONT, reinterpret_cast<WPARAM>(boldFont_.get()), FALSE);
+
+  struct Cell {
+    win::Control* label;
+    const wchar_t* caption;
+    int x, row, captionW, valueW;
+  };
+  const int rowTop = summaryTop + 22;
+  const int x1 = margin + 8;
+  // The left column takes a little more than half of the frame, so that a whole date
+  // ("12/31/2023") fits beside its caption; the times and the interval need less.
+  const int left1 = frame1W / 2 + 12;
+  const int x1b = x1 + left1;
+  const int right1 = frame1W - 16 - left1 - 52;
+  const int x2 = frame2X + 8;
+  const Cell cells[] = {
+      {&lblSymbol, L"Symbol:", x1, 0, 66, left1 - 70},
+      {&lblInterval, L"Interval:", x1b, 0, 52, right1},
+      {&lblStartDate, L"Start Date:", x1, 1, 66, left1 - 70},
+      {&lblStartDateTime, L" Time:", x1b, 1, 52, right1},
+      {&lblEndDate, L"End Date:", x1, 2, 66, left1 - 70},
+      {&lblEndDateTime, L"Time:", x1b, 2, 52, right1},
+      {&lblLong, L"Long", x2, 0, 38, 78},
+      {&lblLongProfitLoss, L"Profit/Loss", x2 + 122, 0, 68, 70},
+      {&lblLongComm, L"Comm.", x2 + 266, 0, 44, frame2W - 16 - 266 - 44},
+      {&lblShort, L"Short", x2, 1, 38, 78},
+      {&lblShortProfitLoss, L"Profit/Loss", x2 + 122, 1, 68, 70},
+      {&lblShortComm, L"Comm.", x2 + 266, 1, 44, frame2W - 16 - 266 - 44},
+      {&lblTotalComm, L"Total Comm.:", x2, 2, 82, 78},
+      {&lblPortfolio, L"Portfolio:", x2 + 172, 2, 60, frame2W - 16 - 172 - 60},
+  };
+  int n = 0;
+  for (const Cell& c : cells) {
+    const int y = rowTop + c.row * rowH;
+    child(L"STATIC", c.caption, SS_LEFT | SS_CENTERIMAGE, c.x, y, c.captionW, rowH - 4,
+          ids::kFirstCaption + n);
+    c.label->Attach(child(L"STATIC", L"", SS_LEFT | SS_CENTERIMAGE | SS_NOPREFIX,
+                          c.x + c.captionW + 3, y, c.valueW - 3, rowH - 4, ids::kLblSymbol + n));
+    ++n;
+  }
+}
+
+void FrmResult::SetSwatchColor(int32_t color) {
+  swatchColor_ = color;
+  swatchBrush_.reset(::CreateSolidBrush(static_cast<COLORREF>(color) & 0xFFFFFF));
+  if (picCommonDialog.hwnd() != nullptr) ::InvalidateRect(picCommonDialog.hwnd(), nullptr, TRUE);
+}
+
+void FrmResult::Form_Load() {
+  win::AlwaysOnTop(hwnd());
+  RECT frame{};
+  ::GetClientRect(Frame3.hwnd(), &frame);
+  MSChart1.Move(0, 0, static_cast<double>(frame.right) * win::TwipsPerPixelX(),
+                static_cast<double>(frame.bottom) * win::TwipsPerPixelY());
+  ShowSummary();
+  ApplySeriesColor();
+}
+
+void FrmResult::ShowSummary() {
+  Combo1.SetListIndex(2); // its click applies the chart type at once
+  LoadSummary(program_.Db, program_.Summary);
+  const ReportSummary& s = program_.Summary;
+  const NumberSeparators seps = UserSeparators(program_.platform.locale);
+  lblSymbol.SetText(s.Symbol);
+  lblInterval.SetText(s.SymbolInterval);
+  lblStartDate.SetText(s.StartDate);
+  lblStartDateTime.SetText(s.StartTime);
+  lblEndDate.SetText(s.EndDate);
+  lblEndDateTime.SetText(s.EndTime);
+  lblLong.SetText(FloatText(s.TotalLAmount, seps));
+  lblLongProfitLoss.SetText(FloatText(s.TotalLRealised, seps));
+  lblLongComm.SetText(FloatText(s.LongComm, seps));
+  lblShort.SetText(FloatText(s.TotalSAmount, seps));
+  lblShortProfitLoss.SetText(FloatText(s.TotalSRealised, seps));
+  lblShortComm.SetText(FloatText(s.ShortComm, seps));
+  lblTotalComm.SetText(FloatText(s.TotalComm, seps));
+  lblPortfolio.SetText(FormatNumber(s.FinalPortfolio, GroupedFormat, seps));
+  LoadPortfolioChart();
+}
+
+void FrmResult::LoadPortfolioChart() {
+  std::vector<ChartRow> rows = LoadPortfolioChartRows(program_.Db);
+  if (rows.empty()) return; // the chart keeps what it showed
+  ChartModel& m = MSChart1.Model();
+  m.title = "Portfolio Graph.";
+  m.chartType = chart_type::k2dLine;
+  std::vector<std::string> labels;
+  std::vector<std::optional<double>> values;
+  labels.reserve(rows.size());
+  values.reserve(rows.size());
+  for (ChartRow& r : rows) {
+    labels.push_back(std::move(r.ActionDate));
+    values.push_back(r.Portfolio);
+  }
+  m.SetData(std::move(labels), std::move(values));
+  m.xAxisTitle = "Action Date";
+  m.yAxisTitle = "Portfolio";
+  MSChart1.Refresh();
+}
+
+void FrmResult::ApplyChartType() {
+  // Text typed into the box selects no entry, whatever the list last showed.
+  const int index = comboTyped_ ? -1 : Combo1.ListIndex();
+  const std::optional<int> code = ChartTypeOfListIndex(index);
+  if (!code) return;
+  MSChart1.Model().chartType = *code;
+  MSChart1.Refresh();
+}
+
+void FrmResult::ColorToRGB(int32_t color, int16_t& r, int16_t& g, int16_t& b) {
+  r = static_cast<int16_t>(color % 256);
+  g = static_cast<int16_t>((color / 256) % 256);
+  b = static_cast<int16_t>((color / 256) / 256);
+}
+
+void FrmResult::ApplySeriesColor() {
+  ColorToRGB(swatchColor_, red, green, blue);
+  auto part = [](int16_t v) { return static_cast<uint8_t>(std::clamp<int>(v, 0, 255)); };
+  MSChart1.Model().seriesColor = Rgb{part(red), part(green), part(blue)};
+  MSChart1.Refresh();
+}
+
+void FrmResult::SetChartShadow(int16_t mode) {
+  if (mode == 0) MSChart1.Model().shadowStyle = 1;
+  if (mode == 1) MSChart1.Model().shadowStyle = 0;
+  MSChart1.Refresh();
+}
+
+void FrmResult::SetWallEffect() {
+  MSChart1.Model().wallBrushStyle = 1;
+  MSChart1.Model().wallColor = Rgb{255, 255, 255};
+  MSChart1.Refresh();
+}
+
+void FrmResult::RestoreChartDefaults() { MSChart1.ToDefaults(); }
+
+void FrmResult::Combo1_Click() { ApplyChartType(); }
+void FrmResult::Combo1_KeyUp(int, int) { ApplyChartType(); }
+
+void FrmResult::picCommonDialog_Click() {
+  int32_t color = 0;
+  try {
+    color = dialogsPort.ShowColor(hwnd());
+  } catch (const RuntimeError& e) {
+    if (e.Number() == kCancelError) return;
+    dialogs().ShowMessage(
+        "Error " + std::to_string(e.Number()) + " selecting color.\r\n" + e.Description(),
+        mb::kOkOnly | mb::kExclamation, "Error");
+    return;
+  }
+  SetSwatchColor(color);
+  try {
+    ApplySeriesColor();
+  } catch (const std::exception&) {
+    // A failure while recolouring the chart is passed over; the swatch shows the choice.
+  }
+}
+
+void FrmResult::ShowFailure(const std::exception& e) {
+  dialogs().ShowMessage(Description(e), mb::kOkOnly);
+}
+
+void FrmResult::SaveChartAs() {
+  try {
+    std::string path;
+    try {
+      path = dialogsPort.ShowSave(hwnd(), "Pictures (*.bmp)|*.bmp", "bmp");
+    } catch (const RuntimeError& e) {
+      if (e.Number() == kCancelError) return;
+      throw;
+    }
+    if (path.empty()) return;
+    MSChart1.EditCopy();
+    WriteFile(path, BmpFileFromDib(ClipboardDib(hwnd())));
+    InsertRecord(program_.Db.Connection, kProfileTable,
+                 {{"[Profile Name]", DbValue::Text(path)},
+                  {"[Start Period]", DbValue::Text("01/01/06")},
+                  {"[End Period]", DbValue::Text("01/01/07")}});
+  } catch (const std::exception& e) {
+    ShowFailure(e);
+  }
+}
+
+void FrmResult::PreviewChart() {
+  try {
+    chht = ToInt32(MSChart1.Height());
+    chwd = ToInt32(MSChart1.Width());
+    ClearClipboard(hwnd());
+    MSChart1.EditCopy();
+    graph2& preview = program_.forms.Get<graph2>();
+    preview.Show();
+    ::SetForegroundWindow(preview.hwnd());
+  } catch (const std::exception& e) {
+    ShowFailure(e);
+  }
+}
+
+void FrmResult::Toolbar1_ButtonClick(int index) {
+  switch (index) {
+    case 1:
+      SaveChartAs();
+      break;
+    case 3:
+      PreviewChart();
+      break;
+    case 5:
+      SetChartShadow(0);
+      break;
+    case 7:
+      SetChartShadow(1);
+      break;
+    case 9:
+      SetWallEffect();
+      break;
+    case 11:
+      RestoreChartDefaults();
+      break;
+    case 13:
+      if (requestUnload) requestUnload();
+      break;
+    default:
+      break;
+  }
+}
+
+bool FrmResult::OnCommand(int id, int code, HWND) {
+  if (id >= ids::kFirstButton && id < ids::kFirstButton + kButtonCount) {
+    Toolbar1_ButtonClick(id - ids::kFirstButton + 1);
+    return true;
+  }
+  if (id == ids::kCombo1 && code == CBN_SELCHANGE) {
+    comboTyped_ = false;
+    Combo1_Click();
+    return true;
+  }
+  if (id == ids::kCombo1 && code == CBN_EDITCHANGE) {
+    comboTyped_ = true;
+    return true;
+  }
+  if (id == ids::kPicCommonDialog && code == STN_CLICKED) {
+    picCommonDialog_Click();
+    return true;
+  }
+  return false;
+}
+
+bool FrmResult::OnNotify(const NMHDR& header, LRESULT&) {
+  // The command buttons' tooltips, in the order of the buttons.
+  static constexpr const wchar_t* kTips[] = {
+      L"Save As", L"Preview", L"Shadow", L"No Shadow", L"Effect", L"Restore Default", L"Close"};
+  if (header.code != TBN_GETINFOTIPW) return false;
+  auto& tip = const_cast<NMTBGETINFOTIPW&>(reinterpret_cast<const NMTBGETINFOTIPW&>(header));
+  const int index = tip.iItem - ids::kFirstButton + 1;
+  if (index >= 1 && index <= kButtonCount && index % 2 == 1 && tip.pszText != nullptr) {
+    ::lstrcpynW(tip.pszText, kTips[(index - 1) / 2], tip.cchTextMax);
+  }
+  return true;
+}
+
+LRESULT FrmResult::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {
+  if (msg == WM_CTLCOLORSTATIC || msg == WM_CTLCOLORBTN) {
+    HDC dc = reinterpret_cast<HDC>(wp);
+    const int id = ::GetDlgCtrlID(reinterpret_cast<HWND>(lp));
+    if (id == ids::kPicCommonDialog) return reinterpret_cast<LRESULT>(swatchBrush_.get());
+    if (id == ids::kFrame3) return reinterpret_cast<LRESULT>(whiteBrush_.get());
+    if (id >= ids::kLblSymbol && id <= ids::kLblPortfolio) {
+      ::SetBkColor(dc, kValueYellow);
+      ::SetTextColor(dc, RGB(0, 0, 0));
+      return reinterpret_cast<LRESULT>(yellowBrush_.get());
+    }
+    ::SetBkColor(dc, kBackground);
+    ::SetTextColor(
+        dc, id >= ids::kFirstCaption && id < ids::kFirstButton ? kCaptionBlue : RGB(0, 0, 96));
+    return reinterpret_cast<LRESULT>(backgroundBrush_.get());
+  }
+  if (msg == WM_ERASEBKGND) {
+    RECT rc{};
+    ::GetClientRect(hwnd(), &rc);
+    ::FillRect(reinterpret_cast<HDC>(wp), &rc, backgroundBrush_.get());
+    return 1;
+  }
+  return Form::HandleMessage(msg, wp, lp);
+}
+
+void FrmResult::OnPaint(HDC, const RECT&) {}
+
+} // namespace ml

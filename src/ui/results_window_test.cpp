@@ -1,0 +1,269 @@
+#include "ui/results_window.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
+
+#include "results/bmp_file.h"
+#include "ui/clipboard.h"
+#include "ui/print_preview_window.h"
+#include "ui/results_window_test_support.h"
+
+namespace ml {
+namespace {
+
+using test::ResultsTest;
+
+std::vector<std::string> ProfileRows(PortfolioDb& db) {
+  std::vector<std::string> rows;
+  auto q =
+      OpenRecordset(db.Recordset, db.Connection,
+                    "select [Profile Name], [Start Period], [End Period] from Portfolio_Profile");
+  for (; !db.Recordset.Eof(); db.Recordset.MoveNext()) {
+    rows.push_back(db.Recordset.FieldText(0) + "|" + db.Recordset.FieldText(1) + "|" +
+                   db.Recordset.FieldText(2));
+  }
+  return rows;
+}
+
+TEST_F(ResultsTest, EmptyTableShowsEmptyFiguresAndTheInitialChartAndOpensAgain) {
+  FrmResult& f = Results();
+  EXPECT_FALSE(f.Visible());
+  EXPECT_EQ(f.Combo1.ListIndex(), 2);
+  EXPECT_EQ(f.Combo1.Text(), "2D Line");
+  EXPECT_EQ(f.MSChart1.Model().chartType, chart_type::k2dLine);
+  EXPECT_FALSE(f.MSChart1.Model().hasData);
+  for (win::Control* c : {&f.lblSymbol, &f.lblInterval, &f.lblStartDate, &f.lblStartDateTime,
+                          &f.lblEndDate, &f.lblEndDateTime, &f.lblPortfolio}) {
+    EXPECT_EQ(c->Text(), "");
+  }
+  for (win::Control* c : {&f.lblLong, &f.lblLongProfitLoss, &f.lblLongComm, &f.lblShort,
+                          &f.lblShortProfitLoss, &f.lblShortComm, &f.lblTotalComm}) {
+    EXPECT_EQ(c->Text(), "0");
+  }
+  EXPECT_EQ(f.SwatchColor(), 0x00C000);
+  EXPECT_EQ(f.red, 0);
+  EXPECT_EQ(f.green, 192);
+  EXPECT_EQ(f.blue, 0);
+  EXPECT_EQ(f.MSChart1.Model().seriesColor, (Rgb{0, 192, 0}));
+  EXPECT_EQ(::GetWindowLongW(f.hwnd(), GWL_EXSTYLE) & WS_EX_TOPMOST, WS_EX_TOPMOST);
+  EXPECT_DOUBLE_EQ(f.MSChart1.Width(), 10575);
+  EXPECT_DOUBLE_EQ(f.MSChart1.Height(), 8295);
+
+  f.Toolbar1_ButtonClick(13); // Close
+  EXPECT_EQ(program.forms.IfLoaded<FrmResult>(), nullptr);
+  InsertReplay();
+  FrmResult& again = Results(); // queries afresh
+  EXPECT_EQ(again.lblSymbol.Text(), "PTT");
+  EXPECT_TRUE(again.MSChart1.Model().hasData);
+  EXPECT_TRUE(tp.dialogs.boxes.empty());
+}
+
+TEST_F(ResultsTest, SummaryLabelsAndChartRowsInTimeOrder) {
+  InsertReplay();
+  FrmResult& f = Results();
+  EXPECT_EQ(f.lblSymbol.Text(), "PTT");
+  EXPECT_EQ(f.lblInterval.Text(), "-1");
+  EXPECT_EQ(f.lblStartDate.Text(), "11/7/2005");
+  EXPECT_EQ(f.lblStartDateTime.Text(), "10:00:00");
+  EXPECT_EQ(f.lblEndDate.Text(), "1/10/2006");
+  EXPECT_EQ(f.lblEndDateTime.Text(), "14:30:00");
+  EXPECT_EQ(f.lblLong.Text(), "2");
+  EXPECT_EQ(f.lblLongProfitLoss.Text(), "50");
+  EXPECT_EQ(f.lblLongComm.Text(), "30");
+  EXPECT_EQ(f.lblShort.Text(), "1");
+  EXPECT_EQ(f.lblShortProfitLoss.Text(), "-12.25");
+  EXPECT_EQ(f.lblShortComm.Text(), "15.5");
+  EXPECT_EQ(f.lblTotalComm.Text(), "45.5");
+  EXPECT_EQ(f.lblPortfolio.Text(), "1,003,687"); // grouped, rounded half away from zero
+
+  const ChartModel& m = f.MSChart1.Model();
+  EXPECT_EQ(m.title, "Portfolio Graph.");
+  EXPECT_EQ(m.xAxisTitle, "Action Date");
+  EXPECT_EQ(m.yAxisTitle, "Portfolio");
+  EXPECT_EQ(m.chartType, chart_type::k2dLine);
+  // Only the rows with a balance point, by date: "12/1/2005" sorts before "7/11/2005" as text.
+  ASSERT_EQ(m.rowLabels.size(), 2u);
+  EXPECT_EQ(m.rowLabels[0], "01-Dec-05 11:30");
+  EXPECT_EQ(m.rowLabels[1], "10-Jan-06 14:30");
+  EXPECT_EQ(m.values[0], 1004940.0);
+  EXPECT_EQ(m.values[1], 1003686.5);
+}
+
+TEST_F(ResultsTest, ChartTypeListToolbarLookButtons) {
+  InsertReplay();
+  FrmResult& f = Results();
+  const std::pair<int, int> items[] = {{0, 1}, {1, 0}, {2, 3}, {3, 5}, {4, 2}, {5, 6}};
+  for (const auto& [index, code] : items) {
+    f.Combo1.SetListIndex(index); // the list's click applies it
+    EXPECT_EQ(f.MSChart1.Model().chartType, code) << index;
+  }
+  // The user types into the list's box: each key's release applies the (missing) selection.
+  COMBOBOXINFO info{};
+  info.cbSize = sizeof(info);
+  ASSERT_TRUE(::GetComboBoxInfo(f.Combo1.hwnd(), &info));
+  ::SendMessageW(info.hwndItem, EM_SETSEL, 0, -1);
+  for (wchar_t c : std::wstring(L"Pie")) {
+    ::SendMessageW(info.hwndItem, WM_CHAR, c, 0);
+    ::SendMessageW(info.hwndItem, WM_KEYUP, ::VkKeyScanW(c) & 0xFF, 0);
+  }
+  EXPECT_EQ(f.Combo1.Text(), "Pie");
+  EXPECT_EQ(f.MSChart1.Model().chartType, chart_type::k3dStep); // typed text changes nothing
+
+  // The toolbar's buttons, through the window as a click would come.
+  auto click = [&](int index) {
+    ::SendMessageW(f.hwnd(), WM_COMMAND, MAKEWPARAM(frm_result_ids::kFirstButton + index - 1, 0),
+                   reinterpret_cast<LPARAM>(f.Toolbar1.hwnd()));
+  };
+  click(5);
+  EXPECT_EQ(f.MSChart1.Model().shadowStyle, 1);
+  click(7);
+  EXPECT_EQ(f.MSChart1.Model().shadowStyle, 0);
+  click(5);
+  click(9);
+  EXPECT_EQ(f.MSChart1.Model().wallBrushStyle, 1);
+  EXPECT_EQ(f.MSChart1.Model().wallColor, (Rgb{255, 255, 255}));
+  for (int separator = 2; separator <= 14; separator += 2) click(separator);
+  f.SetChartShadow(7); // any other mode does nothing
+  EXPECT_EQ(f.MSChart1.Model().shadowStyle, 1);
+  click(11); // Default
+  EXPECT_EQ(f.MSChart1.Model().shadowStyle, 0);
+  EXPECT_EQ(f.MSChart1.Model().wallBrushStyle, 0);
+  EXPECT_EQ(f.MSChart1.Model().chartType, ChartModel::kDefaultType);
+  EXPECT_EQ(f.Combo1.Text(), "Pie"); // the list keeps what it shows
+  EXPECT_EQ(f.MSChart1.Model().rowLabels.size(), 2u);
+  EXPECT_EQ(f.SwatchColor(), 0x00C000);
+  f.Combo1.SetListIndex(3); // a selection after typing applies again
+  EXPECT_EQ(f.MSChart1.Model().chartType, chart_type::k2dArea);
+  EXPECT_TRUE(tp.dialogs.boxes.empty());
+}
+
+TEST_F(ResultsTest, ColourChoiceCancelAndFailure) {
+  FrmResult& f = Results();
+  chosenColor = 0x123456;
+  f.picCommonDialog_Click();
+  EXPECT_EQ(f.SwatchColor(), 0x123456);
+  EXPECT_EQ(f.red, 0x56);
+  EXPECT_EQ(f.green, 0x34);
+  EXPECT_EQ(f.blue, 0x12);
+  EXPECT_EQ(f.MSChart1.Model().seriesColor, (Rgb{0x56, 0x34, 0x12}));
+
+  colorError = RuntimeError(kCancelError, "Cancel was selected.");
+  f.picCommonDialog_Click();
+  EXPECT_TRUE(tp.dialogs.boxes.empty());
+  EXPECT_EQ(f.SwatchColor(), 0x123456);
+
+  colorError = RuntimeError(4, "The colour dialog could not be shown.");
+  f.picCommonDialog_Click();
+  ASSERT_EQ(tp.dialogs.boxes.size(), 1u);
+  EXPECT_EQ(tp.dialogs.boxes[0].text,
+            "Error 4 selecting color.\r\nThe colour dialog could not be shown.");
+  EXPECT_EQ(tp.dialogs.boxes[0].style, mb::kOkOnly | mb::kExclamation);
+  EXPECT_EQ(tp.dialogs.boxes[0].title, "Error");
+  EXPECT_EQ(f.SwatchColor(), 0x123456);
+
+  f.Toolbar1_ButtonClick(13);
+  EXPECT_EQ(Results().SwatchColor(), 0x00C000); // a new opening brings back green
+
+  struct Case {
+    int32_t color;
+    int16_t r, g, b;
+  };
+  for (const Case& c : {Case{0, 0, 0, 0}, Case{0xFFFFFF, 255, 255, 255}, Case{0x00C000, 0, 192, 0},
+                        Case{-1, -1, 0, 0}, Case{INT32_MAX, 255, 255, 32767}}) {
+    int16_t r = 9, g = 9, b = 9;
+    FrmResult::ColorToRGB(c.color, r, g, b);
+    EXPECT_EQ(r, c.r) << c.color;
+    EXPECT_EQ(g, c.g) << c.color;
+    EXPECT_EQ(b, c.b) << c.color;
+  }
+}
+
+TEST_F(ResultsTest, SaveAsWritesABitmapAndOnePictureRow) {
+  InsertReplay();
+  FrmResult& f = Results();
+  savePath = (dir.Path() / "Nick's chart.bmp").string(); // an apostrophe is only a character
+  f.Toolbar1_ButtonClick(1);
+  EXPECT_TRUE(tp.dialogs.boxes.empty());
+  ASSERT_EQ(filters.size(), 1u);
+  EXPECT_EQ(filters[0], "Pictures (*.bmp)|*.bmp/bmp");
+
+  std::ifstream in(dir.Path() / "Nick's chart.bmp", std::ios::binary);
+  const std::vector<uint8_t> file{std::istreambuf_iterator<char>(in), {}};
+  ASSERT_GT(file.size(), 54u);
+  EXPECT_EQ(file[0], 'B');
+  EXPECT_EQ(file[1], 'M');
+  const auto facts = ReadDib(std::vector<uint8_t>(file.begin() + 14, file.end()));
+  ASSERT_TRUE(facts);
+  EXPECT_EQ(facts->width, 705);
+  EXPECT_EQ(facts->height, 553);
+  EXPECT_EQ(file.size(), 14u + facts->pixelOffset + facts->imageSize);
+  // The file is the chart's picture that Save As left on the clipboard.
+  EXPECT_EQ(ClipboardDib(f.hwnd()), std::vector<uint8_t>(file.begin() + 14, file.end()));
+
+  EXPECT_EQ(ProfileRows(program.Db), std::vector<std::string>{savePath + "|01/01/06|01/01/07"});
+
+  savePath.clear(); // Cancel: nothing written, no message
+  f.SaveChartAs();
+  EXPECT_TRUE(tp.dialogs.boxes.empty());
+  EXPECT_EQ(ProfileRows(program.Db).size(), 1u);
+
+  savePath = (dir.Path() / "missing" / "x.bmp").string();
+  f.SaveChartAs();
+  ASSERT_EQ(tp.dialogs.boxes.size(), 1u);
+  EXPECT_EQ(tp.dialogs.boxes[0].text, "Path/File access error");
+  EXPECT_EQ(tp.dialogs.boxes[0].style, mb::kOkOnly);
+  EXPECT_EQ(tp.dialogs.boxes[0].title, "Marketloom");
+  EXPECT_EQ(ProfileRows(program.Db).size(), 1u);
+
+  program.Db.Connection.Close(); // the picture stays when the row fails
+  savePath = (dir.Path() / "kept.bmp").string();
+  f.SaveChartAs();
+  ASSERT_EQ(tp.dialogs.boxes.size(), 2u);
+  EXPECT_TRUE(std::filesystem::exists(dir.Path() / "kept.bmp"));
+}
+
+TEST_F(ResultsTest, ChartPictureGoesToTheClipboardAsADib) {
+  InsertReplay();
+  FrmResult& f = Results();
+  ClearClipboard(f.hwnd());
+  EXPECT_TRUE(ClipboardDib(f.hwnd()).empty());
+  f.MSChart1.EditCopy();
+  const std::vector<uint8_t> dib = ClipboardDib(f.hwnd());
+  EXPECT_EQ(dib, f.MSChart1.PictureDib());
+  const auto facts = ReadDib(dib);
+  ASSERT_TRUE(facts);
+  EXPECT_EQ(facts->bitCount, 24);
+  EXPECT_EQ(facts->width, 705);
+  // The clipboard offers it as a bitmap too, with the same size.
+  ASSERT_TRUE(::OpenClipboard(f.hwnd()));
+  HBITMAP bmp = static_cast<HBITMAP>(::GetClipboardData(CF_BITMAP));
+  BITMAP info{};
+  if (bmp != nullptr) ::GetObjectW(bmp, sizeof(info), &info);
+  ::CloseClipboard();
+  EXPECT_EQ(info.bmWidth, 705);
+  EXPECT_EQ(info.bmHeight, 553);
+}
+
+TEST_F(ResultsTest, PreviewMeasuresTheChartAndOpensThePreviewOnce) {
+  InsertReplay();
+  FrmResult& f = Results();
+  f.Toolbar1_ButtonClick(3);
+  EXPECT_TRUE(tp.dialogs.boxes.empty());
+  EXPECT_EQ(f.chht, 8295);
+  EXPECT_EQ(f.chwd, 10575);
+  graph2* preview = program.forms.IfLoaded<graph2>();
+  ASSERT_NE(preview, nullptr);
+  EXPECT_TRUE(preview->Visible());
+  EXPECT_EQ(preview->Model().Zoom(), 50);
+  preview->HScroll2.SetValue(80);
+  f.PreviewChart(); // brings it forward; its load does not run again
+  EXPECT_EQ(program.forms.IfLoaded<graph2>(), preview);
+  EXPECT_EQ(preview->Model().Zoom(), 80);
+  EXPECT_EQ(f.chwd, 10575 * 8 / 10); // the size the preview gave the chart
+  program.forms.Unload<graph2>();
+}
+
+} // namespace
+} // namespace ml

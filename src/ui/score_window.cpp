@@ -1,0 +1,142 @@
+#include "ui/score_window.h"
+
+#include <wininet.h>
+
+#include "common/conversions.h"
+#include "common/runtime_error.h"
+#include "common/utf16.h"
+#include "desktop/handles.h"
+#include "results/score_url.h"
+#include "ui/program.h"
+#include "ui/tooltips.h"
+
+namespace ml {
+
+namespace ids = frm_score_ids;
+
+namespace {
+
+constexpr COLORREF kPanel = RGB(24, 40, 88);
+
+// Closes a WinINet handle on every path.
+struct InetHandle {
+  HINTERNET h;
+  ~InetHandle() {
+    if (h != nullptr) ::InternetCloseHandle(h);
+  }
+};
+
+} // namespace
+
+std::string WinInetGet(const std::string& url) {
+  InetHandle session{
+      ::InternetOpenW(L"Marketloom", INTERNET_OPEN_TYPE_PRECONFIG, nullptr, nullptr, 0)};
+  if (session.h == nullptr) throw RuntimeError(35750, "The network is not available.");
+  // The request blocks the window; it must not do so for long.
+  DWORD timeout = 10000;
+  ::InternetSetOptionW(session.h, INTERNET_OPTION_CONNECT_TIMEOUT, &timeout, sizeof(timeout));
+  ::InternetSetOptionW(session.h, INTERNET_OPTION_RECEIVE_TIMEOUT, &timeout, sizeof(timeout));
+  ::InternetSetOptionW(session.h, INTERNET_OPTION_SEND_TIMEOUT, &timeout, sizeof(timeout));
+  InetHandle request{::InternetOpenUrlW(
+      session.h, Widen(url).c_str(), nullptr, 0,
+      INTERNET_FLAG_RELOAD | INTERNET_FLAG_NO_CACHE_WRITE | INTERNET_FLAG_NO_UI, 0)};
+  if (request.h == nullptr) {
+    throw RuntimeError(35754, "The score server cannot be reached.");
+  }
+  std::string body;
+  char buf[4096];
+  DWORD got = 0;
+  while (::InternetReadFile(request.h, buf, sizeof(buf), &got) && got > 0) body.append(buf, got);
+  return body;
+}
+
+frmScore::frmScore(Program& program) : Form(program.platform.dialogs), program_(program) {}
+frmScore::~frmScore() = default;
+
+void frmScore::CreateHidden() {
+  const int w = 666, h = 605;
+  Create(0, L"URL Management", WS_POPUP, 100, 60, w, h);
+  panelBrush_.reset(::CreateSolidBrush(kPanel));
+  HINSTANCE inst = ::GetModuleHandleW(nullptr);
+  HFONT font = static_cast<HFONT>(::GetStockObject(DEFAULT_GUI_FONT));
+  auto child = [&](const wchar_t* cls, const wchar_t* text, DWORD st, int x, int y, int cw, int ch,
+                   int id, DWORD ex = 0) {
+    HWND c = ::CreateWindowExW(ex, cls, text, WS_CHILD | WS_VISIBLE | st, x, y, cw, ch, hwnd(),
+                               reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), inst, nullptr);
+    ::SendMessageW(c, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
+    return c;
+  };
+  Image1.Attach(child(L"STATIC", L"", SS_ETCHEDFRAME, 8, 8, 48, 48, ids::kImage1));
+  Image5.Attach(child(L"BUTTON", L"Close", BS_PUSHBUTTON, w - 76 - 8, 8, 76, 13 + 6, ids::kImage5));
+  HWND tips = nullptr;
+  AddTooltip(tips, hwnd(), Image5.hwnd(), "Close Program");
+  Frame2.Attach(child(L"BUTTON", L"Top 10 score", BS_GROUPBOX, 40, 80, 360, 440, ids::kFrame2));
+  List1.Attach(child(L"LISTBOX", L"", WS_VSCROLL | LBS_NOINTEGRALHEIGHT, 52, 104, 336, 402,
+                     ids::kList1, WS_EX_CLIENTEDGE));
+  Label3.Attach(child(L"STATIC", L"Last Score", SS_LEFT, 430, 100, 180, 18, ids::kLabel3));
+  txtScore.Attach(child(L"EDIT", L"", ES_AUTOHSCROLL | ES_READONLY, 430, 120, 180, 22,
+                        ids::kTxtScore, WS_EX_CLIENTEDGE));
+  Label4.Attach(child(L"STATIC", L"Your Name", SS_LEFT, 430, 160, 180, 18, ids::kLabel4));
+  txtName.Attach(child(L"EDIT", L"", ES_AUTOHSCROLL | WS_TABSTOP, 430, 180, 180, 22, ids::kTxtName,
+                       WS_EX_CLIENTEDGE));
+  btnSend.Attach(child(L"BUTTON", L"&Send Score", BS_PUSHBUTTON | WS_TABSTOP, 430, 220, 100, 28,
+                       ids::kBtnSend));
+  Label1.Attach(child(L"STATIC", L"", SS_GRAYRECT, 0, h - 4, w, 4, ids::kLabel1));
+  Label2.Attach(child(L"STATIC", L"", SS_GRAYRECT, w - 4, 0, 4, h, ids::kLabel2));
+}
+
+void frmScore::Form_Load() {
+  txtScore.SetText(FloatText(program_.Book.Equity, UserSeparators(program_.platform.locale)));
+}
+
+void frmScore::btnSend_Click() {
+  const ReplayState& r = program_.Replay;
+  if (!ShouldSendScore(r.StartDateText, r.CurrentDateText)) return;
+  try {
+    const std::string base = program_.platform.settings.GetSetting(
+        "Marketloom", "Settings", kScoreServerKey, kDefaultScoreServer);
+    Inet1(ScoreUrl(base, txtName.Text(), txtScore.Text(), r.Symbol, r.StartDateText,
+                   r.CurrentDateText));
+  } catch (const std::exception&) {
+    // The score service's outcome is not shown: no network, no server, an error reply alike.
+  }
+}
+
+void frmScore::Image5_Click() {
+  if (requestUnload) requestUnload();
+}
+
+bool frmScore::OnCommand(int id, int code, HWND) {
+  if (code != BN_CLICKED) return false;
+  if (id == ids::kBtnSend) {
+    btnSend_Click();
+    return true;
+  }
+  if (id == ids::kImage5) {
+    Image5_Click();
+    return true;
+  }
+  return false;
+}
+
+LRESULT frmScore::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {
+  if (msg == WM_ERASEBKGND) {
+    RECT rc{};
+    ::GetClientRect(hwnd(), &rc);
+    ::FillRect(reinterpret_cast<HDC>(wp), &rc, panelBrush_.get());
+    return 1;
+  }
+  if (msg == WM_CTLCOLORSTATIC || msg == WM_CTLCOLORBTN) {
+    const int id = ::GetDlgCtrlID(reinterpret_cast<HWND>(lp));
+    if (id == ids::kTxtScore || id == ids::kLabel1 || id == ids::kLabel2) {
+      return Form::HandleMessage(msg, wp, lp); // the read-only score box and the grey bars
+    }
+    HDC dc = reinterpret_cast<HDC>(wp);
+    ::SetTextColor(dc, RGB(255, 255, 255));
+    ::SetBkColor(dc, kPanel);
+    return reinterpret_cast<LRESULT>(panelBrush_.get());
+  }
+  return Form::HandleMessage(msg, wp, lp);
+}
+
+} // namespace ml

@@ -1,0 +1,689 @@
+#include "ui/setup_window.h"
+
+#include <commctrl.h>
+#include <shellapi.h>
+#include <windowsx.h>
+
+#include "bardata/date_text.h"
+#include "bardata/security_list.h"
+#include "common/conversions.h"
+#include "common/runtime_error.h"
+#include "common/utf16.h"
+#include "desktop/fonts.h"
+#include "desktop/handles.h"
+#include "desktop/screen.h"
+#include "desktop/waitable_timer.h"
+#include "desktop/window_looks.h"
+#include "setup/startup.h"
+#include "ui/navigation_panel.h"
+#include "ui/program.h"
+#include "ui/replay_windows.h"
+#include "ui/results_window.h"
+#include "ui/skin_ids.h"
+#include "ui/trading_panel.h"
+
+namespace ml {
+
+// The window's views for the bar data operations. The period box and the folder box both answer
+// Text(), so each has an adapter of its own.
+class Form1::Views : public SecurityListView, public StartDateView {
+ public:
+  explicit Views(Form1& form) : form_(form) {}
+
+  // SecurityListView.
+  void Clear() override { form_.Combo1.Clear(); }
+  void AddItem(const std::string& symbol) override { form_.Combo1.AddItem(symbol); }
+  int ItemCount() override { return form_.Combo1.ListCount(); }
+  void Select(int index) override {
+    if (index < 0 || index >= form_.Combo1.ListCount()) {
+      throw RuntimeError(err::kInvalidPropertyValue, "Invalid property value");
+    }
+    form_.Combo1.SetListIndex(index);
+  }
+
+  // StartDateView.
+  int Year() override { return form_.DTPicker1Value().wYear; }
+  int Month() override { return form_.DTPicker1Value().wMonth; }
+  int Day() override { return form_.DTPicker1Value().wDay; }
+
+  PeriodBoxView& PeriodBox() { return period_; }
+  FolderBoxView& FolderBox() { return folder_; }
+
+ private:
+  struct Period : PeriodBoxView {
+    explicit Period(Form1& f) : form(f) {}
+    std::string Text() override { return form.cbxPeriod.Text(); }
+    Form1& form;
+  };
+  struct Folder : FolderBoxView {
+    explicit Folder(Form1& f) : form(f) {}
+    std::string Text() override { return form.Text3.Text(); }
+    void SetText(const std::string& text) override { form.Text3.SetText(text); }
+    Form1& form;
+  };
+
+  Form1& form_;
+  Period period_{form_};
+  Folder folder_{form_};
+};
+
+struct Form1::Looks {
+  win::Bitmap skin, start, close, graph, donate;
+  win::Brush skinBrush;  // the skin as a brush, for labels drawn over it
+  win::Brush panelBrush; // the blank strip
+  win::Font label, title, caption;
+  HWND tips = nullptr; // destroyed with the window
+};
+
+namespace {
+
+// Layout in pixels of the client area, 286 by 191 at 15 twips a pixel.
+struct Place {
+  int x, y, w, h;
+};
+constexpr Place kTitle{14, 8, 160, 20};
+constexpr Place kVersion{15, 28, 120, 12};
+constexpr Place kDonate{176, 6, 72, 29};
+constexpr Place kGraph{256, 12, 16, 14};
+constexpr Place kFolderLabel{12, 52, 34, 14};
+constexpr Place kFolder{48, 49, 196, 20};
+constexpr Place kBrowse{248, 49, 26, 20};
+constexpr Place kStrip{48, 49, 226, 20};
+constexpr Place kSecLabel{12, 77, 34, 14};
+constexpr Place kSecurity{48, 74, 96, 200};
+constexpr Place kPeriodLabel{152, 77, 40, 14};
+constexpr Place kPeriod{194, 74, 50, 200};
+constexpr Place kDateLabel{12, 100, 34, 14};
+constexpr Place kDate{48, 97, 110, 20};
+constexpr Place kStart{248, 95, 26, 25};
+constexpr int kRow1 = 125, kRow2 = 147, kRow3 = 169;
+constexpr int kLabelA = 12, kBoxA = 84, kLabelB = 147, kBoxB = 216, kBoxW = 58, kRowH = 18;
+constexpr Place kClose{198, 172, 76, 13};
+constexpr Place kNowhere{0, 0, 0, 0};
+
+constexpr COLORREF kPanelColour = RGB(0x1b, 0x2a, 0x4a);
+constexpr COLORREF kLabelColour = RGB(0xdc, 0xe6, 0xf8);
+constexpr COLORREF kTitleColour = RGB(0xff, 0xff, 0xff);
+
+// Clicks of the image buttons run after the button has finished with the mouse (see OnCommand).
+constexpr UINT kImageClickMessage = WM_APP + 1;
+constexpr UINT_PTR kChildSubclassId = 1;
+
+// Static labels without a name of their own.
+constexpr int kFolderLabelId = 150, kSecLabelId = 151, kPeriodLabelId = 152, kDateLabelId = 153,
+              kPortfolioLabelId = 154, kMarginLabelId = 155, kProfitLabelId = 156,
+              kCommLabelId = 157, kVatLabelId = 158;
+
+HWND MakeChild(HWND parent, const wchar_t* cls, const wchar_t* text, DWORD style, const Place& b,
+               int id, DWORD exStyle = 0) {
+  return ::CreateWindowExW(exStyle, cls, text, WS_CHILD | WS_CLIPSIBLINGS | style, b.x, b.y, b.w,
+                           b.h, parent, reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)),
+                           ::GetModuleHandleW(nullptr), nullptr);
+}
+
+win::Bitmap LoadSkin(int id) {
+  return win::Bitmap(static_cast<HBITMAP>(::LoadImageW(
+      ::GetModuleHandleW(nullptr), MAKEINTRESOURCEW(id), IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION)));
+}
+
+// The first face of the list that the system has: Tahoma on Windows, a condensed face elsewhere
+// (Wine without Windows' fonts), so that the labels fit the skin.
+const wchar_t* LabelFace() {
+  static const wchar_t* face = [] {
+    const wchar_t* found =
+        win::FirstInstalledFace({L"Tahoma", L"DejaVu Sans Condensed", L"Arial Narrow"});
+    return found != nullptr ? found : L"MS Shell Dlg";
+  }();
+  return face;
+}
+
+win::Font MakeFont(int height, int weight) {
+  return win::Font(::CreateFontW(-height, 0, 0, 0, weight, FALSE, FALSE, FALSE, DEFAULT_CHARSET,
+                                 OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, CLEARTYPE_QUALITY,
+                                 DEFAULT_PITCH | FF_SWISS, LabelFace()));
+}
+
+void DrawBitmap(HDC dc, HBITMAP bitmap, const RECT& to) {
+  if (bitmap == nullptr) return;
+  win::DeviceContext mem = win::DeviceContext::CompatibleWith(dc);
+  win::SelectedObject keep(mem.get(), bitmap);
+  ::BitBlt(dc, to.left, to.top, to.right - to.left, to.bottom - to.top, mem.get(), 0, 0, SRCCOPY);
+}
+
+int MouseButtonCode(win::MouseButton b) {
+  return b == win::MouseButton::kLeft ? 1 : b == win::MouseButton::kRight ? 2 : 4;
+}
+
+int ShiftState() {
+  return ((::GetKeyState(VK_SHIFT) & 0x8000) ? 1 : 0) |
+         ((::GetKeyState(VK_CONTROL) & 0x8000) ? 2 : 0) |
+         ((::GetKeyState(VK_MENU) & 0x8000) ? 4 : 0);
+}
+
+SYSTEMTIME DesignDate() {
+  SYSTEMTIME t{};
+  t.wYear = 2005;
+  t.wMonth = 12;
+  t.wDay = 3;
+  t.wDayOfWeek = 6;
+  return t;
+}
+
+} // namespace
+
+Form1::Form1(Program& program)
+    : Form(program.platform.dialogs),
+      EndProgram([] { ::PostQuitMessage(0); }),
+      program_(program),
+      views_(std::make_unique<Views>(*this)),
+      looks_(std::make_unique<Looks>()) {}
+
+Form1::~Form1() {
+  Destroy(); // no handler may reach the views and looks once they are gone
+}
+
+ReplayData Form1::Data() {
+  return ReplayData{program_.Bars,
+                    program_.Replay,
+                    *views_,
+                    views_->PeriodBox(),
+                    *views_,
+                    views_->FolderBox(),
+                    program_.platform.dialogs,
+                    program_.platform.settings,
+                    hwnd()};
+}
+
+SYSTEMTIME Form1::DTPicker1Value() const {
+  SYSTEMTIME t{};
+  ::SendMessageW(DTPicker1.hwnd(), DTM_GETSYSTEMTIME, 0, reinterpret_cast<LPARAM>(&t));
+  return t;
+}
+
+void Form1::SetDTPicker1Value(const SYSTEMTIME& value) {
+  ::SendMessageW(DTPicker1.hwnd(), DTM_SETSYSTEMTIME, GDT_VALID, reinterpret_cast<LPARAM>(&value));
+}
+
+void Form1::CreateHidden() {
+  const int tpx = win::TwipsPerPixelX(), tpy = win::TwipsPerPixelY();
+  if (!Create(WS_EX_TOOLWINDOW, L"", WS_POPUP | WS_CLIPCHILDREN, 0, 0, kWidthTwips / tpx,
+              kHeightTwips / tpy)) {
+    throw RuntimeError(err::kPathFileAccess, "The setup window cannot be created.");
+  }
+  Looks& lk = *looks_;
+  lk.skin = LoadSkin(IDB_SETUP_BACKGROUND);
+  lk.start = LoadSkin(IDB_SETUP_START);
+  lk.close = LoadSkin(IDB_SETUP_CLOSE);
+  lk.graph = LoadSkin(IDB_SETUP_GRAPH);
+  lk.donate = LoadSkin(IDB_SETUP_DONATE);
+  if (lk.skin) lk.skinBrush.reset(::CreatePatternBrush(lk.skin.get()));
+  lk.panelBrush.reset(::CreateSolidBrush(kPanelColour));
+  lk.label = MakeFont(11, FW_NORMAL);
+  lk.title = MakeFont(17, FW_BOLD);
+  lk.caption = MakeFont(10, FW_BOLD);
+
+  HWND w = hwnd();
+  auto label = [&](const wchar_t* text, const Place& b, int id, DWORD style = 0) {
+    HWND c = MakeChild(w, L"STATIC", text, WS_VISIBLE | style, b, id);
+    ::SendMessageW(c, WM_SETFONT, reinterpret_cast<WPARAM>(lk.label.get()), FALSE);
+    return c;
+  };
+  auto edit = [&](const wchar_t* text, const Place& b, int id, DWORD style = 0) {
+    HWND c = MakeChild(w, L"EDIT", text,
+                       WS_VISIBLE | WS_TABSTOP | WS_BORDER | ES_AUTOHSCROLL | style, b, id);
+    ::SendMessageW(c, WM_SETFONT, reinterpret_cast<WPARAM>(lk.label.get()), FALSE);
+    return c;
+  };
+  auto image = [&](const Place& b, int id, bool visible) {
+    return MakeChild(w, L"BUTTON", L"", (visible ? WS_VISIBLE : 0) | BS_OWNERDRAW, b, id);
+  };
+
+  // The background first, so that it lies under everything else.
+  Image12.Attach(MakeChild(w, L"STATIC", L"", WS_VISIBLE | SS_OWNERDRAW | SS_NOTIFY,
+                           Place{0, 0, kWidthTwips / tpx, kHeightTwips / tpy}, kImage12Id));
+
+  Label5.Attach(label(L"", kTitle, kLabel5Id));
+  ::SendMessageW(Label5.hwnd(), WM_SETFONT, reinterpret_cast<WPARAM>(lk.title.get()), FALSE);
+  Label8.Attach(label(L"", kVersion, kLabel8Id));
+  ImgDonate.Attach(image(kDonate, kImgDonateId, false));
+  imgGraph.Attach(image(kGraph, kImgGraphId, true));
+
+  label(L"Path:", kFolderLabel, kFolderLabelId);
+  Text3.Attach(edit(L"C:\\MetaStock Data\\Samples\\", kFolder, kText3Id));
+  Command5.Attach(MakeChild(w, L"BUTTON", L"....", WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON, kBrowse,
+                            kCommand5Id));
+  ::SendMessageW(Command5.hwnd(), WM_SETFONT, reinterpret_cast<WPARAM>(lk.label.get()), FALSE);
+  Label6.Attach(label(L"", kStrip, kLabel6Id));
+
+  label(L"Sec:", kSecLabel, kSecLabelId);
+  Combo1.Attach(MakeChild(w, L"COMBOBOX", L"",
+                          WS_VISIBLE | WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWN | CBS_AUTOHSCROLL,
+                          kSecurity, kCombo1Id));
+  ::SendMessageW(Combo1.hwnd(), WM_SETFONT, reinterpret_cast<WPARAM>(lk.label.get()), FALSE);
+  label(L"Period", kPeriodLabel, kPeriodLabelId, SS_RIGHT);
+  cbxPeriod.Attach(MakeChild(w, L"COMBOBOX", L"",
+                             WS_VISIBLE | WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWN | CBS_AUTOHSCROLL,
+                             kPeriod, kCbxPeriodId));
+  ::SendMessageW(cbxPeriod.hwnd(), WM_SETFONT, reinterpret_cast<WPARAM>(lk.label.get()), FALSE);
+  for (const char* code : {"5", "15", "30", "60", "120"}) cbxPeriod.AddItem(code);
+
+  label(L"Date:", kDateLabel, kDateLabelId);
+  DTPicker1.Attach(MakeChild(w, DATETIMEPICK_CLASSW, L"",
+                             WS_VISIBLE | WS_TABSTOP | DTS_SHORTDATEFORMAT, kDate, kDTPicker1Id));
+  ::SendMessageW(DTPicker1.hwnd(), WM_SETFONT, reinterpret_cast<WPARAM>(lk.label.get()), FALSE);
+  const SYSTEMTIME design = DesignDate();
+  ::SendMessageW(DTPicker1.hwnd(), DTM_SETSYSTEMTIME, GDT_VALID, reinterpret_cast<LPARAM>(&design));
+  Image3.Attach(image(kStart, kImage3Id, true));
+
+  label(L"Portfolio", Place{kLabelA, kRow1 + 2, 70, 14}, kPortfolioLabelId);
+  txtInitPorfolio.Attach(
+      edit(L"2,000,000", Place{kBoxA, kRow1, kBoxW + 2, kRowH}, kTxtInitPorfolioId, ES_RIGHT));
+  label(L"Initial Margin:", Place{kLabelB, kRow1 + 2, 68, 14}, kMarginLabelId);
+  txtContractValue.Attach(
+      edit(L"50,000", Place{kBoxB, kRow1, kBoxW, kRowH}, kTxtContractValueId, ES_RIGHT));
+  label(L"Profit/Contract", Place{kLabelA, kRow2 + 2, 72, 14}, kProfitLabelId);
+  txtProfitperContract.Attach(
+      edit(L"1,000", Place{kBoxA, kRow2, kBoxW, kRowH}, kTxtProfitperContractId, ES_RIGHT));
+  label(L"Comm.", Place{kLabelB, kRow2 + 2, 68, 14}, kCommLabelId);
+  txtcomm.Attach(edit(L"1,000", Place{kBoxB, kRow2, kBoxW - 12, kRowH}, kTxtcommId, ES_RIGHT));
+  lblPercentComm.Attach(
+      label(L"%", Place{kBoxB + kBoxW - 10, kRow2 + 2, 12, 14}, kLblPercentCommId));
+  ::ShowWindow(lblPercentComm.hwnd(), SW_HIDE);
+  label(L"VAT", Place{kLabelA, kRow3 + 2, 70, 14}, kVatLabelId);
+  txtVAT.Attach(edit(L"7", Place{kBoxA, kRow3, kBoxW, kRowH}, kTxtVATId, ES_RIGHT));
+  Image5.Attach(image(kClose, kImage5Id, true));
+
+  // Start mode, the trade table's emptying and the spare images: never shown to the user.
+  Option1[0].Attach(MakeChild(w, L"BUTTON", L"Cont.", BS_RADIOBUTTON, kNowhere, kOption1Id0));
+  Option1[1].Attach(MakeChild(w, L"BUTTON", L"Date", BS_RADIOBUTTON, kNowhere, kOption1Id1));
+  Check1.Attach(MakeChild(w, L"BUTTON", L"", BS_CHECKBOX, kNowhere, kCheck1Id));
+  ::SendMessageW(Check1.hwnd(), BM_SETCHECK, BST_CHECKED, 0);
+  Image1.Attach(MakeChild(w, L"STATIC", L"", WS_VISIBLE, kNowhere, kImage1Id));
+  Image2.Attach(MakeChild(w, L"STATIC", L"", WS_VISIBLE, kNowhere, kImage2Id));
+  Image4.Attach(MakeChild(w, L"STATIC", L"", WS_VISIBLE, kNowhere, kImage4Id));
+  Image6.Attach(MakeChild(w, L"STATIC", L"", WS_VISIBLE, kNowhere, kImage6Id));
+  Image7.Attach(MakeChild(w, L"STATIC", L"", WS_VISIBLE, kNowhere, kImage7Id));
+
+  ::SetWindowPos(Image12.hwnd(), HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+  ::SetWindowPos(Label6.hwnd(), HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+
+  // Mouse and key events that the controls do not report to the window.
+  auto subclass = [this](HWND c) {
+    if (c != nullptr)
+      ::SetWindowSubclass(c, &Form1::ChildProc, kChildSubclassId,
+                          reinterpret_cast<DWORD_PTR>(this));
+  };
+  subclass(Image12.hwnd());
+  subclass(Image3.hwnd());
+  subclass(Image5.hwnd());
+  subclass(Text3.hwnd());
+  COMBOBOXINFO info{};
+  info.cbSize = sizeof info;
+  if (::GetComboBoxInfo(Combo1.hwnd(), &info)) subclass(info.hwndItem);
+
+  // Tooltips.
+  lk.tips = ::CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_ALWAYSTIP,
+                              CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, w,
+                              nullptr, ::GetModuleHandleW(nullptr), nullptr);
+  auto tip = [&](HWND c, const wchar_t* text) {
+    if (lk.tips == nullptr || c == nullptr) return;
+    TOOLINFOW ti{};
+    ti.cbSize = sizeof ti;
+    ti.uFlags = TTF_IDISHWND | TTF_SUBCLASS;
+    ti.hwnd = w;
+    ti.uId = reinterpret_cast<UINT_PTR>(c);
+    ti.lpszText = const_cast<wchar_t*>(text);
+    ::SendMessageW(lk.tips, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&ti));
+  };
+  tip(Text3.hwnd(), L"Read Meta Stock Data from which path");
+  tip(Command5.hwnd(), L"Open Directory");
+  tip(Combo1.hwnd(), L"Select Symbol to simulate");
+  tip(info.hwndItem, L"Select Symbol to simulate");
+  tip(DTPicker1.hwnd(), L"Select Date");
+  tip(Image3.hwnd(), L"Start");
+  tip(Image5.hwnd(), L"Close Program");
+  tip(ImgDonate.hwnd(), L"Donate...");
+}
+
+// ---- Painting ----
+
+void Form1::OnPaint(HDC dc, const RECT&) {
+  RECT r{};
+  ::GetClientRect(hwnd(), &r);
+  DrawBitmap(dc, looks_->skin.get(), r);
+}
+
+bool Form1::OnDrawItem(const DRAWITEMSTRUCT& item) {
+  const Looks& lk = *looks_;
+  if (item.CtlID == kImage12Id) {
+    DrawBitmap(item.hDC, lk.skin.get(), item.rcItem);
+    return true;
+  }
+  HBITMAP face = nullptr;
+  const wchar_t* caption = nullptr;
+  switch (item.CtlID) {
+    case kImage3Id:
+      face = lk.start.get();
+      break;
+    case kImage5Id:
+      face = lk.close.get();
+      caption = L"Close Program";
+      break;
+    case kImgGraphId:
+      face = lk.graph.get();
+      break;
+    case kImgDonateId:
+      face = lk.donate.get();
+      caption = L"Donate...";
+      break;
+    default:
+      return false;
+  }
+  DrawBitmap(item.hDC, face, item.rcItem);
+  if (caption != nullptr) {
+    win::SelectedObject font(item.hDC, lk.caption.get());
+    ::SetBkMode(item.hDC, TRANSPARENT);
+    ::SetTextColor(item.hDC, kTitleColour);
+    RECT r = item.rcItem;
+    ::DrawTextW(item.hDC, caption, -1, &r, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
+  }
+  if (item.itemState & ODS_FOCUS) {
+    RECT r = item.rcItem;
+    ::InflateRect(&r, -2, -2);
+    ::DrawFocusRect(item.hDC, &r);
+  }
+  return true;
+}
+
+LRESULT Form1::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {
+  switch (msg) {
+    case WM_ERASEBKGND:
+      return TRUE; // the skin covers the whole window
+    case WM_CTLCOLORSTATIC: {
+      HDC dc = reinterpret_cast<HDC>(wp);
+      HWND c = reinterpret_cast<HWND>(lp);
+      const int id = ::GetDlgCtrlID(c);
+      if (id == kLabel6Id) return reinterpret_cast<LRESULT>(looks_->panelBrush.get());
+      const bool ours = (id >= kFolderLabelId && id <= kVatLabelId) || id == kLabel5Id ||
+                        id == kLabel8Id || id == kLblPercentCommId;
+      if (!ours || !looks_->skinBrush) break;
+      // The label shows the skin behind it: the skin brush, aligned with the window.
+      RECT r{};
+      ::GetWindowRect(c, &r);
+      ::MapWindowPoints(nullptr, hwnd(), reinterpret_cast<POINT*>(&r), 2);
+      ::SetBrushOrgEx(dc, -r.left, -r.top, nullptr);
+      ::SetBkMode(dc, TRANSPARENT);
+      ::SetTextColor(dc, id == kLabel5Id ? kTitleColour : kLabelColour);
+      return reinterpret_cast<LRESULT>(looks_->skinBrush.get());
+    }
+    case kImageClickMessage:
+      RunImageClick(static_cast<int>(wp));
+      return 0;
+    default:
+      break;
+  }
+  return Form::HandleMessage(msg, wp, lp);
+}
+
+// ---- Messages of the controls ----
+
+bool Form1::OnCommand(int id, int code, HWND) {
+  switch (id) {
+    case kText3Id:
+      if (code == EN_CHANGE) Text3_Change();
+      return true;
+    case kCombo1Id:
+      if (code == CBN_SELCHANGE) Combo1_Click();
+      return true;
+    case kCommand5Id:
+      if (code == BN_CLICKED) Command5_Click();
+      return true;
+    case kOption1Id0:
+    case kOption1Id1:
+      if (code == BN_CLICKED) {
+        const int index = id == kOption1Id0 ? 0 : 1;
+        // One start mode at a time, as option buttons of one group.
+        ::SendMessageW(Option1[index].hwnd(), BM_SETCHECK, BST_CHECKED, 0);
+        ::SendMessageW(Option1[1 - index].hwnd(), BM_SETCHECK, BST_UNCHECKED, 0);
+        Option1_Click(index);
+      }
+      return true;
+    case kImage3Id:
+    case kImage5Id:
+    case kImgGraphId:
+    case kImgDonateId:
+      // An image button's click runs once the button has let go of the mouse: Start runs the
+      // whole replay and Close Program destroys the window, neither of which may happen while
+      // the button still holds the mouse capture.
+      if (code == BN_CLICKED || code == BN_DOUBLECLICKED) {
+        ::PostMessageW(hwnd(), kImageClickMessage, static_cast<WPARAM>(id), 0);
+      }
+      return true;
+    default:
+      return false;
+  }
+}
+
+void Form1::RunImageClick(int id) {
+  switch (id) {
+    case kImage3Id:
+      Image3_Click();
+      break;
+    case kImage5Id:
+      Image5_Click();
+      break;
+    case kImgGraphId:
+      imgGraph_Click();
+      break;
+    case kImgDonateId:
+      ImgDonate_Click();
+      break;
+    default:
+      break;
+  }
+}
+
+bool Form1::OnNotify(const NMHDR& header, LRESULT& result) {
+  if (header.idFrom == kDTPicker1Id && header.code == DTN_DATETIMECHANGE) {
+    DTPicker1_Change();
+    result = 0;
+    return true;
+  }
+  return false;
+}
+
+bool Form1::OnMouseDown(win::MouseButton button, int x, int y) {
+  Form_MouseDown(MouseButtonCode(button), ShiftState(), x, y);
+  return true;
+}
+
+LRESULT CALLBACK Form1::ChildProc(HWND wnd, UINT msg, WPARAM wp, LPARAM lp, UINT_PTR,
+                                  DWORD_PTR data) {
+  auto* self = reinterpret_cast<Form1*>(data);
+  if (msg == WM_NCDESTROY) ::RemoveWindowSubclass(wnd, &Form1::ChildProc, kChildSubclassId);
+  bool handled = false;
+  LRESULT result = 0;
+  try {
+    result = self->OnChildMessage(wnd, msg, wp, lp, handled);
+  } catch (const std::exception& e) {
+    self->ReportException(&e);
+    handled = true;
+  } catch (...) {
+    self->ReportException(nullptr);
+    handled = true;
+  }
+  return handled ? result : ::DefSubclassProc(wnd, msg, wp, lp);
+}
+
+LRESULT Form1::OnChildMessage(HWND wnd, UINT msg, WPARAM wp, LPARAM lp, bool& handled) {
+  const int x = GET_X_LPARAM(lp), y = GET_Y_LPARAM(lp);
+  const bool down = msg == WM_LBUTTONDOWN || msg == WM_RBUTTONDOWN || msg == WM_MBUTTONDOWN;
+  const int button = msg == WM_RBUTTONDOWN ? 2 : msg == WM_MBUTTONDOWN ? 4 : 1;
+  if (wnd == Image12.hwnd() && down) {
+    handled = true;
+    Image12_MouseDown(button, ShiftState(), x, y);
+    return 0;
+  }
+  if ((wnd == Image3.hwnd() || wnd == Image5.hwnd()) &&
+      (msg == WM_LBUTTONDOWN || msg == WM_LBUTTONUP || msg == WM_LBUTTONDBLCLK)) {
+    const bool start = wnd == Image3.hwnd();
+    if (msg == WM_LBUTTONUP) {
+      // The pressed look goes first; the button then reports its click.
+      start ? Image3_MouseUp(1, ShiftState(), x, y) : Image5_MouseUp(1, ShiftState(), x, y);
+      return 0;
+    }
+    start ? Image3_MouseDown(1, ShiftState(), x, y) : Image5_MouseDown(1, ShiftState(), x, y);
+    return 0;
+  }
+  if (wnd == Text3.hwnd() && msg == WM_CHAR) {
+    int key = static_cast<int>(wp);
+    Text3_KeyPress(key);
+    // Enter has been answered (the list is read again); the box itself would only beep.
+    if (key == 0 || key == 13) handled = true;
+    return 0;
+  }
+  if (msg == WM_KEYUP && ::GetParent(wnd) == Combo1.hwnd()) {
+    Combo1_KeyUp(static_cast<int>(wp), ShiftState());
+    return 0;
+  }
+  return 0;
+}
+
+// ---- What the replay changes ----
+
+void Form1::ShowRunning() {
+  Text3.SetEnabled(false);
+  Combo1.SetEnabled(false);
+  Command5.SetEnabled(false);
+  Label6.SetVisible(true);
+  Text3.SetVisible(false);
+  Command5.SetVisible(false);
+}
+
+void Form1::ShowIdle() {
+  Option1[0].SetValue(1);
+  Text3.SetEnabled(true);
+  Combo1.SetEnabled(true);
+  Command5.SetEnabled(true);
+  Text3.SetVisible(true);
+  Command5.SetVisible(true);
+  Label6.SetVisible(false);
+}
+
+std::string Form1::Caption() {
+  const int n = ::GetWindowTextLengthW(hwnd());
+  std::wstring text(static_cast<size_t>(n) + 1, L'\0');
+  text.resize(static_cast<size_t>(::GetWindowTextW(hwnd(), text.data(), n + 1)));
+  return Narrow(text);
+}
+
+// ---- Event handlers ----
+
+void Form1::Combo1_Click() {
+  // The edit part of the list shows the chosen entry only after this notification.
+  const int index = Combo1.ListIndex();
+  std::string symbol = index >= 0 ? Combo1.List(index) : Combo1.Text();
+  NormalizeSymbol(symbol);
+  ReplayState& state = program_.Replay;
+  state.Symbol = symbol;
+  if (state.PeriodCodes.size() > 1 && index >= 0 &&
+      index < static_cast<int>(state.PeriodCodes.size())) {
+    cbxPeriod.Clear();
+    cbxPeriod.SetText(state.PeriodCodes[static_cast<size_t>(index)]);
+  }
+}
+
+void Form1::Combo1_KeyUp(int, int) {
+  std::string symbol = Combo1.Text();
+  NormalizeSymbol(symbol);
+  ReplayState& state = program_.Replay;
+  state.Symbol = symbol;
+  const int count = Combo1.ListCount();
+  for (int i = 0; i < count; ++i) {
+    if (state.Symbol == Combo1.List(i) && state.PeriodCodes.size() > 1 &&
+        i < static_cast<int>(state.PeriodCodes.size())) {
+      cbxPeriod.Clear();
+      state.SymbolInterval = state.PeriodCodes[static_cast<size_t>(i)];
+      cbxPeriod.SetText(state.SymbolInterval);
+    }
+  }
+}
+
+void Form1::Text3_Change() {
+  ReplayState& state = program_.Replay;
+  state.DataFolder = Text3.Text();
+  SaveProgramSetting(program_.platform.settings, setting::kLastPath, state.DataFolder);
+  lblPercentComm.SetVisible(false);
+  const NumberSeparators seps = UserSeparators(program_.platform.locale);
+  for (const MarketPresetTexts& preset : MarketPresetsFor(state.DataFolder, seps)) {
+    txtContractValue.SetText(preset.contractValue);
+    program_.forms.Get<Form3>().txtContractVol.SetText(preset.contractVol);
+    txtProfitperContract.SetText(preset.profitPerContract);
+    txtcomm.SetText(preset.comm);
+    if (preset.showPercent) lblPercentComm.SetVisible(true);
+  }
+  // A money box that holds no number leaves its figure of the position book as it was.
+  const std::string contractValue = txtContractValue.Text();
+  if (IsNumber(contractValue, seps)) {
+    program_.Book.ContractValue = StoreFloat(ParseNumber(contractValue, seps));
+  }
+  const std::string pointValue = txtProfitperContract.Text();
+  if (IsNumber(pointValue, seps)) {
+    program_.Book.PointValue = StoreFloat(ParseNumber(pointValue, seps));
+  }
+}
+
+void Form1::Text3_KeyPress(int& KeyAscii) {
+  if (KeyAscii == 13) {
+    ReplayData d = Data();
+    ListSecurities(d);
+  }
+}
+
+void Form1::Command5_Click() {
+  const std::string folder =
+      BrowseForFolder(program_.platform.dialogs, hwnd(), kSelectFolderPrompt);
+  if (folder.empty()) return;
+  Text3.SetText(folder);
+  program_.Replay.DataFolder = Text3.Text();
+  SaveProgramSetting(program_.platform.settings, setting::kLastPath, Text3.Text());
+  ReplayData d = Data();
+  ListSecurities(d);
+}
+
+void Form1::Option1_Click(int Index) { DTPicker1.SetEnabled(Index != 0); }
+
+void Form1::DTPicker1_Change() { Option1[1].SetValue(1); }
+
+void Form1::Image3_Click() {
+  SettingsStore& settings = program_.platform.settings;
+  SaveProgramSetting(settings, setting::kTop, std::to_string(Top()));
+  SaveProgramSetting(settings, setting::kLeft, std::to_string(Left()));
+  win::SlideOut(hwnd(), std::to_string(Top()), std::to_string(Left()));
+  Hide();
+  Form2& nav = program_.forms.Get<Form2>();
+  nav.Show();
+  win::SlideIn(nav.hwnd(), program_.Positions.NavTop, program_.Positions.NavLeft);
+  program_.forms.Get<Form3>().Show();
+  StartSimulation(*this);
+}
+
+void Form1::Image5_Click() {
+  program_.forms.Unload<Form1>();
+  if (EndProgram) EndProgram();
+}
+
+void Form1::imgGraph_Click() { program_.forms.Get<FrmResult>().Show(); }
+
+void Form1::ImgDonate_Click() {
+  ::ShellExecuteW(hwnd(), L"open", Widen(kDonationPage).c_str(), nullptr, nullptr, SW_SHOWNORMAL);
+}
+
+void Form1::Form_MouseDown(int, int, int, int) { win::DragWindow(hwnd()); }
+void Form1::Image12_MouseDown(int, int, int, int) { win::DragWindow(hwnd()); }
+void Form1::Image3_MouseDown(int, int, int, int) { win::PressImage(Image3.hwnd()); }
+void Form1::Image3_MouseUp(int, int, int, int) { win::ReleaseImage(Image3.hwnd()); }
+void Form1::Image5_MouseDown(int, int, int, int) { win::PressImage(Image5.hwnd()); }
+void Form1::Image5_MouseUp(int, int, int, int) { win::ReleaseImage(Image5.hwnd()); }
+
+} // namespace ml

@@ -1,0 +1,467 @@
+// The setup window under Wine: the start-up with fakes, the shut-down, and the window's handlers.
+#include "ui/setup_window.h"
+
+#include "desktop/win.h"
+
+#include <commctrl.h>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <map>
+#include <set>
+
+#include "bardata/security_list.h"
+#include "common/conversions.h"
+#include "common/fakes.h"
+#include "common/runtime_error.h"
+#include "common/test_support.h"
+#include "common/utf16.h"
+#include "desktop/screen.h"
+#include "replay/replay_control.h"
+#include "setup/startup.h"
+#include "ui/navigation_panel.h"
+#include "ui/program.h"
+#include "ui/results_window.h"
+#include "ui/trading_panel.h"
+
+namespace ml {
+namespace {
+
+namespace fs = std::filesystem;
+
+// MetaStock 8 installed: every key but the version 9 key exists; writes are recorded.
+class FakeRegistry : public RegistryAccess {
+ public:
+  std::map<std::pair<std::string, std::string>, std::string> written;
+  bool KeyExist(const std::string& key) override { return key.find("9.0") == std::string::npos; }
+  std::string GetStringValue(const std::string&, const std::string&) override { return "Error"; }
+  bool SetStringValue(const std::string& key, const std::string& name,
+                      const std::string& value) override {
+    written[{key, name}] = value;
+    return true;
+  }
+};
+
+class Form1Test : public ::testing::Test {
+ protected:
+  void TearDown() override {
+    if (Form1* f = program_.forms.IfLoaded<Form1>()) f->EndProgram = nullptr;
+  }
+
+  std::string Setting(const std::string& key) {
+    auto it = settings_.values.find({kSettingsApp, kSettingsSection, key});
+    return it == settings_.values.end() ? "<none>" : it->second;
+  }
+  void Store(const std::string& key, const std::string& value) {
+    settings_.SaveSetting(kSettingsApp, kSettingsSection, key, value);
+  }
+  // A data folder of its own: the start-up creates its working folder there.
+  std::string EmptyFolder() {
+    fs::create_directories(temp_.Path() / "Empty");
+    return (temp_.Path() / "Empty").string() + "\\";
+  }
+
+  Form1& Load() {
+    Form1& f = program_.forms.Get<Form1>();
+    f.EndProgram = [this] { ++ends_; };
+    return f;
+  }
+
+  FakeLocale locale_;
+  FakeDialogs dialogs_;
+  FakeSettingsStore settings_;
+  FakeWaiter waiter_;
+  FakeChartApp chartApp_;
+  FakeRegistry registry_;
+  test::TempDir temp_;
+  Program program_{Platform{locale_, dialogs_, settings_, waiter_, chartApp_,
+                            [this]() -> RegistryAccess& { return registry_; }}};
+  int ends_ = 0;
+};
+
+TEST_F(Form1Test, FirstRunPlacesBothWindowsAndFillsTheDefaults) {
+  Form1& f = Load();
+  const int tpy = win::TwipsPerPixelY(), tpx = win::TwipsPerPixelX();
+  const int screenH = ::GetSystemMetrics(SM_CYSCREEN) * tpy;
+  const int screenW = ::GetSystemMetrics(SM_CXSCREEN) * tpx;
+  Form2& nav = *program_.forms.IfLoaded<Form2>();
+  const WindowPositions& pos = program_.Positions;
+
+  EXPECT_EQ(pos.Top, std::to_string(screenH - f.Height() - 500));
+  EXPECT_EQ(pos.Left, std::to_string(screenW - f.Width() - 50));
+  EXPECT_EQ(pos.NavTop, DoubleText(screenH - 2.5 * nav.Height() - 500, {".", ","}));
+  EXPECT_EQ(pos.NavLeft, "100");
+  EXPECT_EQ(f.Top(), (screenH - f.Height() - 500) / tpy * tpy);
+  EXPECT_EQ(nav.Left(), 100 / tpx * tpx);
+  EXPECT_FALSE(f.Visible());
+  EXPECT_FALSE(nav.Visible());
+  ASSERT_NE(program_.forms.IfLoaded<Form3>(), nullptr);
+  EXPECT_FALSE(program_.forms.IfLoaded<Form3>()->Visible());
+
+  // Texts and states of the window.
+  wchar_t caption[64] = {};
+  ::GetWindowTextW(f.hwnd(), caption, 64);
+  EXPECT_EQ(Narrow(caption), "Marketloom1.0 build 20071018");
+  EXPECT_EQ(f.Label5.Text(), "Marketloom");
+  EXPECT_EQ(f.Label8.Text(), "version 1.0");
+  EXPECT_FALSE(f.lblPercentComm.Visible());
+  EXPECT_FALSE(f.Label6.Visible());
+  EXPECT_FALSE(f.ImgDonate.Visible());
+  for (win::Control* c : {&f.Image1, &f.Image2, &f.Image4, &f.Image6, &f.Image7}) {
+    EXPECT_FALSE(c->Visible());
+  }
+  EXPECT_EQ(f.Check1.Value(), 1);
+  EXPECT_EQ(f.Option1[1].Value(), 1);
+  EXPECT_EQ(f.Option1[0].Value(), 0);
+  EXPECT_TRUE(f.DTPicker1.Enabled());
+  EXPECT_EQ(f.txtInitPorfolio.Text(), "2,000,000");
+  EXPECT_EQ(f.txtContractValue.Text(), "50,000");
+  EXPECT_EQ(f.txtProfitperContract.Text(), "1,000");
+  EXPECT_EQ(f.txtcomm.Text(), "1,000");
+  EXPECT_EQ(f.txtVAT.Text(), "7");
+  RECT client{}, image{};
+  ::GetClientRect(f.hwnd(), &client);
+  ::GetClientRect(f.Image12.hwnd(), &image);
+  EXPECT_EQ(image.right, client.right);
+  EXPECT_EQ(image.bottom, client.bottom);
+
+  // The default data folder, written back.
+  EXPECT_EQ(f.Text3.Text(), "C:\\MetaStock Data\\Samples\\");
+  EXPECT_EQ(Setting("LastPath"), "C:\\MetaStock Data\\Samples\\");
+  EXPECT_EQ(program_.Replay.DataFolder, "C:\\MetaStock Data\\Samples\\");
+  EXPECT_EQ(program_.Replay.WorkFolder, "C:\\MetaStock Data\\Samples\\\\Simulate");
+  EXPECT_EQ(program_.Replay.ChartAppTitle, "MetaStock");
+  EXPECT_EQ(program_.Replay.CurrentBar, 0);
+
+  // The delay: "3" seconds by default, 3,000 ms.
+  EXPECT_EQ(program_.forms.IfLoaded<Form3>()->Combo2.Text(), "3");
+  EXPECT_EQ(program_.Replay.BarDelay, 3000);
+
+  // The start date: now minus 365 days.
+  SYSTEMTIME now{};
+  ::GetLocalTime(&now);
+  const CalendarTime expected =
+      MinusDays(CalendarTime{now.wYear, now.wMonth, now.wDay, 0, 0, 0}, 365);
+  const SYSTEMTIME picked = f.DTPicker1Value();
+  EXPECT_EQ((CalendarTime{picked.wYear, picked.wMonth, picked.wDay, 0, 0, 0}), expected);
+
+  // The database is open at the end of the start-up.
+  EXPECT_TRUE(program_.Db.Connection.IsOpen());
+}
+
+TEST_F(Form1Test, AFolderWithoutSecuritiesAndNoStoredSymbolGivesSetAndThirty) {
+  Store("LastPath", EmptyFolder());
+  Form1& f = Load();
+  EXPECT_EQ(program_.Replay.Symbol, "SET");
+  EXPECT_EQ(f.cbxPeriod.Text(), "30");
+  EXPECT_EQ(f.Combo1.ListCount(), 0);
+  // The start-up shows no message of its own; the listing told about the folder.
+  ASSERT_EQ(dialogs_.boxes.size(), 1u);
+  EXPECT_EQ(dialogs_.boxes[0].text, kNoMetaStockDataMessage);
+  EXPECT_TRUE(fs::is_directory(temp_.Path() / "Empty" / "Simulate"));
+}
+
+TEST_F(Form1Test, SavedPositionsAreReadAsSixteenBitTwips) {
+  Store("Top", "1500");
+  Store("Left", "3007.5"); // halves to even: 3008
+  Store("NavTop", "8132.5");
+  Store("NavLeft", "100");
+  Store("LastPath", EmptyFolder());
+  Form1& f = Load();
+  const int tpx = win::TwipsPerPixelX(), tpy = win::TwipsPerPixelY();
+  EXPECT_EQ(f.Top(), 1500 / tpy * tpy);
+  EXPECT_EQ(f.Left(), 3008 / tpx * tpx);
+  Form2& nav = *program_.forms.IfLoaded<Form2>();
+  EXPECT_EQ(nav.Top(), 8132 / tpy * tpy);
+  // The start-up texts stay in memory as they were read.
+  EXPECT_EQ(program_.Positions.Top, "1500");
+  EXPECT_EQ(program_.Positions.Left, "3007.5");
+}
+
+TEST_F(Form1Test, StoredSettingsAndTheirFallbacks) {
+  struct Case {
+    const char* refresh; // nullptr: absent
+    const char* selectDate;
+    const char* delayText;
+    int16_t delay;
+    CalendarTime date; // year 0: today minus 365 days
+  } cases[] = {
+      {nullptr, nullptr, "3", 3000, {}},
+      {"0", "abc", "3", 3000, {2005, 12, 3}},
+      {"abc", "3/15/2024", "3", 3000, {2024, 3, 15}},
+      {"5", "3/15/2024 14:30:05", "5", 5000, {2024, 3, 15, 14, 30, 5}},
+  };
+  for (const Case& c : cases) {
+    settings_.values.clear();
+    Store("LastPath", EmptyFolder());
+    Store("Symbol", "PTT");
+    if (c.refresh) Store("Refresh", c.refresh);
+    if (c.selectDate) Store("SelectDate", c.selectDate);
+    Form1& f = Load();
+    EXPECT_EQ(program_.forms.IfLoaded<Form3>()->Combo2.Text(), c.delayText) << c.refresh;
+    EXPECT_EQ(program_.Replay.BarDelay, c.delay) << c.refresh;
+    EXPECT_EQ(program_.Replay.Symbol, "PTT"); // nothing listed: the stored symbol stays
+    const SYSTEMTIME t = f.DTPicker1Value();
+    const CalendarTime got{t.wYear, t.wMonth, t.wDay, t.wHour, t.wMinute, t.wSecond};
+    if (c.date.year != 0) EXPECT_EQ(got, c.date) << (c.selectDate ? c.selectDate : "");
+    f.EndProgram = nullptr;
+    program_.forms.Unload<Form1>();
+    program_.forms.Unload<Form2>();
+    program_.forms.Unload<Form3>();
+    program_.forms.CollectGarbage();
+  }
+}
+
+TEST_F(Form1Test, MarketPresetsFollowTheDataFolder) {
+  Store("LastPath", EmptyFolder());
+  Form1& f = Load();
+  f.Text3.SetText("D:\\Data\\SET\\");
+  Form3& panel = *program_.forms.IfLoaded<Form3>();
+  EXPECT_EQ(f.txtContractValue.Text(), "100");
+  EXPECT_EQ(panel.txtContractVol.Text(), "1,000");
+  EXPECT_EQ(f.txtProfitperContract.Text(), "1");
+  EXPECT_EQ(f.txtcomm.Text(), "0.25");
+  EXPECT_TRUE(f.lblPercentComm.Visible());
+  EXPECT_EQ(program_.Book.ContractValue, 100.0f);
+  EXPECT_EQ(program_.Book.PointValue, 1.0f);
+  EXPECT_EQ(Setting("LastPath"), "D:\\Data\\SET\\");
+  EXPECT_EQ(program_.Replay.DataFolder, "D:\\Data\\SET\\");
+
+  f.Text3.SetText("D:\\TFEX\\SET\\");
+  EXPECT_EQ(f.txtContractValue.Text(), "50,000");
+  EXPECT_EQ(panel.txtContractVol.Text(), "1");
+  EXPECT_EQ(f.txtProfitperContract.Text(), "1,000");
+  EXPECT_EQ(f.txtcomm.Text(), "450");
+  EXPECT_TRUE(f.lblPercentComm.Visible());
+  EXPECT_EQ(program_.Book.ContractValue, 50000.0f);
+
+  f.Text3.SetText("E:\\AFET\\");
+  EXPECT_EQ(f.txtContractValue.Text(), "20,000");
+  EXPECT_EQ(f.txtProfitperContract.Text(), "5,000");
+  EXPECT_EQ(f.txtcomm.Text(), "500");
+  EXPECT_FALSE(f.lblPercentComm.Visible());
+  EXPECT_EQ(program_.Book.PointValue, 5000.0f);
+
+  f.Text3.SetText("d:\\data\\set\\"); // case-sensitive: no preset
+  EXPECT_EQ(f.txtContractValue.Text(), "20,000");
+  EXPECT_EQ(f.txtcomm.Text(), "500");
+  EXPECT_FALSE(f.lblPercentComm.Visible());
+
+  // A money box that holds no number leaves the book's figure alone.
+  f.txtProfitperContract.SetText("lots");
+  f.Text3.SetText("d:\\other\\");
+  EXPECT_EQ(program_.Book.PointValue, 5000.0f);
+}
+
+TEST_F(Form1Test, ShutDownStoresTheSettingsAndMetaStocksPaths) {
+  Store("LastPath", EmptyFolder());
+  Store("Top", "1500");
+  Store("Left", "3000");
+  Form1& f = Load();
+  program_.Replay.Symbol = "PTT";
+  program_.forms.IfLoaded<Form3>()->Combo2.SetText("5");
+  SYSTEMTIME date{};
+  date.wYear = 2024;
+  date.wMonth = 2;
+  date.wDay = 29;
+  f.SetDTPicker1Value(date);
+  f.Text3.SetText("  D:\\Data\\  ");
+  f.Move(4500, 6000);
+
+  f.Image5_Click();
+  EXPECT_EQ(ends_, 1);
+  EXPECT_EQ(program_.forms.IfLoaded<Form1>(), nullptr);
+  // The other windows are left to the end of the program, their unload steps not run.
+  EXPECT_NE(program_.forms.IfLoaded<Form2>(), nullptr);
+
+  EXPECT_EQ(Setting("Symbol"), "PTT");
+  EXPECT_EQ(Setting("Refresh"), "5");
+  EXPECT_EQ(Setting("Top"), "6000");
+  EXPECT_EQ(Setting("Left"), "4500");
+  EXPECT_EQ(Setting("SelectDate"), "2/29/2024");
+  const std::string pro8 = "HKEY_CURRENT_USER\\Software\\Equis\\MetaStock Pro 8.0\\";
+  EXPECT_EQ((registry_.written[{pro8 + "DataPath", "LastPath"}]), "D:\\Data\\");
+  EXPECT_EQ((registry_.written[{pro8 + "OpenFileData", "SmartChartsPath"}]), "D:\\Data\\");
+  EXPECT_FALSE(program_.Db.Connection.IsOpen());
+}
+
+TEST_F(Form1Test, ShutDownAfterThePanelWasClosedStoresAnEmptyDelay) {
+  Store("LastPath", EmptyFolder());
+  Form1& f = Load();
+  program_.forms.Unload<Form3>();
+  f.Image5_Click();
+  EXPECT_EQ(Setting("Refresh"), "");
+  // The next start-up falls back to three seconds.
+  program_.forms.Unload<Form2>();
+  program_.forms.Unload<Form3>();
+  program_.forms.CollectGarbage();
+  Load();
+  EXPECT_EQ(program_.Replay.BarDelay, 3000);
+}
+
+TEST_F(Form1Test, SecurityListClickAndKeyRelease) {
+  Store("LastPath", EmptyFolder());
+  Form1& f = Load();
+  ReplayState& state = program_.Replay;
+  state.PeriodCodes = {"D", "5", ""};
+  f.Combo1.AddItem("PTT");
+  f.Combo1.AddItem("ABC");
+  f.Combo1.SetListIndex(1);
+  EXPECT_EQ(state.Symbol, "ABC");
+  EXPECT_EQ(f.cbxPeriod.Text(), "5");
+  EXPECT_EQ(f.cbxPeriod.ListCount(), 0);
+
+  f.Combo1.SetText("ptt ");
+  f.Combo1_KeyUp(0, 0);
+  EXPECT_EQ(state.Symbol, "PTT");
+  EXPECT_EQ(state.SymbolInterval, "D");
+  EXPECT_EQ(f.cbxPeriod.Text(), "D");
+
+  f.Combo1.SetText("XYZ"); // not listed: the period box stays
+  f.Combo1_KeyUp(0, 0);
+  EXPECT_EQ(state.Symbol, "XYZ");
+  EXPECT_EQ(f.cbxPeriod.Text(), "D");
+
+  // Only one code listed (the list and a last empty entry): the upper bound is 1.
+  state.PeriodCodes = {"60", ""};
+  f.Combo1.Clear();
+  f.Combo1.AddItem("ONE");
+  f.Combo1.SetListIndex(0);
+  EXPECT_EQ(f.cbxPeriod.Text(), "60");
+}
+
+TEST_F(Form1Test, StartModeAndDateChange) {
+  Store("LastPath", EmptyFolder());
+  Form1& f = Load();
+  f.Option1[0].SetValue(1);
+  EXPECT_FALSE(f.DTPicker1.Enabled());
+  EXPECT_EQ(f.Option1[1].Value(), 0);
+  f.DTPicker1_Change();
+  EXPECT_EQ(f.Option1[1].Value(), 1);
+  EXPECT_TRUE(f.DTPicker1.Enabled());
+}
+
+TEST_F(Form1Test, BrowseChangesTheFolderOnlyWhenOneIsChosen) {
+  Store("LastPath", EmptyFolder());
+  Form1& f = Load();
+  dialogs_.prompts.clear(); // the start-up's listing asked for a folder with data
+  f.Command5_Click();       // cancelled
+  ASSERT_EQ(dialogs_.prompts.size(), 1u);
+  EXPECT_EQ(dialogs_.prompts[0], "Select a directory that contains MetaStock files!");
+  EXPECT_EQ(f.Text3.Text(), EmptyFolder());
+
+  dialogs_.folders.push_back("D:\\Market\\TFEX");
+  f.Command5_Click();
+  EXPECT_EQ(f.Text3.Text(), "D:\\Market\\TFEX");
+  EXPECT_EQ(Setting("LastPath"), "D:\\Market\\TFEX");
+  EXPECT_EQ(program_.Replay.DataFolder, "D:\\Market\\TFEX");
+  EXPECT_EQ(f.txtcomm.Text(), "450");
+  // The working folder stays the one of the start-up.
+  EXPECT_EQ(program_.Replay.WorkFolder, EmptyFolder() + "\\Simulate");
+}
+
+TEST_F(Form1Test, StartHandsOverToThePanelsAndTheReplayRefusesAMissingSymbol) {
+  Store("LastPath", EmptyFolder());
+  Store("Top", "1500");
+  Store("Left", "3000");
+  Form1& f = Load();
+  f.Show();
+  f.Move(4500, 3000);
+  const WindowPositions before = program_.Positions;
+  dialogs_.boxes.clear();
+  f.Image3_Click();
+  EXPECT_EQ(Setting("Top"), "3000");
+  EXPECT_EQ(Setting("Left"), "4500");
+  EXPECT_EQ(program_.Positions.Top, before.Top); // the window comes back to its start-up place
+  EXPECT_EQ(program_.Positions.Left, before.Left);
+  EXPECT_FALSE(f.Visible());
+  EXPECT_TRUE(program_.forms.IfLoaded<Form2>()->Visible());
+  EXPECT_TRUE(program_.forms.IfLoaded<Form3>()->Visible());
+  ASSERT_FALSE(dialogs_.boxes.empty());
+  EXPECT_EQ(dialogs_.boxes.back().text, kNoSymbolMessage);
+}
+
+TEST_F(Form1Test, GraphOpensTheResultsWindow) {
+  Store("LastPath", EmptyFolder());
+  Form1& f = Load();
+  f.imgGraph_Click();
+  ASSERT_NE(program_.forms.IfLoaded<FrmResult>(), nullptr);
+  EXPECT_TRUE(program_.forms.IfLoaded<FrmResult>()->Visible());
+}
+
+// Pumps the thread's pending messages (clicks of image buttons run from a posted message).
+void Pump() {
+  MSG msg;
+  while (::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) ::DispatchMessageW(&msg);
+}
+
+TEST_F(Form1Test, TheControlsReachTheirHandlers) {
+  Store("LastPath", EmptyFolder());
+  Form1& f = Load();
+  ReplayState& state = program_.Replay;
+  state.PeriodCodes = {"15", ""};
+  f.Combo1.AddItem("KBANK");
+
+  // A key released in the security list's edit part.
+  COMBOBOXINFO info{};
+  info.cbSize = sizeof info;
+  ASSERT_TRUE(::GetComboBoxInfo(f.Combo1.hwnd(), &info));
+  ::SetWindowTextW(info.hwndItem, L"kbank");
+  ::SendMessageW(info.hwndItem, WM_KEYUP, 'K', 0);
+  EXPECT_EQ(state.Symbol, "KBANK");
+  EXPECT_EQ(f.cbxPeriod.Text(), "15");
+
+  // Enter in the data-folder box reads the list again, with the text unchanged.
+  const size_t boxes = dialogs_.boxes.size();
+  ::SendMessageW(f.Text3.hwnd(), WM_CHAR, 13, 0);
+  EXPECT_EQ(dialogs_.boxes.size(), boxes + 1); // the empty folder is reported once more
+  EXPECT_EQ(f.Text3.Text(), EmptyFolder());
+
+  // The user's change of the date selects the start mode Date.
+  f.Option1[0].SetValue(1);
+  NMDATETIMECHANGE change{};
+  change.nmhdr.hwndFrom = f.DTPicker1.hwnd();
+  change.nmhdr.idFrom = Form1::kDTPicker1Id;
+  change.nmhdr.code = DTN_DATETIMECHANGE;
+  ::SendMessageW(f.hwnd(), WM_NOTIFY, Form1::kDTPicker1Id, reinterpret_cast<LPARAM>(&change));
+  EXPECT_TRUE(f.DTPicker1.Enabled());
+
+  // Close Program by a click on its image: the window unloads and the program ends.
+  ::SendMessageW(f.Image5.hwnd(), BM_CLICK, 0, 0);
+  Pump();
+  EXPECT_EQ(ends_, 1);
+  EXPECT_EQ(program_.forms.IfLoaded<Form1>(), nullptr);
+}
+
+fs::path WindowsPath(const fs::path& p) {
+  std::string s = p.string();
+  if (!s.empty() && s[0] == '/') s = "Z:" + s; // the Linux file system under Wine
+  return fs::path(s);
+}
+
+TEST_F(Form1Test, ListsTheSecuritiesOfARealFolderAndEnterReadsItAgain) {
+  const fs::path sample = WindowsPath(test::FixturesDir() / "metastock" / "equis-daily-xmaster");
+  if (!fs::exists(sample / "MASTER")) GTEST_SKIP() << "no sample folder at " << sample;
+  const fs::path copy = temp_.Path() / "Daily";
+  fs::create_directories(copy);
+  for (const auto& entry : fs::directory_iterator(sample)) {
+    if (entry.is_regular_file()) fs::copy_file(entry.path(), copy / entry.path().filename());
+  }
+  Store("LastPath", copy.string());
+  Store("Symbol", "STORED");
+  Form1& f = Load();
+  ASSERT_GT(f.Combo1.ListCount(), 0);
+  EXPECT_EQ(f.Combo1.ListIndex(), 0);
+  std::string first = f.Combo1.List(0);
+  EXPECT_EQ(program_.Replay.Symbol, first);
+  EXPECT_EQ(f.cbxPeriod.Text(), program_.Replay.PeriodCodes.at(0));
+  EXPECT_TRUE(fs::is_directory(copy / "Simulate"));
+
+  f.Combo1.Clear();
+  int enter = 13;
+  f.Text3_KeyPress(enter);
+  EXPECT_GT(f.Combo1.ListCount(), 0);
+}
+
+} // namespace
+} // namespace ml

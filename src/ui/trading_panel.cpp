@@ -1,0 +1,625 @@
+#include "ui/trading_panel.h"
+
+#include <commctrl.h>
+
+#include <algorithm>
+#include <exception>
+#include <utility>
+
+#include "common/conversions.h"
+#include "common/runtime_error.h"
+#include "common/utf16.h"
+#include "desktop/fonts.h"
+#include "desktop/screen.h"
+#include "desktop/waitable_timer.h"
+#include "desktop/window_looks.h"
+#include "trading/order_rules.h"
+#include "ui/big_number_windows.h"
+#include "ui/navigation_panel.h"
+#include "ui/program.h"
+#include "ui/results_window.h"
+#include "ui/setup_window.h"
+
+namespace ml {
+namespace {
+
+namespace ids = form3_ids;
+
+constexpr const char* kSettingsApp = "Marketloom";
+constexpr const char* kSettingsSection = "Settings";
+constexpr int16_t kDefaultOpacity = 250;
+constexpr int kOpacityMin = 5;
+constexpr int kOpacityMax = 250;
+// The number of the run-time error a control raises for a value it does not take.
+constexpr int kInvalidPropertyValue = 380;
+// The number of the run-time error of a window or control that cannot be created.
+constexpr int kOutOfMemory = 7;
+
+// The panel's size at design, in twips.
+constexpr int kWidthTwips = 4260;
+constexpr int kHeightTwips = 2115;
+
+// Colours of the panel (the skin's colours where controls sit on it).
+constexpr COLORREF kPanelColour = RGB(0x0b, 0x25, 0x45);
+constexpr COLORREF kBoxColour = RGB(0x13, 0x31, 0x5c);
+constexpr COLORREF kCaptionColour = RGB(0xe8, 0xee, 0xf6);
+constexpr COLORREF kLineText = RGB(0, 0, 255);
+constexpr COLORREF kWhite = RGB(255, 255, 255);
+
+// Subclass IDs of the child controls whose messages the panel watches.
+constexpr UINT_PTR kComboEditSubclass = 1;
+constexpr UINT_PTR kVolumeSubclass = 2;
+constexpr UINT_PTR kLineSubclass = 4;
+constexpr UINT_PTR kImageButtonSubclass = 3;
+
+struct Layout {
+  int x, y, w, h;
+};
+// Positions in pixels on the 284 by 142 skin.
+constexpr Layout kLabel6{8, 6, 268, 16};
+constexpr Layout kLblinfo{8, 24, 268, 16};
+constexpr Layout kLabel1{8, 48, 38, 22};
+constexpr Layout kImgLong{48, 48, 50, 22};
+constexpr Layout kImgOffsetLong{100, 48, 52, 22};
+constexpr Layout kLabel2{8, 76, 38, 22};
+constexpr Layout kImgShort{48, 76, 50, 22};
+constexpr Layout kImgOffsetShort{100, 76, 52, 22};
+constexpr Layout kLabel4{159, 51, 71, 16};
+constexpr Layout kTxtContractVol{231, 48, 43, 20};
+constexpr Layout kLabel3{159, 74, 71, 16};
+constexpr Layout kCombo2{231, 71, 43, 120};
+constexpr Layout kChkShowBigform{162, 94, 14, 18};
+constexpr Layout kLabel5{180, 95, 90, 16};
+constexpr Layout kHScrollx{8, 101, 146, 14};
+constexpr Layout kImgGraph{8, 121, 26, 18};
+constexpr Layout kImage5{180, 121, 96, 18};
+
+bool IsImageButton(int id) {
+  switch (id) {
+    case ids::kImgLong:
+    case ids::kImgOffsetLong:
+    case ids::kImgShort:
+    case ids::kImgOffsetShort:
+    case ids::kImgGraph:
+    case ids::kImage5:
+      return true;
+    default:
+      return false;
+  }
+}
+
+// The order views that reach the setup window and the navigation panel only when an order reads
+// or writes them, as the orders touch those windows (a touch loads a window that is not loaded).
+class LazySetupRates : public SetupRatesView {
+ public:
+  explicit LazySetupRates(Program& program) : program_(program) {}
+  std::string CommissionRateText() override {
+    return program_.forms.Get<Form1>().CommissionRateText();
+  }
+  std::string VatRateText() override { return program_.forms.Get<Form1>().VatRateText(); }
+
+ private:
+  Program& program_;
+};
+
+class LazyStatusLine : public StatusLine {
+ public:
+  explicit LazyStatusLine(Program& program) : program_(program) {}
+  void ShowStatus(const std::string& text) override {
+    program_.forms.Get<Form2>().ShowStatus(text);
+  }
+
+ private:
+  Program& program_;
+};
+
+// The first condensed sans face the system has, at the text lines' size.
+win::Font NarrowLineFont() {
+  const wchar_t* face = win::FirstInstalledFace(
+      {L"Arial Narrow", L"Liberation Sans Narrow", L"DejaVu Sans Condensed"});
+  if (face == nullptr) return win::Font();
+  return win::Font(::CreateFontW(-11, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET,
+                                 OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, CLEARTYPE_QUALITY,
+                                 VARIABLE_PITCH | FF_SWISS, face));
+}
+
+} // namespace
+
+Form3::Form3(Program& program) : Form(program.platform.dialogs), program_(program) {}
+
+Form3::~Form3() = default;
+
+void Form3::CreateHidden() {
+  const int tppX = win::TwipsPerPixelX();
+  const int tppY = win::TwipsPerPixelY();
+  if (!Create(WS_EX_TOOLWINDOW, L"Trading", WS_POPUP | WS_CLIPCHILDREN, 0, 0,
+              TwipsToPixels(kWidthTwips, tppX), TwipsToPixels(kHeightTwips, tppY))) {
+    throw RuntimeError(kOutOfMemory, "The trading panel could not be created");
+  }
+  HINSTANCE instance = ::GetModuleHandleW(nullptr);
+  skin_.reset(static_cast<HBITMAP>(::LoadImageW(instance, MAKEINTRESOURCEW(kForm3SkinBitmap),
+                                                IMAGE_BITMAP, 0, 0, LR_DEFAULTCOLOR)));
+  whiteBrush_.reset(::CreateSolidBrush(kWhite));
+  panelBrush_.reset(::CreateSolidBrush(kPanelColour));
+  boxBrush_.reset(::CreateSolidBrush(kBoxColour));
+  labelFont_.reset(::CreateFontW(-11, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET,
+                                 OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, CLEARTYPE_QUALITY,
+                                 VARIABLE_PITCH | FF_SWISS, L"Tahoma"));
+  buttonFont_.reset(::CreateFontW(-11, 0, 0, 0, FW_BOLD, FALSE, FALSE, FALSE, DEFAULT_CHARSET,
+                                  OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, CLEARTYPE_QUALITY,
+                                  VARIABLE_PITCH | FF_SWISS, L"Tahoma"));
+
+  auto child = [&](win::Control& control, const wchar_t* cls, const wchar_t* text, DWORD style,
+                   DWORD exStyle, const Layout& at, int id) {
+    HWND wnd = ::CreateWindowExW(
+        exStyle, cls, text, WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | style, at.x, at.y, at.w, at.h,
+        hwnd(), reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), instance, nullptr);
+    if (wnd == nullptr) {
+      throw RuntimeError(kOutOfMemory, "A control of the trading panel could not be created");
+    }
+    ::SendMessageW(wnd, WM_SETFONT, reinterpret_cast<WPARAM>(labelFont_.get()), FALSE);
+    control.Attach(wnd);
+  };
+  const Layout whole{0, 0, TwipsToPixels(kWidthTwips, tppX), TwipsToPixels(kHeightTwips, tppY)};
+  child(Image1, L"STATIC", L"", SS_OWNERDRAW, 0, whole, ids::kImage1);
+  child(Label6, L"STATIC", L"", SS_LEFT | SS_NOPREFIX | SS_CENTERIMAGE, 0, kLabel6, ids::kLabel6);
+  child(lblinfo, L"STATIC", L"", SS_LEFT | SS_NOPREFIX | SS_CENTERIMAGE, 0, kLblinfo,
+        ids::kLblinfo);
+  child(Label1, L"STATIC", L" Long", SS_LEFT | SS_CENTERIMAGE, 0, kLabel1, ids::kLabel1);
+  child(Label2, L"STATIC", L" Short", SS_LEFT | SS_CENTERIMAGE, 0, kLabel2, ids::kLabel2);
+  const DWORD image = BS_OWNERDRAW | WS_TABSTOP;
+  child(imgLong, L"BUTTON", L"Long", image, 0, kImgLong, ids::kImgLong);
+  child(imgOffsetLong, L"BUTTON", L"Offset", image, 0, kImgOffsetLong, ids::kImgOffsetLong);
+  child(ImgShort, L"BUTTON", L"Short", image, 0, kImgShort, ids::kImgShort);
+  child(ImgOffsetShort, L"BUTTON", L"Offset", image, 0, kImgOffsetShort, ids::kImgOffsetShort);
+  child(Label4, L"STATIC", L"Vol/Contract", SS_LEFT | SS_CENTERIMAGE, 0, kLabel4, ids::kLabel4);
+  child(txtContractVol, L"EDIT", L"1", ES_AUTOHSCROLL | ES_RIGHT | WS_TABSTOP, WS_EX_CLIENTEDGE,
+        kTxtContractVol, ids::kTxtContractVol);
+  child(Label3, L"STATIC", L"Refresh", SS_LEFT | SS_CENTERIMAGE, 0, kLabel3, ids::kLabel3);
+  child(Combo2, L"COMBOBOX", L"", CBS_DROPDOWN | CBS_AUTOHSCROLL | WS_VSCROLL | WS_TABSTOP, 0,
+        kCombo2, ids::kCombo2);
+  child(HScrollx, L"SCROLLBAR", L"", SBS_HORZ | WS_TABSTOP, 0, kHScrollx, ids::kHScrollx);
+  child(chkShowBigform, L"BUTTON", L"", BS_AUTOCHECKBOX | WS_TABSTOP, 0, kChkShowBigform,
+        ids::kChkShowBigform);
+  child(Label5, L"STATIC", L"Big Number", SS_LEFT | SS_CENTERIMAGE, 0, kLabel5, ids::kLabel5);
+  child(imgGraph, L"BUTTON", L"Results", image, 0, kImgGraph, ids::kImgGraph);
+  child(Image5, L"BUTTON", L"Close & Return", image | BS_TEXT, 0, kImage5, ids::kImage5);
+  // The skin lies under every other control.
+  ::SetWindowPos(Image1.hwnd(), HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+
+  for (const char* entry : {"0", "3", "5", "10"}) Combo2.AddItem(entry);
+  ::SetScrollRange(HScrollx.hwnd(), SB_CTL, kOpacityMin, kOpacityMax, FALSE);
+  ::SetScrollPos(HScrollx.hwnd(), SB_CTL, kOpacityMin, TRUE);
+
+  // Key releases and double clicks land in the combo box's edit field, and the volume box must
+  // know where the focus goes when it leaves; both are watched through subclasses.
+  COMBOBOXINFO info{};
+  info.cbSize = sizeof(info);
+  if (::GetComboBoxInfo(Combo2.hwnd(), &info) && info.hwndItem != nullptr) {
+    comboEdit_ = info.hwndItem;
+    ::SetWindowSubclass(comboEdit_, &Form3::ChildProc, kComboEditSubclass,
+                        reinterpret_cast<DWORD_PTR>(this));
+  }
+  ::SetWindowSubclass(txtContractVol.hwnd(), &Form3::ChildProc, kVolumeSubclass,
+                      reinterpret_cast<DWORD_PTR>(this));
+  for (win::Control* line : {&Label6, &lblinfo}) {
+    ::SetWindowSubclass(line->hwnd(), &Form3::ChildProc, kLineSubclass,
+                        reinterpret_cast<DWORD_PTR>(this));
+  }
+  for (win::Control* button :
+       {&imgLong, &imgOffsetLong, &ImgShort, &ImgOffsetShort, &imgGraph, &Image5}) {
+    ::SetWindowSubclass(button->hwnd(), &Form3::ChildProc, kImageButtonSubclass,
+                        reinterpret_cast<DWORD_PTR>(this));
+  }
+
+  tips_ = ::CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_ALWAYSTIP,
+                            CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, hwnd(),
+                            nullptr, instance, nullptr);
+  AddToolTip(imgLong, "Long");
+  AddToolTip(imgOffsetLong, "Offset Long");
+  AddToolTip(ImgShort, "Short");
+  AddToolTip(ImgOffsetShort, "Offset Short");
+  AddToolTip(Combo2, "Select Delay Interval time during running simulate");
+  AddToolTip(Image5, "Close & Return");
+}
+
+void Form3::AddToolTip(const win::Control& control, const std::string& text) {
+  tipTexts_[control.hwnd()] = text;
+  if (tips_ == nullptr) return;
+  std::wstring wide = Widen(text);
+  TTTOOLINFOW tool{};
+  tool.cbSize = sizeof(tool);
+  tool.uFlags = TTF_IDISHWND | TTF_SUBCLASS;
+  tool.hwnd = hwnd();
+  tool.uId = reinterpret_cast<UINT_PTR>(control.hwnd());
+  tool.lpszText = wide.data();
+  ::SendMessageW(tips_, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&tool));
+}
+
+std::string Form3::ToolTipText(const win::Control& control) const {
+  auto it = tipTexts_.find(control.hwnd());
+  return it == tipTexts_.end() ? std::string() : it->second;
+}
+
+void Form3::Form_Load() {
+  Locale& locale = program_.platform.locale;
+  const NumberSeparators seps = UserSeparators(locale);
+
+  // 1. The money side of the book from the setup window's boxes.
+  Form1& setup = program_.forms.Get<Form1>();
+  PositionBook& book = program_.Book;
+  book.ContractValue = StoreFloat(ParseNumber(setup.txtContractValue.Text(), seps));
+  book.PointValue = StoreFloat(ParseNumber(setup.txtProfitperContract.Text(), seps));
+  book.UsedMoney = 0;
+  book.Portfolio = StoreFloat(ParseNumber(setup.txtInitPorfolio.Text(), seps));
+  book.Equity = book.Portfolio;
+  book.Commission = ToInt16(setup.txtcomm.Text(), seps);
+  book.LAvgPrice = 0;
+  book.SAvgPrice = 0;
+  book.LAccum = 0;
+  book.SAccum = 0;
+
+  // 2. Looks.
+  win::AlwaysOnTop(hwnd());
+  win::RoundWindow(hwnd(), 15, 12);
+
+  // 3. Opacity, kept between runs.
+  iTransparent = ToInt16(program_.platform.settings.GetSetting(kSettingsApp, kSettingsSection,
+                                                               kPortfolioTransparentKey,
+                                                               std::to_string(kDefaultOpacity)),
+                         seps);
+  win::SetOpacity(hwnd(), iTransparent);
+  if (iTransparent < kOpacityMin || iTransparent > kOpacityMax) {
+    throw RuntimeError(kInvalidPropertyValue, "Invalid property value");
+  }
+  HScrollx.SetValue(iTransparent);
+
+  // 4. The skin covers the whole window.
+  RECT client{};
+  ::GetClientRect(hwnd(), &client);
+  ::MoveWindow(Image1.hwnd(), 0, 0, client.right, client.bottom, TRUE);
+
+  // 5. Docked under the navigation panel's saved position, in 16-bit arithmetic as the positions
+  // are kept.
+  const int16_t navHeight = ToInt16(static_cast<double>(program_.forms.Get<Form2>().Height()));
+  const int16_t navTop = ToInt16(program_.Positions.NavTop, seps);
+  const int32_t top = int32_t{navHeight} + navTop + 100;
+  if (top < INT16_MIN || top > INT16_MAX) throw RuntimeError(err::kOverflow, "Overflow");
+  const int16_t left = ToInt16(program_.Positions.NavLeft, seps);
+  Move(left, top);
+
+  // 6. First texts.
+  ShowPosition(" ");
+}
+
+void Form3::Form_Unload() {
+  program_.platform.settings.SaveSetting(kSettingsApp, kSettingsSection, kPortfolioTransparentKey,
+                                         std::to_string(iTransparent));
+}
+
+void Form3::Form_MouseDown() { win::DragWindow(hwnd()); }
+
+void Form3::Image1_MouseDown() { win::DragWindow(hwnd()); }
+
+void Form3::Combo2_DblClick() { StoreDelay(); }
+
+void Form3::Combo2_KeyUp() { StoreDelay(); }
+
+void Form3::StoreDelay() {
+  // A text that gives no whole delay of -32 to 32 seconds (a box being retyped is often empty
+  // for a moment) keeps the delay in force; the next replay start reads the list again.
+  const NumberSeparators seps = UserSeparators(program_.platform.locale);
+  try {
+    const int32_t ms = int32_t{ToInt16(Combo2.Text(), seps)} * 1000;
+    if (ms < INT16_MIN || ms > INT16_MAX) return;
+    program_.Replay.BarDelay = static_cast<int16_t>(ms);
+  } catch (const RuntimeError&) {
+  }
+}
+
+void Form3::HScrollx_Change() {
+  iTransparent = static_cast<int16_t>(HScrollx.Value());
+  win::SetOpacity(hwnd(), iTransparent);
+}
+
+void Form3::HScrollx_Scroll() { HScrollx_Change(); }
+
+void Form3::chkShowBigform_Click() {
+  Forms& forms = program_.forms;
+  if (chkShowBigform.Value() == 1) {
+    forms.Get<frmBigDateTime>().Show();
+    forms.Get<frmBigScore>().Show();
+    forms.Get<frmBigPrice>().Show();
+  } else {
+    forms.Unload<frmBigDateTime>();
+    forms.Unload<frmBigScore>();
+    forms.Unload<frmBigPrice>();
+  }
+}
+
+void Form3::imgGraph_Click() {
+  FrmResult& results = program_.forms.Get<FrmResult>();
+  results.Show();
+  ::SetForegroundWindow(results.hwnd());
+}
+
+void Form3::Image5_Click() {
+  Program& program = program_; // this form is unloaded on the way
+  win::SlideOut(hwnd(), std::to_string(Top()), std::to_string(Left()));
+  program.forms.Unload<Form3>();
+  program.forms.Unload<frmBigScore>();
+}
+
+void Form3::txtContractVol_Validate() {
+  const NumberSeparators seps = UserSeparators(program_.platform.locale);
+  const std::string text = txtContractVol.Text();
+  if (!IsNumber(text, seps)) return;
+  txtContractVol.SetText(FormatNumber(ParseNumber(text, seps), MoneyFormat, seps));
+}
+
+void Form3::Order(void (OrderRules::*operation)()) {
+  LazySetupRates setup(program_);
+  LazyStatusLine status(program_);
+  OrderRules rules(OrderDesk{program_.Book,
+                             program_.Bars,
+                             program_.Replay,
+                             program_.Db,
+                             program_.platform.locale,
+                             program_.platform.dialogs,
+                             *this,
+                             setup,
+                             status,
+                             {}});
+  (rules.*operation)();
+}
+
+void Form3::imgLong_Click() { Order(&OrderRules::imgLong_Click); }
+void Form3::imgOffsetLong_Click() { Order(&OrderRules::imgOffsetLong_Click); }
+void Form3::ImgShort_Click() { Order(&OrderRules::ImgShort_Click); }
+void Form3::ImgOffsetShort_Click() { Order(&OrderRules::ImgOffsetShort_Click); }
+
+std::string Form3::VolumeText() { return txtContractVol.Text(); }
+
+void Form3::SetInfoText(const std::string& text) { lblinfo.SetText(text); }
+
+void Form3::ShowPosition(const std::string& action) { ml::ShowPosition(program_, action); }
+
+bool Form3::OnCommand(int id, int code, HWND) {
+  if (code == BN_CLICKED) {
+    switch (id) {
+      case ids::kImgLong:
+        imgLong_Click();
+        return true;
+      case ids::kImgOffsetLong:
+        imgOffsetLong_Click();
+        return true;
+      case ids::kImgShort:
+        ImgShort_Click();
+        return true;
+      case ids::kImgOffsetShort:
+        ImgOffsetShort_Click();
+        return true;
+      case ids::kImgGraph:
+        imgGraph_Click();
+        return true;
+      case ids::kImage5:
+        Image5_Click();
+        return true;
+      case ids::kChkShowBigform:
+        chkShowBigform_Click();
+        return true;
+      default:
+        break;
+    }
+  }
+  return false;
+}
+
+LRESULT Form3::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {
+  switch (msg) {
+    case WM_HSCROLL: {
+      HWND bar = reinterpret_cast<HWND>(lp);
+      if (bar == nullptr || bar != HScrollx.hwnd()) break;
+      if (!win::ApplyScroll(bar, wp, kOpacityMin, kOpacityMax)) return 0;
+      if (LOWORD(wp) == SB_THUMBTRACK) {
+        HScrollx_Scroll();
+      } else {
+        HScrollx_Change();
+      }
+      return 0;
+    }
+    case WM_CTLCOLORSTATIC: {
+      HDC dc = reinterpret_cast<HDC>(wp);
+      HWND control = reinterpret_cast<HWND>(lp);
+      if (control == Label6.hwnd() || control == lblinfo.hwnd()) {
+        ::SetTextColor(dc, kLineText);
+        ::SetBkColor(dc, kWhite);
+        return reinterpret_cast<LRESULT>(whiteBrush_.get());
+      }
+      const bool inBox = control == Label3.hwnd() || control == Label4.hwnd() ||
+                         control == Label5.hwnd() || control == chkShowBigform.hwnd();
+      ::SetTextColor(dc, kCaptionColour);
+      ::SetBkColor(dc, inBox ? kBoxColour : kPanelColour);
+      return reinterpret_cast<LRESULT>(inBox ? boxBrush_.get() : panelBrush_.get());
+    }
+    default:
+      break;
+  }
+  return Form::HandleMessage(msg, wp, lp);
+}
+
+bool Form3::OnMouseDown(win::MouseButton, int, int) {
+  // The skin lets the mouse through to the window, so a press on either lands here.
+  Form_MouseDown();
+  return true;
+}
+
+bool Form3::OnDrawItem(const DRAWITEMSTRUCT& item) {
+  HDC dc = item.hDC;
+  const RECT& r = item.rcItem;
+  if (item.CtlType == ODT_STATIC && item.CtlID == static_cast<UINT>(ids::kImage1)) {
+    if (skin_) {
+      win::DeviceContext mem = win::DeviceContext::CompatibleWith(dc);
+      win::SelectedObject selected(mem.get(), skin_.get());
+      BITMAP bm{};
+      ::GetObjectW(skin_.get(), sizeof(bm), &bm);
+      ::SetStretchBltMode(dc, COLORONCOLOR);
+      ::StretchBlt(dc, 0, 0, r.right - r.left, r.bottom - r.top, mem.get(), 0, 0, bm.bmWidth,
+                   bm.bmHeight, SRCCOPY);
+    } else {
+      win::Brush fill(::CreateSolidBrush(kPanelColour));
+      ::FillRect(dc, &r, fill.get());
+    }
+    return true;
+  }
+  if (item.CtlType != ODT_BUTTON || !IsImageButton(static_cast<int>(item.CtlID))) return false;
+
+  // Small rounded glyph buttons: green for the long side, red for the short side, grey-blue for
+  // the others; pressed ones sink by one pixel.
+  COLORREF face = RGB(0x3d, 0x5a, 0x80);
+  switch (item.CtlID) {
+    case ids::kImgLong:
+      face = RGB(0x1f, 0x8a, 0x4c);
+      break;
+    case ids::kImgOffsetLong:
+      face = RGB(0x2d, 0x6a, 0x4f);
+      break;
+    case ids::kImgShort:
+      face = RGB(0xb0, 0x2e, 0x2e);
+      break;
+    case ids::kImgOffsetShort:
+      face = RGB(0x80, 0x3a, 0x3a);
+      break;
+    default:
+      break;
+  }
+  const bool pressed = (item.itemState & ODS_SELECTED) != 0;
+  RECT box = r;
+  ::FillRect(dc, &box, panelBrush_.get());
+  if (pressed) ::OffsetRect(&box, 1, 1);
+  win::Brush fill(::CreateSolidBrush(face));
+  win::Pen edge(::CreatePen(PS_SOLID, 1, RGB(0xc9, 0xd6, 0xe8)));
+  {
+    win::SelectedObject b(dc, fill.get());
+    win::SelectedObject p(dc, edge.get());
+    ::RoundRect(dc, box.left, box.top, box.right - (pressed ? 0 : 1),
+                box.bottom - (pressed ? 0 : 1), 8, 8);
+  }
+  ::SetBkMode(dc, TRANSPARENT);
+  ::SetTextColor(dc, kWhite);
+  win::SelectedObject f(dc, buttonFont_.get());
+  if (item.CtlID == static_cast<UINT>(ids::kImgGraph)) {
+    // A small bar-chart glyph.
+    win::Brush bars(::CreateSolidBrush(kWhite));
+    const int baseY = box.bottom - 4;
+    const int heights[] = {4, 8, 6, 10};
+    for (int i = 0; i < 4; ++i) {
+      RECT bar{box.left + 5 + i * 4, baseY - heights[i], box.left + 8 + i * 4, baseY};
+      ::FillRect(dc, &bar, bars.get());
+    }
+    return true;
+  }
+  wchar_t caption[64] = {};
+  ::GetWindowTextW(item.hwndItem, caption, 64);
+  ::DrawTextW(dc, caption, -1, &box, DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
+  return true;
+}
+
+// A text line keeps the panel's label face while its text fits; a longer one (large volumes and
+// prices, or a system whose Tahoma is wider, as under Wine) gets a condensed face, so that the
+// end of the line (the short side, the equity) is not cut off.
+void Form3::FitLineFont(HWND line) {
+  const int length = ::GetWindowTextLengthW(line);
+  std::wstring text(static_cast<size_t>(length) + 1, L'\0');
+  ::GetWindowTextW(line, text.data(), length + 1);
+  text.resize(static_cast<size_t>(length));
+  RECT box{};
+  ::GetClientRect(line, &box);
+  win::DeviceContext dc = win::DeviceContext::ForWindow(line);
+  SIZE size{};
+  {
+    win::SelectedObject keep(dc.get(), labelFont_.get());
+    ::GetTextExtentPoint32W(dc.get(), text.c_str(), length, &size);
+  }
+  HFONT chosen = labelFont_.get();
+  if (size.cx > box.right) {
+    if (!narrowLabelFont_) narrowLabelFont_ = NarrowLineFont();
+    if (narrowLabelFont_) chosen = narrowLabelFont_.get();
+  }
+  if (chosen != reinterpret_cast<HFONT>(::SendMessageW(line, WM_GETFONT, 0, 0))) {
+    ::SendMessageW(line, WM_SETFONT, reinterpret_cast<WPARAM>(chosen), TRUE);
+  }
+}
+
+LRESULT CALLBACK Form3::ChildProc(HWND wnd, UINT msg, WPARAM wp, LPARAM lp, UINT_PTR id,
+                                  DWORD_PTR data) {
+  auto* self = reinterpret_cast<Form3*>(data);
+  if (msg == WM_NCDESTROY) {
+    ::RemoveWindowSubclass(wnd, &Form3::ChildProc, id);
+    return ::DefSubclassProc(wnd, msg, wp, lp);
+  }
+  try {
+    switch (id) {
+      case kComboEditSubclass:
+        if (msg == WM_KEYUP) {
+          LRESULT result = ::DefSubclassProc(wnd, msg, wp, lp);
+          self->Combo2_KeyUp();
+          return result;
+        }
+        if (msg == WM_LBUTTONDBLCLK) {
+          LRESULT result = ::DefSubclassProc(wnd, msg, wp, lp);
+          self->Combo2_DblClick();
+          return result;
+        }
+        break;
+      case kLineSubclass:
+        if (msg == WM_SETTEXT) {
+          LRESULT result = ::DefSubclassProc(wnd, msg, wp, lp);
+          self->FitLineFont(wnd);
+          return result;
+        }
+        break;
+      case kVolumeSubclass:
+        // Leaving the box for another control of the panel validates it; the image buttons do
+        // not count, as they only borrow the focus for a click (below).
+        if (msg == WM_KILLFOCUS) {
+          HWND next = reinterpret_cast<HWND>(wp);
+          LRESULT result = ::DefSubclassProc(wnd, msg, wp, lp);
+          if (next != nullptr && ::IsChild(self->hwnd(), next) &&
+              !IsImageButton(::GetDlgCtrlID(next))) {
+            self->txtContractVol_Validate();
+          }
+          return result;
+        }
+        break;
+      case kImageButtonSubclass:
+        // An image button gives the focus back to the control that had it once the click is
+        // done, so a press on an order button leaves the volume box as it was typed.
+        if (msg == WM_LBUTTONDOWN || msg == WM_LBUTTONDBLCLK) {
+          HWND had = ::GetFocus();
+          self->focusBeforeClick_ = had != wnd && ::IsChild(self->hwnd(), had) ? had : nullptr;
+          return ::DefSubclassProc(wnd, msg, wp, lp);
+        }
+        if (msg == WM_LBUTTONUP) {
+          HWND had = std::exchange(self->focusBeforeClick_, nullptr);
+          LRESULT result = ::DefSubclassProc(wnd, msg, wp, lp);
+          if (had != nullptr && ::IsWindow(had) && ::IsWindow(wnd) && ::GetFocus() == wnd) {
+            ::SetFocus(had);
+          }
+          return result;
+        }
+        break;
+      default:
+        break;
+    }
+  } catch (const std::exception& e) {
+    self->ReportException(&e);
+    return 0;
+  } catch (...) {
+    self->ReportException(nullptr);
+    return 0;
+  }
+  return ::DefSubclassProc(wnd, msg, wp, lp);
+}
+
+} // namespace ml

@@ -1,0 +1,419 @@
+#include "desktop/win.h"
+
+#include <gtest/gtest.h>
+
+#include "common/conversions.h"
+#include "common/fakes.h"
+#include "common/runtime_error.h"
+#include "common/utf16.h"
+#include "desktop/screen.h"
+#include "ui/big_number_windows.h"
+#include "ui/navigation_panel.h"
+#include "ui/program.h"
+#include "ui/setup_window.h"
+#include "ui/trading_panel.h"
+#include "ui/window_test_support.h"
+
+namespace ml {
+namespace {
+
+using test::TestPlatform;
+
+class TradingWindowsTest : public ::testing::Test {
+ protected:
+  TestPlatform tp;
+  Program program{tp.Make()};
+
+  Form3& Panel() { return program.forms.Get<Form3>(); }
+  // Closes the panel and loads it again, with its load step.
+  Form3& ReloadPanel() {
+    program.forms.Unload<Form3>();
+    return program.forms.Get<Form3>();
+  }
+  std::string Setting(const std::string& key) {
+    return tp.settings.GetSetting("Marketloom", "Settings", key, "<none>");
+  }
+  static BYTE Opacity(HWND wnd) {
+    BYTE alpha = 0;
+    DWORD flags = 0;
+    ::GetLayeredWindowAttributes(wnd, nullptr, &alpha, &flags);
+    return alpha;
+  }
+  // Three bars with closes 10, 9 (lower) and 9 (unchanged).
+  void LoadThreeBars() {
+    BarSeries& b = program.Bars;
+    b = BarSeries{};
+    const float closes[] = {10, 9, 9};
+    for (int i = 0; i < 3; ++i) {
+      b.Dates.push_back(20070125 + i);
+      b.Times.push_back(1600);
+      b.Opens.push_back(closes[i] - 0.5f);
+      b.Highs.push_back(closes[i] + 1);
+      b.Lows.push_back(closes[i] - 1);
+      b.Closes.push_back(closes[i]);
+      b.Volumes.push_back(100);
+      b.OpenInterest.push_back(0);
+    }
+  }
+  // A key release in the delay list's edit field, as the user's typing ends.
+  void KeyUpInDelayList(const std::string& text) {
+    Form3& panel = Panel();
+    panel.Combo2.SetText(text);
+    COMBOBOXINFO info{};
+    info.cbSize = sizeof(info);
+    ASSERT_TRUE(::GetComboBoxInfo(panel.Combo2.hwnd(), &info));
+    ::SendMessageW(info.hwndItem, WM_KEYUP, '5', 0xC0000001);
+  }
+};
+
+TEST_F(TradingWindowsTest, FirstStartHasOpacity250AndTheSliderShowsIt) {
+  Form3& panel = Panel();
+  EXPECT_FALSE(panel.Visible());
+  EXPECT_EQ(panel.iTransparent, 250);
+  EXPECT_EQ(panel.HScrollx.Value(), 250);
+  EXPECT_EQ(Opacity(panel.hwnd()), 250);
+  EXPECT_TRUE(::GetWindowLongW(panel.hwnd(), GWL_EXSTYLE) & WS_EX_TOPMOST);
+  EXPECT_EQ(panel.chkShowBigform.Value(), 0);
+  EXPECT_EQ(panel.txtContractVol.Text(), "1");
+  ASSERT_EQ(panel.Combo2.ListCount(), 4);
+  EXPECT_EQ(
+      panel.Combo2.List(0) + panel.Combo2.List(1) + panel.Combo2.List(2) + panel.Combo2.List(3),
+      "03510");
+  EXPECT_EQ(panel.ToolTipText(panel.imgLong), "Long");
+  EXPECT_EQ(panel.ToolTipText(panel.ImgOffsetShort), "Offset Short");
+  EXPECT_EQ(panel.ToolTipText(panel.Combo2), "Select Delay Interval time during running simulate");
+  EXPECT_EQ(panel.ToolTipText(panel.Image5), "Close & Return");
+}
+
+TEST_F(TradingWindowsTest, SliderEndsAreAppliedSavedAtCloseAndRestoredAtLoad) {
+  for (int end : {5, 250, 5}) {
+    SCOPED_TRACE(end);
+    Form3& panel = Panel();
+    panel.HScrollx.SetValue(end);
+    EXPECT_EQ(panel.iTransparent, end);
+    EXPECT_EQ(Opacity(panel.hwnd()), end);
+    Form3& again = ReloadPanel();
+    EXPECT_EQ(Setting(kPortfolioTransparentKey), std::to_string(end));
+    EXPECT_EQ(again.iTransparent, end);
+    EXPECT_EQ(again.HScrollx.Value(), end);
+    EXPECT_EQ(Opacity(again.hwnd()), end);
+  }
+  // The user's scrolling stops at the ends.
+  Form3& panel = Panel();
+  ::SendMessageW(panel.hwnd(), WM_HSCROLL, SB_LINELEFT,
+                 reinterpret_cast<LPARAM>(panel.HScrollx.hwnd()));
+  EXPECT_EQ(panel.iTransparent, 5);
+  ::SendMessageW(panel.hwnd(), WM_HSCROLL, SB_RIGHT,
+                 reinterpret_cast<LPARAM>(panel.HScrollx.hwnd()));
+  EXPECT_EQ(panel.iTransparent, 250);
+  EXPECT_EQ(panel.HScrollx.Value(), 250);
+}
+
+TEST_F(TradingWindowsTest, SavedOpacityOutsideTheSliderEndsFailsTheLoadAfterApplyingIt) {
+  Panel();
+  program.forms.Unload<Form3>();
+  tp.settings.SaveSetting("Marketloom", "Settings", kPortfolioTransparentKey, "255");
+  try {
+    Panel();
+    ADD_FAILURE() << "the load step took 255";
+  } catch (const RuntimeError& e) {
+    EXPECT_EQ(e.Number(), 380);
+  }
+  Form3* panel = program.forms.IfLoaded<Form3>();
+  ASSERT_NE(panel, nullptr); // the failing load leaves the panel loaded
+  EXPECT_EQ(panel->iTransparent, 255);
+}
+
+TEST_F(TradingWindowsTest, DelayListSetsTheDelayOnKeyReleaseAndDoubleClickOnly) {
+  Panel();
+  const size_t boxes = tp.dialogs.boxes.size();
+  program.Replay.BarDelay = 3000;
+  KeyUpInDelayList("5");
+  EXPECT_EQ(program.Replay.BarDelay, 5000);
+
+  Form3& panel = Panel();
+  panel.Combo2.SetListIndex(3); // "10" picked with the mouse: no change yet
+  EXPECT_EQ(panel.Combo2.Text(), "10");
+  EXPECT_EQ(program.Replay.BarDelay, 5000);
+
+  COMBOBOXINFO info{};
+  info.cbSize = sizeof(info);
+  ASSERT_TRUE(::GetComboBoxInfo(panel.Combo2.hwnd(), &info));
+  ::SendMessageW(info.hwndItem, WM_LBUTTONDBLCLK, MK_LBUTTON, MAKELPARAM(2, 2));
+  ::SendMessageW(info.hwndItem, WM_LBUTTONUP, 0, MAKELPARAM(2, 2));
+  EXPECT_EQ(program.Replay.BarDelay, 10000);
+
+  struct Case {
+    const char* text;
+    int16_t delay;
+  };
+  const Case cases[] = {
+      {"0", 0},       {"2.5", 2000},   {"3.5", 4000}, {"32", 32000},  {"-32", -32000},
+      {"33", -32000}, {"abc", -32000}, {"", -32000},  {"5s", -32000},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    KeyUpInDelayList(c.text);
+    EXPECT_EQ(program.Replay.BarDelay, c.delay);
+  }
+  EXPECT_EQ(tp.dialogs.boxes.size(), boxes) << tp.dialogs.boxes.back().text;
+}
+
+TEST_F(TradingWindowsTest, VolumeBoxIsGroupedWhenLeftAndKeepsOtherTexts) {
+  Form3& panel = Panel();
+  const std::pair<const char*, const char*> cases[] = {
+      {"1000", "1,000"}, {"1234.4", "1,234"}, {"2500000", "2,500,000"}, {"abc", "abc"},
+      {"", ""},          {"1,000", "1,000"},
+  };
+  for (const auto& [typed, shown] : cases) {
+    SCOPED_TRACE(typed);
+    panel.txtContractVol.SetText(typed);
+    panel.txtContractVol_Validate();
+    EXPECT_EQ(panel.txtContractVol.Text(), shown);
+  }
+
+  // The real path: the focus moves from the box to the delay list; a press on an order button
+  // on the way leaves the box as typed.
+  panel.Show();
+  ::SetForegroundWindow(panel.hwnd());
+  panel.txtContractVol.SetText("7000");
+  ::SetFocus(panel.txtContractVol.hwnd());
+  ASSERT_EQ(::GetFocus(), panel.txtContractVol.hwnd());
+  ::SendMessageW(panel.imgGraph.hwnd(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(2, 2));
+  EXPECT_EQ(panel.txtContractVol.Text(), "7000");
+  ::SendMessageW(panel.imgGraph.hwnd(), WM_LBUTTONUP, 0, MAKELPARAM(200, 200)); // released off it
+  EXPECT_EQ(::GetFocus(), panel.txtContractVol.hwnd());
+  ::SetFocus(panel.Combo2.hwnd());
+  EXPECT_EQ(panel.txtContractVol.Text(), "7,000");
+}
+
+TEST_F(TradingWindowsTest, LoadStepSetsTheMoneyOfTheBookFromTheSetupBoxes) {
+  Form1& setup = program.forms.Get<Form1>();
+  Panel();
+  program.Book.LAccum = 4;
+  program.Book.SAvgPrice = 12;
+  program.Book.LRealised = 77; // kept
+  setup.txtContractValue.SetText("15,000");
+  setup.txtProfitperContract.SetText("200");
+  setup.txtInitPorfolio.SetText("1,000,000.4");
+  setup.txtcomm.SetText("2.5");
+  ReloadPanel();
+  const PositionBook& b = program.Book;
+  EXPECT_EQ(b.ContractValue, 15000.0f);
+  EXPECT_EQ(b.PointValue, 200.0f);
+  EXPECT_EQ(b.Portfolio, 1000000.4f);
+  EXPECT_EQ(b.Equity, 1000000.4f);
+  EXPECT_EQ(b.UsedMoney, 0.0f);
+  EXPECT_EQ(b.Commission, 2.0f); // halves to even
+  EXPECT_EQ(b.LAccum, 0.0f);
+  EXPECT_EQ(b.SAvgPrice, 0.0f);
+  EXPECT_EQ(b.LRealised, 77.0f);
+}
+
+TEST_F(TradingWindowsTest, DocksOneHundredTwipsUnderTheSavedNavigationPanelWithHalvesToEven) {
+  const int navHeight = program.forms.Get<Form2>().Height();
+  Panel();
+  // 2914.5 counts as 2914 and 1514.5 as 1514; rounded up they would reach the next pixel.
+  program.Positions.NavTop = "2914.5";
+  program.Positions.NavLeft = "1514.5";
+  Form3& panel = ReloadPanel();
+  const int tpp = win::TwipsPerPixelY();
+  EXPECT_EQ(panel.Top(), (navHeight + 2914 + 100) / tpp * tpp);
+  EXPECT_EQ(panel.Left(), 1514 / win::TwipsPerPixelX() * win::TwipsPerPixelX());
+
+  program.Positions.NavTop = "32700"; // the 16-bit sum overflows
+  EXPECT_THROW(ReloadPanel(), RuntimeError);
+}
+
+TEST_F(TradingWindowsTest, BeforeAnyBarsThePriceWindowShowsZerosAndNoDateWindowExists) {
+  Panel();
+  EXPECT_EQ(program.forms.IfLoaded<frmBigDateTime>(), nullptr);
+  frmBigPrice* price = program.forms.IfLoaded<frmBigPrice>();
+  frmBigScore* score = program.forms.IfLoaded<frmBigScore>();
+  ASSERT_NE(price, nullptr);
+  ASSERT_NE(score, nullptr);
+  EXPECT_FALSE(price->Visible());
+  EXPECT_FALSE(score->Visible());
+  EXPECT_EQ(price->lblScore.Text(), "O: 0.00 H: 0.00 L: 0.00 C: 0.00");
+  EXPECT_EQ(price->lblScoreForeColor(), kColourDarkGreen);
+  EXPECT_EQ(score->lblScore.Text(), FormatNumber(program.Book.Equity, MoneyFormat, {}));
+  EXPECT_EQ(score->lblScoreForeColor(), kColourBlue);
+  EXPECT_EQ(score->iTransparent, 200);
+  EXPECT_EQ(Opacity(score->hwnd()), 200);
+  EXPECT_FALSE(score->lblScoreFontFace().empty());
+}
+
+TEST_F(TradingWindowsTest, ColoursFollowTheCloseAndTheEquity) {
+  Form3& panel = Panel();
+  LoadThreeBars();
+  frmBigPrice& price = program.forms.Get<frmBigPrice>();
+
+  program.Replay.CurrentBar = 0; // no previous close: the colour stays
+  panel.ShowPosition(" ");
+  EXPECT_EQ(price.lblScoreForeColor(), kColourDarkGreen);
+  EXPECT_EQ(price.lblScore.Text(), "O: 9.50 H: 11.00 L: 9.00 C: 10.00");
+  EXPECT_EQ(program.forms.Get<frmBigDateTime>().lblScore.Text(), "1/25/2007 16:00");
+
+  program.Replay.CurrentBar = 1; // lower close
+  panel.ShowPosition("");
+  EXPECT_EQ(price.lblScoreForeColor(), kColourRed);
+  program.Replay.CurrentBar = 2; // unchanged close
+  panel.ShowPosition("");
+  EXPECT_EQ(price.lblScoreForeColor(), kColourBlue);
+  program.Replay.CurrentBar = 0;
+  panel.ShowPosition("");
+  EXPECT_EQ(price.lblScoreForeColor(), kColourBlue);
+  EXPECT_EQ(program.forms.Get<frmBigDateTime>().lblScoreForeColor(), kColourBlue);
+
+  frmBigScore& score = program.forms.Get<frmBigScore>();
+  program.Book.Equity = -1;
+  panel.ShowPosition("");
+  EXPECT_EQ(score.lblScoreForeColor(), kColourRed);
+  EXPECT_EQ(score.lblScore.Text(), "-1");
+  program.Book.Equity = 0;
+  panel.ShowPosition("");
+  EXPECT_EQ(score.lblScoreForeColor(), kColourBlue);
+  program.forms.Unload<frmBigScore>();
+  EXPECT_EQ(program.forms.Get<frmBigScore>().lblScoreForeColor(), kColourGreen);
+  program.forms.Unload<frmBigScore>();
+  program.Book.Equity = -1;
+  EXPECT_EQ(program.forms.Get<frmBigScore>().lblScoreForeColor(), kColourRed);
+
+  // A bar outside the loaded ones ends the texts at the price, after the lines and the equity.
+  program.Replay.CurrentBar = 3;
+  program.Book.Equity = 5;
+  EXPECT_THROW(panel.ShowPosition(""), RuntimeError);
+  EXPECT_EQ(program.forms.Get<frmBigScore>().lblScore.Text(), "5");
+  EXPECT_EQ(price.lblScore.Text(), "O: 9.50 H: 11.00 L: 9.00 C: 10.00");
+}
+
+TEST_F(TradingWindowsTest, PositionLineFollowsTheMarketKindOfTheDataFolderBox) {
+  Form3& panel = Panel();
+  Form1& setup = program.forms.Get<Form1>();
+  program.Book.LAccum = 1000;
+  program.Book.LAvgPrice = 12.5f;
+  program.Book.UsedMoney = 12530;
+  program.Book.Equity = 100000;
+  setup.Text3.SetText("C:\\MetaStock Data\\SET\\");
+  panel.ShowPosition(" Long ");
+  EXPECT_EQ(panel.Label6.Text(), "(Buy:= 1,000 Shares   Avg. Buy:=12.5 ) ");
+  EXPECT_EQ(panel.lblinfo.Text(), "Vol. Buy [12,530]   Porfolio [100,000]");
+  setup.Text3.SetText("C:\\MetaStock Data\\set\\"); // the comparison is case-sensitive
+  panel.ShowPosition("");
+  EXPECT_EQ(panel.Label6.Text(), "( L=1000 Avg=12.5 )  ( S=0 Avg= 0.0 ) ");
+  EXPECT_EQ(panel.lblinfo.Text(), "Initial Margin [12,530]   Porfolio [100,000]");
+}
+
+// The width of a label's text in the label's own font.
+int TextWidthInLabel(const win::Control& label) {
+  const std::wstring text = Widen(label.Text());
+  HDC dc = ::GetDC(label.hwnd());
+  HGDIOBJ old =
+      ::SelectObject(dc, reinterpret_cast<HGDIOBJ>(::SendMessageW(label.hwnd(), WM_GETFONT, 0, 0)));
+  SIZE size{};
+  ::GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(text.size()), &size);
+  ::SelectObject(dc, old);
+  ::ReleaseDC(label.hwnd(), dc);
+  return size.cx;
+}
+
+TEST_F(TradingWindowsTest, LongPositionAndMoneyLinesFitTheirLabelsWhole) {
+  Form3& panel = Panel();
+  program.forms.Get<Form1>().Text3.SetText("C:\\MetaStock Data\\TFEX\\");
+  program.Book.LAccum = 100;
+  program.Book.LAvgPrice = 1234.25f;
+  program.Book.SAccum = 100;
+  program.Book.SAvgPrice = 1234.25f;
+  program.Book.UsedMoney = 1234567;
+  program.Book.Equity = 12345678;
+  panel.ShowPosition("");
+  EXPECT_EQ(panel.Label6.Text(), "( L=100 Avg=1,234.25 )  ( S=100 Avg= 1,234.25 ) ");
+  EXPECT_EQ(panel.lblinfo.Text(), "Initial Margin [1,234,567]   Porfolio [12,345,678]");
+  for (const win::Control* line : {&panel.Label6, &panel.lblinfo}) {
+    RECT box{};
+    ::GetClientRect(line->hwnd(), &box);
+    EXPECT_LE(TextWidthInLabel(*line), box.right) << line->Text();
+  }
+}
+
+TEST_F(TradingWindowsTest, BigNumberBoxShowsTheRefreshedWindowsAndRecreatesThemAfterClearing) {
+  Form3& panel = Panel();
+  Form1& setup = program.forms.Get<Form1>();
+  LoadThreeBars();
+  program.Replay.CurrentBar = 1;
+  panel.ShowPosition("");
+
+  panel.chkShowBigform.SetValue(1);
+  frmBigDateTime& date = program.forms.Get<frmBigDateTime>();
+  frmBigScore& score = program.forms.Get<frmBigScore>();
+  frmBigPrice& price = program.forms.Get<frmBigPrice>();
+  EXPECT_TRUE(date.Visible() && score.Visible() && price.Visible());
+  EXPECT_EQ(price.lblScore.Text(), "O: 8.50 H: 10.00 L: 8.00 C: 9.00");
+  EXPECT_EQ(date.lblScore.Text(), "1/26/2007 16:00");
+
+  // Places: equity top right, price 50 twips under it, date top left.
+  const int tppY = win::TwipsPerPixelY();
+  const int screenWidth = ::GetSystemMetrics(SM_CXSCREEN) * win::TwipsPerPixelX();
+  EXPECT_EQ(score.Top(), 250 / tppY * tppY);
+  EXPECT_NEAR(score.Left(), screenWidth - 1.25 * score.Width(), win::TwipsPerPixelX());
+  EXPECT_NEAR(price.Top(), score.Height() + 300, tppY);
+  EXPECT_NEAR(price.Left(), screenWidth - 1.25 * price.Width(), win::TwipsPerPixelX());
+  EXPECT_NEAR(date.Left(), 150, win::TwipsPerPixelX());
+
+  const int scoreLeft = score.Left();
+  score.Move(3000, 6000); // as a drag would
+  panel.chkShowBigform.SetValue(0);
+  EXPECT_EQ(program.forms.IfLoaded<frmBigDateTime>(), nullptr);
+  EXPECT_EQ(program.forms.IfLoaded<frmBigScore>(), nullptr);
+  EXPECT_EQ(program.forms.IfLoaded<frmBigPrice>(), nullptr);
+
+  setup.txtInitPorfolio.SetText("1,234,567");
+  panel.chkShowBigform.SetValue(1);
+  EXPECT_EQ(program.forms.Get<frmBigScore>().lblScore.Text(), "1,234,567");
+  EXPECT_EQ(program.forms.Get<frmBigPrice>().lblScore.Text(),
+            "O: 111.00 H:222.00 L:333.00 C:444.00");
+  EXPECT_EQ(program.forms.Get<frmBigDateTime>().lblScore.Text(), "01/25/2007  - 16:00");
+  EXPECT_TRUE(program.forms.Get<frmBigPrice>().Visible());
+  EXPECT_EQ(program.forms.Get<frmBigScore>().Left(), scoreLeft); // back at its computed place
+  EXPECT_EQ(program.forms.Get<frmBigScore>().Top(), 250 / tppY * tppY);
+}
+
+TEST_F(TradingWindowsTest, CloseAndReturnLeavesThePriceAndDateWindows) {
+  Form3& panel = Panel();
+  LoadThreeBars();
+  panel.ShowPosition("");
+  panel.chkShowBigform.SetValue(1);
+  panel.HScrollx.SetValue(100);
+  // Near the bottom of the screen, so the slide is short.
+  panel.Move(300, win::ScreenHeightTwips() - 600);
+  ::SendMessageW(panel.Image5.hwnd(), BM_CLICK, 0, 0);
+  EXPECT_EQ(program.forms.IfLoaded<Form3>(), nullptr);
+  EXPECT_EQ(program.forms.IfLoaded<frmBigScore>(), nullptr);
+  ASSERT_NE(program.forms.IfLoaded<frmBigPrice>(), nullptr);
+  ASSERT_NE(program.forms.IfLoaded<frmBigDateTime>(), nullptr);
+  EXPECT_TRUE(program.forms.IfLoaded<frmBigPrice>()->Visible());
+  EXPECT_TRUE(program.forms.IfLoaded<frmBigDateTime>()->Visible());
+  EXPECT_EQ(Setting(kPortfolioTransparentKey), "100");
+  program.forms.CollectGarbage();
+}
+
+TEST_F(TradingWindowsTest, OrderButtonsRunTheOrdersAgainstThePanel) {
+  Form3& panel = Panel();
+  program.Bars = BarSeries{}; // no bars: the order says so on the info line
+  ::SendMessageW(panel.imgOffsetLong.hwnd(), BM_CLICK, 0, 0);
+  EXPECT_NE(panel.lblinfo.Text().find("bar"), std::string::npos) << panel.lblinfo.Text();
+}
+
+TEST_F(TradingWindowsTest, SkinIsCompiledIntoTheProgram) {
+  HANDLE skin = ::LoadImageW(::GetModuleHandleW(nullptr), MAKEINTRESOURCEW(kForm3SkinBitmap),
+                             IMAGE_BITMAP, 0, 0, LR_DEFAULTCOLOR);
+  ASSERT_NE(skin, nullptr);
+  BITMAP bm{};
+  ::GetObjectW(skin, sizeof(bm), &bm);
+  EXPECT_EQ(bm.bmWidth, 284);
+  EXPECT_EQ(bm.bmHeight, 142);
+  ::DeleteObject(skin);
+}
+
+} // namespace
+} // namespace ml
