@@ -153,5 +153,52 @@ TEST(ChartModelTest, EmptyOneRowAndCrowdedCharts) {
   EXPECT_TRUE(LayoutChart(one, 10, 10, TextMetrics{}).shapes.empty()); // too small to draw
 }
 
+TEST(ChartModelTest, BarsAndAreasStandOnZeroOrOnTheScalesFloor) {
+  // Across zero, a bar stands up on the zero line or hangs down from it; a scale that does not
+  // reach zero has the bars and the area stand on its floor, whatever the values' sign.
+  struct Case {
+    std::vector<std::optional<double>> values;
+    bool zeroOnScale;
+  };
+  for (const Case& c :
+       {Case{{-40.0, 25.0, 0.0, 60.0}, true}, Case{{1000000.0, 1004000.0, 998000.0}, false},
+        Case{{-998000.0, -1004000.0}, false}}) {
+    for (int type :
+         {chart_type::k2dBar, chart_type::k3dBar, chart_type::k3dStep, chart_type::k2dArea}) {
+      ChartModel m;
+      m.SetData(std::vector<std::string>(c.values.size(), "row"), c.values);
+      m.chartType = type;
+      const ChartScene s = LayoutChart(m, 700, 550, TextMetrics{});
+      int baseY = s.plot.bottom;
+      if (c.zeroOnScale) {
+        const auto zero = std::find_if(s.labels.begin(), s.labels.end(), [](const Label& l) {
+          return l.text == "0" && l.align == Label::Align::kRight;
+        });
+        ASSERT_NE(zero, s.labels.end()) << type;
+        baseY = zero->at.y + TextMetrics{}.lineHeight / 2;
+      }
+      std::vector<Point> points;
+      for (const auto& p : s.points) points.push_back(p.value());
+      std::vector<std::vector<Point>> faces; // bars' front faces, or the area
+      for (const Shape& sh : s.shapes) {
+        if (sh.fill == m.seriesColor) faces.push_back(sh.points);
+      }
+      const std::string where = std::to_string(type) + " from " + std::to_string(*c.values[0]);
+      if (type == chart_type::k2dArea) {
+        ASSERT_EQ(faces.size(), 1u) << where;
+        ASSERT_EQ(faces[0].size(), points.size() + 2) << where;
+        EXPECT_EQ(faces[0][points.size()].y, baseY) << where;
+        EXPECT_EQ(faces[0][points.size() + 1].y, baseY) << where;
+        continue;
+      }
+      ASSERT_EQ(faces.size(), points.size()) << where;
+      for (size_t i = 0; i < points.size(); ++i) {
+        EXPECT_EQ(std::minmax(faces[i][0].y, faces[i][2].y), std::minmax(points[i].y, baseY))
+            << where << " row " << i;
+      }
+    }
+  }
+}
+
 } // namespace
 } // namespace ml
