@@ -111,23 +111,48 @@ std::string TickText(double v, double step) {
 
 int Round(double v) { return static_cast<int>(std::lround(v)); }
 
-} // namespace
+bool IsThreeD(int chartType) {
+  return chartType == chart_type::k3dBar || chartType == chart_type::k3dLine ||
+         chartType == chart_type::k3dStep;
+}
 
-ChartScene LayoutChart(const ChartModel& model, int width, int height, const TextMetrics& tm) {
-  ChartScene scene;
-  scene.points.assign(model.values.size(), std::nullopt);
-  if (width < 40 || height < 40) return scene;
+// The picture being laid out: its size, the margin kept free around everything and the text
+// metrics.
+struct Picture {
+  int width = 0, height = 0;
+  int pad = 0;
+  const TextMetrics& tm;
+};
 
-  const bool threeD = model.chartType == chart_type::k3dBar ||
-                      model.chartType == chart_type::k3dLine ||
-                      model.chartType == chart_type::k3dStep;
-  const int pad = std::max(4, std::min(width, height) / 60);
-  const int lh = tm.lineHeight;
+// The plot placed in the picture: its front face (the Box), how far it recedes and its value
+// scale.
+struct Plot : Box {
+  int depth = 0;     // how far the walls and the series recede up and right; 0 for a flat chart
+  int shadowOff = 0; // room kept right of and under the plot for the backdrop's drop shadow
+  AxisScale scale;
+  double slot = 0; // the width each row takes
+  int baseY = 0;   // bars and areas stand on 0 when the scale has it, else on the scale's floor
 
-  // Scale from the values that are there; the axis takes 0 in when it is close by.
+  int YOf(double v) const {
+    return Round(bottom - (v - scale.lo) / (scale.hi - scale.lo) * Height());
+  }
+  int XOf(int row) const { return Round(left + slot * (row + 0.5)); }
+};
+
+// The scale's ticks, bottom up: the tick labels measured for the plot's left edge are the ones
+// the grid shows.
+template <class F>
+void ForEachTick(const AxisScale& scale, F f) {
+  for (double t = scale.lo; t <= scale.hi + scale.step / 2; t += scale.step) f(t);
+}
+
+// The value scale of a plot about plotHeight high: it covers the finite values, or 0 to 100 when
+// there is none so that an empty chart still shows one, with a tick for about every two lines
+// of text.
+AxisScale ValueScale(const std::vector<std::optional<double>>& values, int plotHeight, int lh) {
   double lo = 0, hi = 0;
   bool any = false;
-  for (const auto& v : model.values) {
+  for (const auto& v : values) {
     if (!v || !std::isfinite(*v)) continue;
     lo = any ? std::min(lo, *v) : *v;
     hi = any ? std::max(hi, *v) : *v;
@@ -137,104 +162,135 @@ ChartScene LayoutChart(const ChartModel& model, int width, int height, const Tex
     lo = 0;
     hi = 100;
   }
+  return NiceScale(lo, hi, std::max(2, std::max(10, plotHeight) / (lh * 2)));
+}
 
-  int top = pad;
-  if (!model.title.empty()) {
-    scene.labels.push_back(
-        {model.title, {width / 2, top}, Label::Align::kCenter, false, true, kBlack});
-    top += lh + lh / 2;
+int WidestTickLabel(const AxisScale& scale, const TextMetrics& tm) {
+  int widest = 0;
+  ForEachTick(scale,
+              [&](double t) { widest = std::max(widest, tm.Width(TickText(t, scale.step))); });
+  return widest;
+}
+
+// The plot in the room the titles, the row labels, the tick labels and the drop shadow leave, or
+// nothing when that room is too small to draw in. The scale is chosen for the height before the
+// tick labels' width sets the left edge; a 3D chart then gives up room above and to the right
+// for its depth.
+std::optional<Plot> PlacePlot(const ChartModel& model, const Picture& pic) {
+  const int lh = pic.tm.lineHeight;
+  Plot p;
+  p.top = pic.pad;
+  if (!model.title.empty()) p.top += lh + lh / 2;
+  p.shadowOff = model.shadowStyle == 1 ? std::max(4, pic.pad) : 0;
+  p.bottom = pic.height - pic.pad - lh - 6 - p.shadowOff; // row labels under the plot
+  if (!model.xAxisTitle.empty()) p.bottom -= lh + 4;
+  p.left = pic.pad;
+  if (!model.yAxisTitle.empty()) p.left += lh + 4;
+
+  p.scale = ValueScale(model.values, p.bottom - p.top, lh);
+  p.left += WidestTickLabel(p.scale, pic.tm) + 6;
+  p.right = pic.width - pic.pad - pic.tm.Width("00") / 2 - p.shadowOff;
+
+  if (IsThreeD(model.chartType)) {
+    p.depth = std::clamp(std::min(p.right - p.left, p.bottom - p.top) / 14, 6, 20);
   }
-  // The backdrop's drop shadow takes room right of and under the plot.
-  const int shadowOff = model.shadowStyle == 1 ? std::max(4, pad) : 0;
-  int bottom = height - pad - lh - 6 - shadowOff; // row labels under the plot
-  if (!model.xAxisTitle.empty()) bottom -= lh + 4;
-  int left = pad;
-  if (!model.yAxisTitle.empty()) left += lh + 4;
+  p.right -= p.depth;
+  p.top += p.depth;
+  if (p.Width() < 20 || p.Height() < 20) return std::nullopt;
 
-  const int firstPlotHeight = std::max(10, bottom - top);
-  const AxisScale scale = NiceScale(lo, hi, std::max(2, firstPlotHeight / (lh * 2)));
-  int tickWidth = 0;
-  for (double t = scale.lo; t <= scale.hi + scale.step / 2; t += scale.step) {
-    tickWidth = std::max(tickWidth, tm.Width(TickText(t, scale.step)));
-  }
-  left += tickWidth + 6;
-  int right = width - pad - tm.Width("00") / 2 - shadowOff;
+  const int n = static_cast<int>(model.values.size());
+  p.slot = n > 0 ? static_cast<double>(p.Width()) / n : p.Width();
+  p.baseY = p.YOf(p.scale.lo <= 0 && 0 <= p.scale.hi ? 0.0 : p.scale.lo);
+  return p;
+}
 
-  const int depth = threeD ? std::clamp(std::min(right - left, bottom - top) / 14, 6, 20) : 0;
-  right -= depth;
-  top += depth;
-  if (right - left < 20 || bottom - top < 20) return scene;
-  scene.plot = Box{left, top, right, bottom};
-  const int plotW = right - left;
-  const int plotH = bottom - top;
+void AddTitle(const ChartModel& model, const Picture& pic, ChartScene& scene) {
+  if (model.title.empty()) return;
+  scene.labels.push_back(
+      {model.title, {pic.width / 2, pic.pad}, Label::Align::kCenter, false, true, kBlack});
+}
 
-  auto yOf = [&](double v) {
-    return Round(bottom - (v - scale.lo) / (scale.hi - scale.lo) * plotH);
-  };
-  const double base = scale.lo <= 0 && 0 <= scale.hi ? 0.0 : scale.lo;
-  const int baseY = yOf(base);
+// A white backdrop around the plot and its depth, with its drop shadow.
+void AddBackdrop(const Plot& p, ChartScene& scene) {
+  if (p.shadowOff == 0) return;
+  const int off = p.shadowOff;
+  const int l = p.left - 2, t = p.top - p.depth - 2, r = p.right + p.depth + 2, b = p.bottom + 2;
+  scene.shapes.push_back(Rect(l + off, t + off, r + off, b + off, kShadowGrey, std::nullopt));
+  scene.shapes.push_back(Rect(l, t, r, b, Rgb{255, 255, 255}, kAxisGrey));
+}
+
+// The plot's background: flat, or a back wall, a side wall and a floor. The side wall is a shade
+// darker than the back wall.
+void AddWalls(const ChartModel& model, const Plot& p, ChartScene& scene) {
   const std::optional<Rgb> wallFill =
       model.wallBrushStyle == 1 ? std::optional<Rgb>(model.wallColor) : std::nullopt;
-
-  // Backdrop with its drop shadow.
-  if (model.shadowStyle == 1) {
-    const int off = shadowOff;
-    scene.shapes.push_back(Rect(left - 2 + off, top - depth - 2 + off, right + depth + 2 + off,
-                                bottom + 2 + off, kShadowGrey, std::nullopt));
-    scene.shapes.push_back(Rect(left - 2, top - depth - 2, right + depth + 2, bottom + 2,
-                                Rgb{255, 255, 255}, kAxisGrey));
+  if (p.depth == 0) {
+    scene.shapes.push_back(Rect(p.left, p.top, p.right, p.bottom, wallFill, std::nullopt));
+    return;
   }
+  const Point d{p.depth, -p.depth};
+  scene.shapes.push_back(Rect(p.left + d.x, p.top + d.y, p.right + d.x, p.bottom + d.y,
+                              wallFill.value_or(Rgb{250, 250, 250}), kAxisGrey));
+  scene.shapes.push_back(Poly({{p.left, p.top},
+                               {p.left + d.x, p.top + d.y},
+                               {p.left + d.x, p.bottom + d.y},
+                               {p.left, p.bottom}},
+                              wallFill ? Darker(*wallFill) : kFloorGrey, kAxisGrey));
+  scene.shapes.push_back(Poly({{p.left, p.bottom},
+                               {p.right, p.bottom},
+                               {p.right + d.x, p.bottom + d.y},
+                               {p.left + d.x, p.bottom + d.y}},
+                              kFloorGrey, kAxisGrey));
+}
 
-  // Walls and grid.
-  if (threeD) {
-    const Point d{depth, -depth};
-    scene.shapes.push_back(Rect(left + d.x, top + d.y, right + d.x, bottom + d.y,
-                                wallFill.value_or(Rgb{250, 250, 250}), kAxisGrey));
-    scene.shapes.push_back(
-        Poly({{left, top}, {left + d.x, top + d.y}, {left + d.x, bottom + d.y}, {left, bottom}},
-             wallFill ? Darker(*wallFill) : kFloorGrey, kAxisGrey));
-    scene.shapes.push_back(Poly(
-        {{left, bottom}, {right, bottom}, {right + d.x, bottom + d.y}, {left + d.x, bottom + d.y}},
-        kFloorGrey, kAxisGrey));
-  } else {
-    scene.shapes.push_back(Rect(left, top, right, bottom, wallFill, std::nullopt));
-  }
-  for (double t = scale.lo; t <= scale.hi + scale.step / 2; t += scale.step) {
-    const int y = yOf(t);
-    if (threeD) {
+// A grid line and a label at each tick, then the value and row axes over the grid. On a 3D chart
+// the grid lines run along the side and back walls.
+void AddGrid(const Plot& p, const Picture& pic, ChartScene& scene) {
+  const int lh = pic.tm.lineHeight;
+  ForEachTick(p.scale, [&](double t) {
+    const int y = p.YOf(t);
+    if (p.depth > 0) {
       scene.shapes.push_back(
-          Line({{left, y}, {left + depth, y - depth}, {right + depth, y - depth}}, kGridGrey));
-    } else if (y != bottom) {
-      scene.shapes.push_back(Line({{left + 1, y}, {right, y}}, kGridGrey));
+          Line({{p.left, y}, {p.left + p.depth, y - p.depth}, {p.right + p.depth, y - p.depth}},
+               kGridGrey));
+    } else if (y != p.bottom) {
+      scene.shapes.push_back(Line({{p.left + 1, y}, {p.right, y}}, kGridGrey));
     }
-    scene.labels.push_back({TickText(t, scale.step),
-                            {left - 6, y - lh / 2},
+    scene.labels.push_back({TickText(t, p.scale.step),
+                            {p.left - 6, y - lh / 2},
                             Label::Align::kRight,
                             false,
                             false,
                             kAxisGrey});
-  }
-  scene.shapes.push_back(Line({{left, top - depth}, {left, bottom}, {right, bottom}}, kAxisGrey));
+  });
+  scene.shapes.push_back(
+      Line({{p.left, p.top - p.depth}, {p.left, p.bottom}, {p.right, p.bottom}}, kAxisGrey));
+}
 
-  // Row labels, thinned out so that they do not overlap.
+// Row labels under their rows, thinned out to every so many rows so that they do not overlap.
+void AddRowLabels(const ChartModel& model, const Plot& p, const Picture& pic, ChartScene& scene) {
   const int n = static_cast<int>(model.values.size());
-  const double slot = n > 0 ? static_cast<double>(plotW) / n : plotW;
-  auto xOf = [&](int i) { return Round(left + slot * (i + 0.5)); };
   int widest = 0;
-  for (const auto& l : model.rowLabels) widest = std::max(widest, tm.Width(l));
-  const int every = n > 0 ? std::max(1, static_cast<int>(std::ceil((widest + 8) / slot))) : 1;
+  for (const auto& l : model.rowLabels) widest = std::max(widest, pic.tm.Width(l));
+  const int every = n > 0 ? std::max(1, static_cast<int>(std::ceil((widest + 8) / p.slot))) : 1;
   for (int i = 0; i < n; i += every) {
     if (i >= static_cast<int>(model.rowLabels.size())) break;
     const std::string& text = model.rowLabels[static_cast<size_t>(i)];
     // Labels at the ends stay inside the picture.
-    const int halfText = tm.Width(text) / 2;
-    const int x = std::max(std::min(xOf(i), width - pad - halfText), pad + halfText);
+    const int halfText = pic.tm.Width(text) / 2;
+    const int x = std::max(std::min(p.XOf(i), pic.width - pic.pad - halfText), pic.pad + halfText);
     scene.labels.push_back(
-        {text, {x, bottom + 5 + shadowOff}, Label::Align::kCenter, false, false, kAxisGrey});
+        {text, {x, p.bottom + 5 + p.shadowOff}, Label::Align::kCenter, false, false, kAxisGrey});
   }
+}
+
+// The row axis' title at the foot of the picture and the value axis' title up its left edge,
+// each centred on the plot.
+void AddAxisTitles(const ChartModel& model, const Plot& p, const Picture& pic, ChartScene& scene) {
+  const int lh = pic.tm.lineHeight;
   if (!model.xAxisTitle.empty()) {
     scene.labels.push_back({model.xAxisTitle,
-                            {left + plotW / 2, height - pad - lh},
+                            {p.left + p.Width() / 2, pic.height - pic.pad - lh},
                             Label::Align::kCenter,
                             false,
                             true,
@@ -242,119 +298,164 @@ ChartScene LayoutChart(const ChartModel& model, int width, int height, const Tex
   }
   if (!model.yAxisTitle.empty()) {
     scene.labels.push_back({model.yAxisTitle,
-                            {pad + lh / 2, top + plotH / 2},
+                            {pic.pad + lh / 2, p.top + p.Height() / 2},
                             Label::Align::kCenter,
                             true,
                             true,
                             kBlack});
   }
-  if (!model.hasData) {
-    scene.labels.push_back({"No trades to chart yet",
-                            {left + plotW / 2, top + plotH / 2 - lh / 2},
-                            Label::Align::kCenter,
-                            false,
-                            false,
-                            kAxisGrey});
-    return scene;
-  }
+}
 
-  // The series.
-  const Rgb color = model.seriesColor;
-  for (int i = 0; i < n; ++i) {
-    const auto& v = model.values[static_cast<size_t>(i)];
-    if (v && std::isfinite(*v)) scene.points[static_cast<size_t>(i)] = Point{xOf(i), yOf(*v)};
+// Until data is set the plot says that there is nothing to chart yet.
+void AddNoDataNote(const Plot& p, const Picture& pic, ChartScene& scene) {
+  scene.labels.push_back({"No trades to chart yet",
+                          {p.left + p.Width() / 2, p.top + p.Height() / 2 - pic.tm.lineHeight / 2},
+                          Label::Align::kCenter,
+                          false,
+                          false,
+                          kAxisGrey});
+}
+
+// Each row with a finite value at the middle of its slot.
+void PlacePoints(const ChartModel& model, const Plot& p, ChartScene& scene) {
+  for (size_t i = 0; i < model.values.size(); ++i) {
+    const auto& v = model.values[i];
+    if (v && std::isfinite(*v)) scene.points[i] = Point{p.XOf(static_cast<int>(i)), p.YOf(*v)};
   }
-  auto bar3d = [&](int l, int r, int y) {
-    const int t = std::min(y, baseY), b = std::max(y, baseY);
-    scene.shapes.push_back(Rect(l, t, r, b, color, Darker(color)));
-    scene.shapes.push_back(Poly({{l, t}, {l + depth, t - depth}, {r + depth, t - depth}, {r, t}},
-                                Lighter(color), Darker(color)));
-    scene.shapes.push_back(Poly({{r, t}, {r + depth, t - depth}, {r + depth, b - depth}, {r, b}},
-                                Darker(color), Darker(color)));
-  };
+}
+
+// Each run of points between gaps, in order.
+template <class F>
+void ForEachRun(const std::vector<std::optional<Point>>& points, F f) {
+  std::vector<Point> run;
+  for (const auto& pt : points) {
+    if (pt) {
+      run.push_back(*pt);
+    } else if (!run.empty()) {
+      f(run);
+      run.clear();
+    }
+  }
+  if (!run.empty()) f(run);
+}
+
+// A bar from the base line to y between l and r: its front face, and on a 3D chart its lit top
+// and its shaded right side.
+void AddBar(const Plot& p, int l, int r, int y, Rgb color, ChartScene& scene) {
+  const int t = std::min(y, p.baseY), b = std::max(y, p.baseY);
+  scene.shapes.push_back(Rect(l, t, r, b, color, Darker(color)));
+  if (p.depth == 0) return;
+  const int d = p.depth;
+  scene.shapes.push_back(
+      Poly({{l, t}, {l + d, t - d}, {r + d, t - d}, {r, t}}, Lighter(color), Darker(color)));
+  scene.shapes.push_back(
+      Poly({{r, t}, {r + d, t - d}, {r + d, b - d}, {r, b}}, Darker(color), Darker(color)));
+}
+
+// 2D and 3D bar: a bar about 0.6 of a slot wide centred on each point.
+void AddBars(const Plot& p, Rgb color, ChartScene& scene) {
+  const int half = std::max(1, Round(p.slot * 0.3));
+  for (const auto& pt : scene.points) {
+    if (pt) AddBar(p, pt->x - half, pt->x + half, pt->y, color, scene);
+  }
+}
+
+// 3D step: a bar the full width of each row's slot, so that neighbours meet.
+void AddSteps(const Plot& p, Rgb color, ChartScene& scene) {
+  for (size_t i = 0; i < scene.points.size(); ++i) {
+    const auto& pt = scene.points[i];
+    if (!pt) continue;
+    AddBar(p, Round(p.left + p.slot * static_cast<int>(i)),
+           Round(p.left + p.slot * (static_cast<int>(i) + 1)), pt->y, color, scene);
+  }
+}
+
+// 2D area: each run of points closed down to the base line.
+void AddArea(const Plot& p, Rgb color, ChartScene& scene) {
+  ForEachRun(scene.points, [&](const std::vector<Point>& run) {
+    std::vector<Point> poly = run;
+    poly.push_back({run.back().x, p.baseY});
+    poly.push_back({run.front().x, p.baseY});
+    scene.shapes.push_back(Poly(std::move(poly), color, Darker(color)));
+  });
+}
+
+// 3D line: a ribbon receding from each segment between neighbouring points, lit where it rises
+// or runs level; a lone row has a stub as deep as the ribbon.
+void AddRibbon(const Plot& p, Rgb color, ChartScene& scene) {
+  const std::vector<std::optional<Point>>& pts = scene.points;
+  const int d = p.depth;
+  for (size_t i = 0; i + 1 < pts.size(); ++i) {
+    const auto& a = pts[i];
+    const auto& b = pts[i + 1];
+    if (!a || !b) continue;
+    const Rgb face = b->y <= a->y ? Lighter(color) : color;
+    scene.shapes.push_back(
+        Poly({*a, *b, {b->x + d, b->y - d}, {a->x + d, a->y - d}}, face, Darker(color)));
+  }
+  if (pts.size() == 1 && pts[0]) {
+    const Point a = *pts[0];
+    scene.shapes.push_back(Line({a, {a.x + d, a.y - d}}, color, 3));
+  }
+}
+
+// 2D line: a line through each run of two or more points, and a square marker on every point
+// when the rows are far enough apart to tell them, or when there is only one.
+void AddLine(const Plot& p, Rgb color, ChartScene& scene) {
+  ForEachRun(scene.points, [&](const std::vector<Point>& run) {
+    if (run.size() > 1) scene.shapes.push_back(Line(run, color, 2));
+  });
+  const int m = p.slot >= 6 ? 3 : (scene.points.size() == 1 ? 3 : 0);
+  if (m == 0) return;
+  for (const auto& pt : scene.points) {
+    if (pt) scene.shapes.push_back(Rect(pt->x - m, pt->y - m, pt->x + m, pt->y + m, color, color));
+  }
+}
+
+void AddSeries(const ChartModel& model, const Plot& p, ChartScene& scene) {
+  const Rgb color = model.seriesColor;
   switch (model.chartType) {
     case chart_type::k2dBar:
-    case chart_type::k3dBar: {
-      const int half = std::max(1, Round(slot * 0.3));
-      for (int i = 0; i < n; ++i) {
-        const auto& p = scene.points[static_cast<size_t>(i)];
-        if (!p) continue;
-        if (model.chartType == chart_type::k3dBar) {
-          bar3d(p->x - half, p->x + half, p->y);
-        } else {
-          scene.shapes.push_back(Rect(p->x - half, std::min(p->y, baseY), p->x + half,
-                                      std::max(p->y, baseY), color, Darker(color)));
-        }
-      }
+    case chart_type::k3dBar:
+      AddBars(p, color, scene);
       break;
-    }
-    case chart_type::k3dStep: {
-      for (int i = 0; i < n; ++i) {
-        const auto& p = scene.points[static_cast<size_t>(i)];
-        if (!p) continue;
-        bar3d(Round(left + slot * i), Round(left + slot * (i + 1)), p->y);
-      }
+    case chart_type::k3dStep:
+      AddSteps(p, color, scene);
       break;
-    }
-    case chart_type::k2dArea: {
-      std::vector<Point> run;
-      auto flush = [&] {
-        if (run.empty()) return;
-        std::vector<Point> poly = run;
-        poly.push_back({run.back().x, baseY});
-        poly.push_back({run.front().x, baseY});
-        scene.shapes.push_back(Poly(std::move(poly), color, Darker(color)));
-        run.clear();
-      };
-      for (const auto& p : scene.points) {
-        if (p) {
-          run.push_back(*p);
-        } else {
-          flush();
-        }
-      }
-      flush();
+    case chart_type::k2dArea:
+      AddArea(p, color, scene);
       break;
-    }
-    case chart_type::k3dLine: {
-      for (int i = 0; i + 1 < n; ++i) {
-        const auto& a = scene.points[static_cast<size_t>(i)];
-        const auto& b = scene.points[static_cast<size_t>(i) + 1];
-        if (!a || !b) continue;
-        const Rgb face = b->y <= a->y ? Lighter(color) : color;
-        scene.shapes.push_back(
-            Poly({*a, *b, {b->x + depth, b->y - depth}, {a->x + depth, a->y - depth}}, face,
-                 Darker(color)));
-      }
-      if (n == 1 && scene.points[0]) {
-        const Point a = *scene.points[0];
-        scene.shapes.push_back(Line({a, {a.x + depth, a.y - depth}}, color, 3));
-      }
+    case chart_type::k3dLine:
+      AddRibbon(p, color, scene);
       break;
-    }
-    default: { // 2D line, and any other code
-      std::vector<Point> run;
-      auto flush = [&] {
-        if (run.size() > 1) scene.shapes.push_back(Line(run, color, 2));
-        run.clear();
-      };
-      for (const auto& p : scene.points) {
-        if (p) {
-          run.push_back(*p);
-        } else {
-          flush();
-        }
-      }
-      flush();
-      const int m = slot >= 6 ? 3 : (n == 1 ? 3 : 0);
-      if (m > 0) {
-        for (const auto& p : scene.points) {
-          if (p) scene.shapes.push_back(Rect(p->x - m, p->y - m, p->x + m, p->y + m, color, color));
-        }
-      }
-      break;
-    }
+    default:
+      AddLine(p, color, scene); // 2D line, and any other code
   }
+}
+
+} // namespace
+
+ChartScene LayoutChart(const ChartModel& model, int width, int height, const TextMetrics& tm) {
+  ChartScene scene;
+  scene.points.assign(model.values.size(), std::nullopt);
+  if (width < 40 || height < 40) return scene;
+  const Picture pic{width, height, std::max(4, std::min(width, height) / 60), tm};
+
+  AddTitle(model, pic, scene);
+  const std::optional<Plot> plot = PlacePlot(model, pic);
+  if (!plot) return scene;
+  scene.plot = *plot;
+  AddBackdrop(*plot, scene);
+  AddWalls(model, *plot, scene);
+  AddGrid(*plot, pic, scene);
+  AddRowLabels(model, *plot, pic, scene);
+  AddAxisTitles(model, *plot, pic, scene);
+  if (!model.hasData) {
+    AddNoDataNote(*plot, pic, scene);
+    return scene;
+  }
+  PlacePoints(model, *plot, scene);
+  AddSeries(model, *plot, scene);
   return scene;
 }
 

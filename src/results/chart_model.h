@@ -1,7 +1,7 @@
 #pragma once
 // The portfolio chart's data and look, and its layout as a scene of plain shapes and texts in
-// pixels, which the window layer paints with GDI. Chart type codes are those of the old chart
-// control: 0 3D bar, 1 2D bar, 2 3D line, 3 2D line, 5 2D area, 6 3D step.
+// pixels, which the window layer paints with GDI. Chart types are fixed codes: 0 3D bar, 1 2D
+// bar, 2 3D line, 3 2D line, 5 2D area, 6 3D step; any other code draws as a 2D line.
 #include <cstdint>
 #include <functional>
 #include <optional>
