@@ -92,7 +92,7 @@ bool SelectDataFolder(ReplayData& d) {
   if (folder.empty()) return false;
   d.folderBox.SetText(folder);
   d.state.DataFolder = d.folderBox.Text();
-  d.settings.SaveSetting("Marketloom", "Settings", "LastPath", d.folderBox.Text());
+  d.settings.SaveSetting(kSettingsApp, kSettingsSection, "LastPath", d.folderBox.Text());
   return true;
 }
 

@@ -55,6 +55,10 @@ class Dialogs {
   virtual int Show(const std::string& text, unsigned style, const std::string& title) = 0;
 };
 
+// The application and section under which the program keeps its per-user settings.
+inline constexpr const char* kSettingsApp = "Marketloom";
+inline constexpr const char* kSettingsSection = "Settings";
+
 // Per-user settings by application, section and key (texts). A missing key gives the default.
 class SettingsStore {
  public:

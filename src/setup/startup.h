@@ -12,10 +12,6 @@
 
 namespace ml {
 
-// Per-user settings: application and section.
-inline constexpr const char* kSettingsApp = "Marketloom";
-inline constexpr const char* kSettingsSection = "Settings";
-
 // The complete list of settings keys (spelled as stored).
 namespace setting {
 inline constexpr const char* kSymbol = "Symbol";

@@ -27,8 +27,6 @@ namespace {
 
 namespace ids = form2_id;
 
-constexpr const char* kSettingsApp = "Marketloom";
-constexpr const char* kSettingsSection = "Settings";
 constexpr const char* kNavTopKey = "NavTop";
 constexpr const char* kNavLeftKey = "NavLeft";
 constexpr int kOpacityMin = 5;

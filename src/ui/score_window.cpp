@@ -94,7 +94,7 @@ void frmScore::btnSend_Click() {
   if (!ShouldSendScore(r.StartDateText, r.CurrentDateText)) return;
   try {
     const std::string base = program_.platform.settings.GetSetting(
-        "Marketloom", "Settings", kScoreServerKey, kDefaultScoreServer);
+        kSettingsApp, kSettingsSection, kScoreServerKey, kDefaultScoreServer);
     Inet1(ScoreUrl(base, txtName.Text(), txtScore.Text(), r.Symbol, r.StartDateText,
                    r.CurrentDateText));
   } catch (const std::exception&) {

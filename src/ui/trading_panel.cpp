@@ -25,8 +25,6 @@ namespace {
 
 namespace ids = form3_ids;
 
-constexpr const char* kSettingsApp = "Marketloom";
-constexpr const char* kSettingsSection = "Settings";
 constexpr int16_t kDefaultOpacity = 250;
 constexpr int kOpacityMin = 5;
 constexpr int kOpacityMax = 250;
