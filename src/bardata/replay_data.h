@@ -22,12 +22,4 @@ struct ReplayData {
   FileUseProbe* fileUse = nullptr; // whether the working copy's files are held; null: the system's
 };
 
-namespace err {
-// Run-time errors of the program's own file and array handling.
-inline constexpr int kSubscriptOutOfRange = 9;
-inline constexpr int kFileNotFound = 53;
-inline constexpr int kPathFileAccess = 75;
-inline constexpr int kPathNotFound = 76;
-} // namespace err
-
 } // namespace ml

@@ -42,9 +42,4 @@ class FolderBoxView {
   virtual void SetText(const std::string& text) = 0;
 };
 
-namespace err {
-// A list entry that does not exist was selected.
-inline constexpr int kInvalidPropertyValue = 380;
-} // namespace err
-
 } // namespace ml

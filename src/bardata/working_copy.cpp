@@ -194,7 +194,7 @@ bool PrepareWorkingCopy(ReplayData& d) {
 
 void ClearWorkFolder(const ReplayState& state) {
   // An empty text would name the current drive's root.
-  if (state.WorkFolder.empty()) throw RuntimeError(err::kPathNotFound, "Path not found");
+  if (state.WorkFolder.empty()) err::ThrowPathNotFound();
   std::string folder = state.WorkFolder + SeparatorFor(state.WorkFolder);
   bool deleted = false;
   for (const FolderEntry& e : ListFolder(folder, "*.*")) {

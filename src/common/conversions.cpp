@@ -15,9 +15,6 @@
 namespace ml {
 namespace {
 
-[[noreturn]] void ThrowOverflow() { throw RuntimeError(err::kOverflow, "Overflow"); }
-[[noreturn]] void ThrowTypeMismatch() { throw RuntimeError(err::kTypeMismatch, "Type mismatch"); }
-
 const std::string& DecimalOf(const NumberSeparators& seps) {
   static const std::string point = ".";
   return seps.decimal.empty() ? point : seps.decimal;
@@ -214,7 +211,7 @@ std::string DecimalText(const Decimal& d, bool negative, int exponentFrom,
 // such decimal exists, value rounded to maxDigits digits (halves to even).
 template <typename T>
 std::string ShortestText(T value, int maxDigits, const NumberSeparators& seps) {
-  if (!std::isfinite(value)) ThrowOverflow();
+  if (!std::isfinite(value)) err::ThrowOverflow();
   const T magnitude = std::fabs(value);
   const Decimal exact = ExactDecimal(static_cast<double>(magnitude));
   if (exact.IsZero()) return "0";
@@ -320,11 +317,11 @@ double RoundHalfEven(double value) {
 
 template <typename Int>
 Int ToInteger(double value) {
-  if (std::isnan(value)) ThrowOverflow();
+  if (std::isnan(value)) err::ThrowOverflow();
   const double r = RoundHalfEven(value);
   if (r < static_cast<double>(std::numeric_limits<Int>::min()) ||
       r > static_cast<double>(std::numeric_limits<Int>::max()))
-    ThrowOverflow();
+    err::ThrowOverflow();
   return static_cast<Int>(r);
 }
 
@@ -362,11 +359,11 @@ double ParseNumber(std::string_view text, const NumberSeparators& seps) {
     case ParseStatus::kOk:
       return v;
     case ParseStatus::kOverflow:
-      ThrowOverflow();
+      err::ThrowOverflow();
     case ParseStatus::kNotANumber:
       break;
   }
-  ThrowTypeMismatch();
+  err::ThrowTypeMismatch();
 }
 
 bool IsNumber(std::string_view text, const NumberSeparators& seps) {
@@ -375,7 +372,7 @@ bool IsNumber(std::string_view text, const NumberSeparators& seps) {
 }
 
 std::string FormatNumber(double value, std::string_view pattern, const NumberSeparators& seps) {
-  if (!std::isfinite(value)) ThrowOverflow();
+  if (!std::isfinite(value)) err::ThrowOverflow();
   if (pattern.empty()) return DoubleText(value, seps);
 
   const size_t dot = pattern.find('.');
@@ -470,12 +467,12 @@ std::string DoubleText(double value, const NumberSeparators& seps) {
 float StoreFloat(double value) {
   // The smallest magnitude that rounds to infinity: FLT_MAX plus half its last unit.
   constexpr double kBeyondFloat = 0x1.ffffffp127;
-  if (std::isnan(value) || std::fabs(value) >= kBeyondFloat) ThrowOverflow();
+  if (std::isnan(value) || std::fabs(value) >= kBeyondFloat) err::ThrowOverflow();
   return static_cast<float>(value);
 }
 
 double RoundByPattern(double value, std::string_view pattern) {
-  if (!std::isfinite(value)) ThrowOverflow();
+  if (!std::isfinite(value)) err::ThrowOverflow();
   const Decimal r = RoundToPlaces(ExactDecimal(std::fabs(value)), FractionPlaces(pattern),
                                   Rounding::kHalfAwayFromZero);
   if (r.IsZero()) return 0.0; // no negative zero, as the written text has no sign

@@ -195,7 +195,7 @@ void Win32ChartApp::AppActivate(const std::string& title) {
   Search s{Widen(title)};
   ::EnumWindows(&MatchTitle, reinterpret_cast<LPARAM>(&s));
   const HWND target = s.equal ? s.equal : s.prefix;
-  if (!target || title.empty()) throw RuntimeError(5, "Invalid procedure call or argument");
+  if (!target || title.empty()) err::ThrowInvalidProcedureCall();
   TakeForeground(target);
 }
 
@@ -208,7 +208,7 @@ void Win32ChartApp::Shell(const std::string& commandLine) {
   PROCESS_INFORMATION pi{};
   if (line.empty() || !::CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr,
                                         nullptr, &si, &pi)) {
-    throw RuntimeError(53, "File not found");
+    err::ThrowFileNotFound();
   }
   ::AllowSetForegroundWindow(pi.dwProcessId);
   ::CloseHandle(pi.hThread);

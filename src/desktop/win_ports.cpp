@@ -104,7 +104,7 @@ void RegistrySettingsStore::SaveSetting(const std::string& app, const std::strin
                           reinterpret_cast<const BYTE*>(text.c_str()),
                           static_cast<DWORD>((text.size() + 1) * sizeof(wchar_t)));
   }
-  if (rc != ERROR_SUCCESS) throw RuntimeError(5, "Invalid procedure call or argument");
+  if (rc != ERROR_SUCCESS) err::ThrowInvalidProcedureCall();
 }
 
 } // namespace ml::win

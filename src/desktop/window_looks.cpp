@@ -47,7 +47,8 @@ void RegionFromResource(Region& hRgn, int16_t ResId, const std::string& ResType)
   HRSRC info = ::FindResourceW(module, MAKEINTRESOURCEW(static_cast<WORD>(ResId)), type.c_str());
   HGLOBAL loaded = info ? ::LoadResource(module, info) : nullptr;
   if (info == nullptr || loaded == nullptr) {
-    throw RuntimeError(326, "Resource with identifier '" + std::to_string(ResId) + "' not found");
+    throw RuntimeError(err::kResourceNotFound,
+                       "Resource with identifier '" + std::to_string(ResId) + "' not found");
   }
   const DWORD size = ::SizeofResource(module, info);
   const void* bytes = ::LockResource(loaded);

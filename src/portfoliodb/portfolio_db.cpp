@@ -14,12 +14,6 @@ namespace ml {
 
 namespace {
 
-constexpr int kErrClosed = 3704;
-constexpr int kErrOpen = 3705;
-constexpr int kErrNoCurrentRow = 3021;
-constexpr int kErrNoSuchField = 3265;
-constexpr int kErrInvalidNull = 94;
-
 // A locked file makes a statement retry for this long before it fails with SQLITE_BUSY.
 constexpr int kBusyTimeoutMs = 3000;
 
@@ -46,9 +40,7 @@ constexpr const char* kCreateSchema =
 }
 
 void RequireOpen(const Connection& conn) {
-  if (!conn.IsOpen()) {
-    throw RuntimeError(kErrClosed, "Operation is not allowed when the object is closed.");
-  }
+  if (!conn.IsOpen()) err::ThrowObjectClosed();
 }
 
 // A statement that is finalized on every path.
@@ -181,8 +173,8 @@ void InsertInto(Connection& conn, std::string_view table, const std::vector<Colu
 }
 
 [[noreturn]] void ThrowKind(const DbValue& v) {
-  if (v.IsNull()) throw RuntimeError(kErrInvalidNull, "Invalid use of Null");
-  throw RuntimeError(err::kTypeMismatch, "Type mismatch");
+  if (v.IsNull()) err::ThrowInvalidUseOfNull();
+  err::ThrowTypeMismatch();
 }
 
 } // namespace
@@ -250,7 +242,7 @@ float DbValue::ToFloat() const {
   if (kind_ != Kind::Number) ThrowKind(*this);
   float f = static_cast<float>(number_);
   if (!std::isfinite(f) && std::isfinite(number_)) {
-    throw RuntimeError(err::kOverflow, "Overflow");
+    err::ThrowOverflow();
   }
   return f;
 }
@@ -338,7 +330,7 @@ void Recordset::Close() noexcept {
 
 namespace {
 void RequireOpen(bool open) {
-  if (!open) throw RuntimeError(kErrClosed, "Operation is not allowed when the object is closed.");
+  if (!open) err::ThrowObjectClosed();
 }
 } // namespace
 
@@ -359,9 +351,7 @@ void Recordset::MoveFirst() {
 
 void Recordset::MoveNext() {
   if (Eof()) {
-    throw RuntimeError(kErrNoCurrentRow,
-                       "Either BOF or EOF is True, or the current record has been deleted. "
-                       "Requested operation requires a current record.");
+    err::ThrowNoCurrentRecord();
   }
   ++position_;
 }
@@ -373,14 +363,10 @@ int Recordset::FieldCount() const {
 
 const DbValue& Recordset::Field(int index) const {
   if (Eof()) {
-    throw RuntimeError(kErrNoCurrentRow,
-                       "Either BOF or EOF is True, or the current record has been deleted. "
-                       "Requested operation requires a current record.");
+    err::ThrowNoCurrentRecord();
   }
   if (index < 0 || index >= fieldCount_) {
-    throw RuntimeError(kErrNoSuchField,
-                       "Item cannot be found in the collection corresponding to the requested "
-                       "name or ordinal.");
+    err::ThrowItemNotFound();
   }
   return rows_[position_][static_cast<std::size_t>(index)];
 }
@@ -390,7 +376,7 @@ std::string Recordset::FieldText(int index) const { return Field(index).ToText(d
 float Recordset::FieldFloat(int index) const { return Field(index).ToFloat(); }
 
 RecordsetScope OpenRecordset(Recordset& rs, Connection& conn, std::string_view sql) {
-  if (rs.open_) throw RuntimeError(kErrOpen, "Operation is not allowed when the object is open.");
+  if (rs.open_) err::ThrowObjectOpen();
   RequireOpen(conn);
   Statement st(conn.Handle(), sql);
   sqlite3_stmt* stmt = st.get();

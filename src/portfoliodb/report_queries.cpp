@@ -90,7 +90,7 @@ void LoadSummary(PortfolioDb& db, ReportSummary& summary) {
   // In 32-bit float arithmetic, as the figures are kept.
   float total = summary.ShortComm + summary.LongComm;
   if (std::isinf(total) && std::isfinite(summary.ShortComm) && std::isfinite(summary.LongComm)) {
-    throw RuntimeError(err::kOverflow, "Overflow");
+    err::ThrowOverflow();
   }
   summary.TotalComm = total;
   db.ReleaseRecordset();

@@ -190,7 +190,7 @@ void OpenChart(ReplayContext& c) {
 std::string BarStatusText(ReplayContext& c) {
   const BarSeries& b = c.data.bars;
   const int32_t i = c.data.state.CurrentBar;
-  if (i < 0 || i > b.LastIndex()) throw RuntimeError(9, "Subscript out of range");
+  if (i < 0 || i > b.LastIndex()) err::ThrowSubscriptOutOfRange();
   const NumberSeparators seps = UserSeparators(c.locale);
   return "[" + Trimmed(c.data.state.Symbol) + "] " + " Date: " + DateText(b.Dates[i], c.locale) +
          " " + FormatNumber(b.Times[i], TimeFormat, seps) +

@@ -8,8 +8,6 @@
 namespace ml {
 namespace {
 
-[[noreturn]] void Bad() { throw RuntimeError(5, "Invalid procedure call or argument"); }
-
 struct Named {
   std::string_view name;
   NamedKey key;
@@ -50,20 +48,20 @@ void ParseBrace(std::string_view keys, size_t& i, KeyStroke& stroke, int& repeat
   size_t close = i + 1 < keys.size() && keys[i + 1] == '}'
                      ? (i + 2 < keys.size() && keys[i + 2] == '}' ? i + 2 : std::string_view::npos)
                      : keys.find('}', i + 1);
-  if (close == std::string_view::npos) Bad();
+  if (close == std::string_view::npos) err::ThrowInvalidProcedureCall();
   std::string_view body = keys.substr(i + 1, close - i - 1);
   i = close + 1;
   repeat = 1;
   if (size_t blank = body.rfind(' '); blank != std::string_view::npos && blank > 0) {
     std::string_view count = body.substr(blank + 1);
-    if (count.empty() || count.size() > 4) Bad();
+    if (count.empty() || count.size() > 4) err::ThrowInvalidProcedureCall();
     for (char c : count) {
-      if (!std::isdigit(static_cast<unsigned char>(c))) Bad();
+      if (!std::isdigit(static_cast<unsigned char>(c))) err::ThrowInvalidProcedureCall();
     }
     repeat = std::atoi(std::string(count).c_str());
     body = body.substr(0, blank);
   }
-  if (body.empty()) Bad();
+  if (body.empty()) err::ThrowInvalidProcedureCall();
   size_t at = 0;
   char32_t first = NextChar(body, at);
   if (at == body.size()) { // one character: typed as itself
@@ -84,7 +82,7 @@ void ParseBrace(std::string_view keys, size_t& i, KeyStroke& stroke, int& repeat
       return;
     }
   }
-  Bad();
+  err::ThrowInvalidProcedureCall();
 }
 
 void Parse(std::string_view keys, size_t& i, bool inGroup, KeyStroke held,
@@ -107,7 +105,7 @@ void Parse(std::string_view keys, size_t& i, bool inGroup, KeyStroke held,
       continue;
     }
     if (c == ')') {
-      if (!inGroup || pending) Bad();
+      if (!inGroup || pending) err::ThrowInvalidProcedureCall();
       ++i;
       return;
     }
@@ -116,7 +114,7 @@ void Parse(std::string_view keys, size_t& i, bool inGroup, KeyStroke held,
     if (c == '{') {
       ParseBrace(keys, i, stroke, repeat);
     } else if (c == '}') {
-      Bad();
+      err::ThrowInvalidProcedureCall();
     } else if (c == '~') {
       stroke.key = NamedKey::kEnter;
       ++i;
@@ -127,7 +125,7 @@ void Parse(std::string_view keys, size_t& i, bool inGroup, KeyStroke held,
     mods = held;
     pending = false;
   }
-  if (inGroup || pending) Bad();
+  if (inGroup || pending) err::ThrowInvalidProcedureCall();
 }
 
 } // namespace

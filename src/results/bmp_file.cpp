@@ -69,7 +69,7 @@ std::optional<DibFacts> ReadDib(const std::vector<uint8_t>& dib) {
 
 std::vector<uint8_t> BmpFileFromDib(const std::vector<uint8_t>& dib) {
   const auto facts = ReadDib(dib);
-  if (!facts) throw RuntimeError(481, "Invalid picture");
+  if (!facts) err::ThrowInvalidPicture();
   const size_t used = facts->pixelOffset + static_cast<size_t>(facts->imageSize);
   std::vector<uint8_t> file(14 + used);
   file[0] = 'B';
@@ -83,7 +83,7 @@ std::vector<uint8_t> BmpFileFromDib(const std::vector<uint8_t>& dib) {
 std::vector<uint8_t> Dib24FromRgb(int32_t width, int32_t height, const std::vector<uint8_t>& rgb) {
   if (width <= 0 || height <= 0 ||
       rgb.size() < static_cast<size_t>(width) * static_cast<size_t>(height) * 3) {
-    throw RuntimeError(481, "Invalid picture");
+    err::ThrowInvalidPicture();
   }
   const size_t stride = (static_cast<size_t>(width) * 3 + 3) / 4 * 4;
   std::vector<uint8_t> dib(40 + stride * static_cast<size_t>(height));

@@ -10,8 +10,6 @@
 namespace ml {
 namespace {
 
-[[noreturn]] void TypeMismatch() { throw RuntimeError(err::kTypeMismatch, "Type mismatch"); }
-
 int16_t Clamp16(double twips) {
   // A screen larger than a 16-bit position can hold is treated as the largest that fits, so the
   // windows still land on the visible part of it.
@@ -173,11 +171,11 @@ CalendarTime ParseDateTimeText(const std::string& raw, Locale& locale) {
   for (int i = 0; i < 3; ++i) {
     size_t start = pos;
     parts[i] = ReadNumber(text, pos, 4);
-    if (parts[i] < 0) TypeMismatch();
+    if (parts[i] < 0) err::ThrowTypeMismatch();
     if (i == 0) digits0 = pos - start;
     if (i < 2) {
       size_t len = 0;
-      if (!isSeparator(pos, len)) TypeMismatch();
+      if (!isSeparator(pos, len)) err::ThrowTypeMismatch();
       pos += len;
     }
   }
@@ -189,32 +187,32 @@ CalendarTime ParseDateTimeText(const std::string& raw, Locale& locale) {
   if (t.year < 100) t.year += t.year < 30 ? 2000 : 1900;
   if (t.year < 100 || t.year > 9999 || t.month < 1 || t.month > 12 || t.day < 1 ||
       t.day > DaysInMonth(t.year, t.month)) {
-    TypeMismatch();
+    err::ThrowTypeMismatch();
   }
 
   std::string rest = Trim(std::string_view(text).substr(pos));
   if (rest.empty()) return t;
   size_t p = 0;
   t.hour = ReadNumber(rest, p, 2);
-  if (t.hour < 0 || p >= rest.size() || rest[p] != ':') TypeMismatch();
+  if (t.hour < 0 || p >= rest.size() || rest[p] != ':') err::ThrowTypeMismatch();
   ++p;
   t.minute = ReadNumber(rest, p, 2);
-  if (t.minute < 0) TypeMismatch();
+  if (t.minute < 0) err::ThrowTypeMismatch();
   if (p < rest.size() && rest[p] == ':') {
     ++p;
     t.second = ReadNumber(rest, p, 2);
-    if (t.second < 0) TypeMismatch();
+    if (t.second < 0) err::ThrowTypeMismatch();
   }
   std::string suffix = Trim(std::string_view(rest).substr(p));
   std::transform(suffix.begin(), suffix.end(), suffix.begin(),
                  [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
   if (suffix == "AM" || suffix == "PM") {
-    if (t.hour < 1 || t.hour > 12) TypeMismatch();
+    if (t.hour < 1 || t.hour > 12) err::ThrowTypeMismatch();
     t.hour = t.hour % 12 + (suffix == "PM" ? 12 : 0);
   } else if (!suffix.empty()) {
-    TypeMismatch();
+    err::ThrowTypeMismatch();
   }
-  if (t.hour > 23 || t.minute > 59 || t.second > 59) TypeMismatch();
+  if (t.hour > 23 || t.minute > 59 || t.second > 59) err::ThrowTypeMismatch();
   return t;
 }
 

@@ -9,13 +9,10 @@
 namespace ml {
 namespace {
 
-// The run-time error of an index outside the loaded bars ("Subscript out of range").
-constexpr int kSubscriptOutOfRange = 9;
-
 // A step that the book takes in 32-bit floating point can leave the float range without any
 // conversion noticing; it is reported like every other overflow of the book.
 float CheckedSingle(float value) {
-  if (!std::isfinite(value)) throw RuntimeError(err::kOverflow, "Overflow");
+  if (!std::isfinite(value)) err::ThrowOverflow();
   return value;
 }
 
@@ -23,7 +20,7 @@ float CheckedSingle(float value) {
 
 void UpdatePosition(PositionBook& book, const BarSeries& bars, const ReplayState& replay) {
   if (replay.CurrentBar < 0 || static_cast<size_t>(replay.CurrentBar) >= bars.Closes.size()) {
-    throw RuntimeError(kSubscriptOutOfRange, "Subscript out of range");
+    err::ThrowSubscriptOutOfRange();
   }
   // Worked on a copy so that a failing step leaves the book as it was.
   PositionBook b = book;

@@ -28,7 +28,7 @@ std::string PriceText(double open, double high, double low, double close,
 template <class T>
 T At(const std::vector<T>& values, int32_t index) {
   if (index < 0 || static_cast<size_t>(index) >= values.size()) {
-    throw RuntimeError(err::kSubscriptOutOfRange, "Subscript out of range");
+    err::ThrowSubscriptOutOfRange();
   }
   return values[static_cast<size_t>(index)];
 }

@@ -19,7 +19,6 @@ namespace ml {
 namespace {
 
 constexpr int16_t kBigOpacity = 200;
-constexpr int kOutOfMemory = 7;
 
 // The label: from the left edge, 120 twips below the top, 900 twips high, all but the last 45
 // twips of the window's width.
@@ -76,7 +75,7 @@ void BigNumberForm::CreateHidden() {
   const int tppY = win::TwipsPerPixelY();
   if (!Create(WS_EX_TOOLWINDOW, Widen(Name()), WS_POPUP, 0, 0, TwipsToPixels(widthTwips_, tppX),
               TwipsToPixels(heightTwips_, tppY))) {
-    throw RuntimeError(kOutOfMemory, "The window " + Name() + " could not be created");
+    throw RuntimeError(err::kOutOfMemory, "The window " + Name() + " could not be created");
   }
   HWND label = ::CreateWindowExW(
       0, L"STATIC", Widen(designText_).c_str(), WS_CHILD | WS_VISIBLE | SS_OWNERDRAW, 0,
@@ -85,7 +84,7 @@ void BigNumberForm::CreateHidden() {
       reinterpret_cast<HMENU>(static_cast<INT_PTR>(kLblScoreId)), ::GetModuleHandleW(nullptr),
       nullptr);
   if (label == nullptr) {
-    throw RuntimeError(kOutOfMemory, "The label of " + Name() + " could not be created");
+    throw RuntimeError(err::kOutOfMemory, "The label of " + Name() + " could not be created");
   }
   font_ = LabelFont(fontFace_);
   ::SendMessageW(label, WM_SETFONT, reinterpret_cast<WPARAM>(font_.get()), FALSE);

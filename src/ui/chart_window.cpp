@@ -65,7 +65,7 @@ Rendered Render(const ChartModel& model, int width, int height) {
   bi.bmiHeader.biBitCount = 24;
   bi.bmiHeader.biCompression = BI_RGB;
   r.bitmap.reset(::CreateDIBSection(nullptr, &bi, DIB_RGB_COLORS, &r.bits, nullptr, 0));
-  if (!r.bitmap) throw RuntimeError(7, "Out of memory");
+  if (!r.bitmap) err::ThrowOutOfMemory();
   win::DeviceContext mem = win::DeviceContext::CompatibleWith(nullptr);
   win::SelectedObject keep(mem.get(), r.bitmap.get());
   win::Font font = MakeFont(FontPixels(r.width, r.height), false, 0);
@@ -152,7 +152,7 @@ void ChartWindow::Move(double leftTwips, double topTwips, double widthTwips, dou
 }
 
 void ChartWindow::SetWidth(float twips) {
-  if (!std::isfinite(twips) || twips < 0) throw RuntimeError(380, "Invalid property value");
+  if (!std::isfinite(twips) || twips < 0) err::ThrowInvalidPropertyValue();
   RECT r{};
   ::GetClientRect(hwnd(), &r);
   ::SetWindowPos(hwnd(), nullptr, 0, 0, ToPixels(twips, win::TwipsPerPixelX()), r.bottom,
@@ -160,7 +160,7 @@ void ChartWindow::SetWidth(float twips) {
 }
 
 void ChartWindow::SetHeight(float twips) {
-  if (!std::isfinite(twips) || twips < 0) throw RuntimeError(380, "Invalid property value");
+  if (!std::isfinite(twips) || twips < 0) err::ThrowInvalidPropertyValue();
   RECT r{};
   ::GetClientRect(hwnd(), &r);
   ::SetWindowPos(hwnd(), nullptr, 0, 0, r.right, ToPixels(twips, win::TwipsPerPixelY()),

@@ -16,7 +16,7 @@ class OpenedClipboard {
       if (::OpenClipboard(owner)) return;
       ::Sleep(20);
     }
-    throw RuntimeError(521, "Can't open Clipboard");
+    err::ThrowCantOpenClipboard();
   }
   ~OpenedClipboard() { ::CloseClipboard(); }
   OpenedClipboard(const OpenedClipboard&) = delete;
@@ -32,7 +32,7 @@ void ClearClipboard(HWND owner) {
 
 void PutClipboardDib(HWND owner, const std::vector<uint8_t>& dib) {
   HGLOBAL mem = ::GlobalAlloc(GMEM_MOVEABLE, dib.size());
-  if (mem == nullptr) throw RuntimeError(7, "Out of memory");
+  if (mem == nullptr) err::ThrowOutOfMemory();
   void* p = ::GlobalLock(mem);
   std::memcpy(p, dib.data(), dib.size());
   ::GlobalUnlock(mem);
@@ -45,7 +45,7 @@ void PutClipboardDib(HWND owner, const std::vector<uint8_t>& dib) {
     throw;
   }
   ::GlobalFree(mem);
-  throw RuntimeError(521, "Can't open Clipboard");
+  err::ThrowCantOpenClipboard();
 }
 
 std::vector<uint8_t> ClipboardDib(HWND owner) {

@@ -31,7 +31,6 @@ constexpr const char* kNavTopKey = "NavTop";
 constexpr const char* kNavLeftKey = "NavLeft";
 constexpr int kOpacityMin = 5;
 constexpr int kOpacityMax = 250;
-constexpr int kOutOfMemory = 7;
 
 // The client area at design, in twips.
 constexpr int kWidthTwips = 4215;
@@ -116,7 +115,7 @@ void Form2::CreateHidden() {
   const int width = TwipsToPixels(kWidthTwips, tppX);
   const int height = TwipsToPixels(kHeightTwips, tppY);
   if (!Create(WS_EX_TOOLWINDOW, L"Marketloom", WS_POPUP | WS_CLIPCHILDREN, 0, 0, width, height)) {
-    throw RuntimeError(kOutOfMemory, "The navigation panel could not be created");
+    throw RuntimeError(err::kOutOfMemory, "The navigation panel could not be created");
   }
   HINSTANCE instance = ::GetModuleHandleW(nullptr);
   impl_->skin.reset(static_cast<HBITMAP>(::LoadImageW(instance, MAKEINTRESOURCEW(IDB_FORM2_SKIN),
@@ -134,7 +133,8 @@ void Form2::CreateHidden() {
         exStyle, cls, text, WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | style, at.x, at.y, at.w, at.h,
         hwnd(), reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), instance, nullptr);
     if (wnd == nullptr) {
-      throw RuntimeError(kOutOfMemory, "A control of the navigation panel could not be created");
+      throw RuntimeError(err::kOutOfMemory,
+                         "A control of the navigation panel could not be created");
     }
     ::SendMessageW(wnd, WM_SETFONT, reinterpret_cast<WPARAM>(impl_->statusFont.get()), FALSE);
     control.Attach(wnd);

@@ -378,7 +378,7 @@ void graph2::PrintChart() {
   job.topTwips = ToInt32(model_.PictureTop());
   job.dib = ClipboardDib(hwnd());
   if (!ReadDib(job.dib)) {
-    throw RuntimeError(481,
+    throw RuntimeError(err::kInvalidPicture,
                        "The clipboard holds no chart picture to print. Preview the chart again.");
   }
   printer(job);
@@ -503,7 +503,7 @@ bool graph2::OnCommand(int id, int code, HWND control) {
 
 void DrawPrintPage(HDC dc, const PrintJob& job) {
   const auto facts = ReadDib(job.dib);
-  if (!facts) throw RuntimeError(481, "Invalid picture");
+  if (!facts) err::ThrowInvalidPicture();
   const int dpiX = ::GetDeviceCaps(dc, LOGPIXELSX);
   const int dpiY = ::GetDeviceCaps(dc, LOGPIXELSY);
   const int offX = ::GetDeviceCaps(dc, PHYSICALOFFSETX);
@@ -526,12 +526,12 @@ void PrintOnDefaultPrinter(const PrintJob& job) {
   if (!::PrintDlgW(&pd)) {
     const DWORD code = ::CommDlgExtendedError();
     if (code == PDERR_NODEFAULTPRN || code == PDERR_NODEVICES) {
-      throw RuntimeError(482,
+      throw RuntimeError(err::kPrinterError,
                          "No printer is installed. Install a printer and make it the "
                          "default printer, then print again.");
     }
-    throw RuntimeError(
-        482, "The default printer cannot be reached (error " + std::to_string(code) + ").");
+    throw RuntimeError(err::kPrinterError, "The default printer cannot be reached (error " +
+                                               std::to_string(code) + ").");
   }
   HDC dc = nullptr;
   {
@@ -550,7 +550,9 @@ void PrintOnDefaultPrinter(const PrintJob& job) {
     if (pd.hDevNames != nullptr) ::GlobalFree(pd.hDevNames);
     if (pd.hDevMode != nullptr) ::GlobalFree(pd.hDevMode);
   }
-  if (dc == nullptr) throw RuntimeError(482, "The default printer cannot be opened.");
+  if (dc == nullptr) {
+    throw RuntimeError(err::kPrinterError, "The default printer cannot be opened.");
+  }
   DOCINFOW doc{};
   doc.cbSize = sizeof(doc);
   doc.lpszDocName = L"Portfolio Graph.";
@@ -573,7 +575,7 @@ void PrintOnDefaultPrinter(const PrintJob& job) {
     ::AbortDoc(dc);
   }
   ::DeleteDC(dc);
-  if (!ok) throw RuntimeError(482, "Printing failed.");
+  if (!ok) throw RuntimeError(err::kPrinterError, "Printing failed.");
 }
 
 } // namespace ml

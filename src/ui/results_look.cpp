@@ -22,8 +22,9 @@ int wmain(int argc, wchar_t** argv) {
   FakeSettingsStore settings;
   FakeWaiter waiter;
   FakeChartApp chartApp;
-  Program program(Platform{locale, dialogs, settings, waiter, chartApp,
-                           []() -> RegistryAccess& { throw RuntimeError(5, "no registry"); }});
+  Program program(Platform{locale, dialogs, settings, waiter, chartApp, []() -> RegistryAccess& {
+                             throw RuntimeError(err::kInvalidProcedureCall, "no registry");
+                           }});
   const auto dbPath = std::filesystem::temp_directory_path() / "results-look.db";
   std::filesystem::remove(dbPath);
   OpenConnection(program.Db.Connection, dbPath.string(), false, "", test::MonthFirst);

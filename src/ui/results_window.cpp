@@ -59,10 +59,10 @@ LRESULT CALLBACK ComboEditProc(HWND wnd, UINT msg, WPARAM wp, LPARAM lp, UINT_PT
 
 void WriteFile(const std::string& path, const std::vector<uint8_t>& bytes) {
   FILE* f = ::_wfopen(Widen(path).c_str(), L"wb");
-  if (f == nullptr) throw RuntimeError(75, "Path/File access error");
+  if (f == nullptr) err::ThrowPathFileAccess();
   const size_t written = std::fwrite(bytes.data(), 1, bytes.size(), f);
   const bool closed = std::fclose(f) == 0;
-  if (written != bytes.size() || !closed) throw RuntimeError(61, "Disk full");
+  if (written != bytes.size() || !closed) err::ThrowDiskFull();
 }
 
 } // namespace
@@ -89,7 +89,7 @@ ResultDialogs Win32ResultDialogs() {
     ofn.Flags = OFN_OVERWRITEPROMPT | OFN_PATHMUSTEXIST | OFN_HIDEREADONLY | OFN_NOCHANGEDIR;
     if (!::GetSaveFileNameW(&ofn)) {
       const DWORD code = ::CommDlgExtendedError();
-      if (code == 0) throw RuntimeError(kCancelError, "Cancel was selected.");
+      if (code == 0) err::ThrowCancelError();
       throw RuntimeError(static_cast<int>(code), "The Save As dialog could not be shown.");
     }
     return Narrow(file.data());
@@ -103,7 +103,7 @@ ResultDialogs Win32ResultDialogs() {
     cc.Flags = CC_ANYCOLOR;
     if (!::ChooseColorW(&cc)) {
       const DWORD code = ::CommDlgExtendedError();
-      if (code == 0) throw RuntimeError(kCancelError, "Cancel was selected.");
+      if (code == 0) err::ThrowCancelError();
       throw RuntimeError(static_cast<int>(code), "The colour dialog could not be shown.");
     }
     return static_cast<int32_t>(cc.rgbResult & 0xFFFFFF);
@@ -362,7 +362,7 @@ void FrmResult::picCommonDialog_Click() {
   try {
     color = dialogsPort.ShowColor(hwnd());
   } catch (const RuntimeError& e) {
-    if (e.Number() == kCancelError) return;
+    if (e.Number() == err::kCancelError) return;
     dialogs().ShowMessage(
         "Error " + std::to_string(e.Number()) + " selecting color.\r\n" + e.Description(),
         mb::kOkOnly | mb::kExclamation, "Error");
@@ -386,7 +386,7 @@ void FrmResult::SaveChartAs() {
     try {
       path = dialogsPort.ShowSave(hwnd(), "Pictures (*.bmp)|*.bmp", "bmp");
     } catch (const RuntimeError& e) {
-      if (e.Number() == kCancelError) return;
+      if (e.Number() == err::kCancelError) return;
       throw;
     }
     if (path.empty()) return;

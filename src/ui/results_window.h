@@ -64,9 +64,6 @@ struct ResultDialogs {
 // The real common dialogs (GetSaveFileNameW, ChooseColorW).
 ResultDialogs Win32ResultDialogs();
 
-// Run-time error number of a cancelled common dialog.
-inline constexpr int kCancelError = 32755;
-
 class FrmResult : public win::Form {
  public:
   explicit FrmResult(Program& program);

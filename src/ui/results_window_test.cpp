@@ -149,7 +149,7 @@ TEST_F(ResultsTest, ColourChoiceCancelAndFailure) {
   EXPECT_EQ(f.blue, 0x12);
   EXPECT_EQ(f.MSChart1.Model().seriesColor, (Rgb{0x56, 0x34, 0x12}));
 
-  colorError = RuntimeError(kCancelError, "Cancel was selected.");
+  colorError = RuntimeError(err::kCancelError, "Cancel was selected.");
   f.picCommonDialog_Click();
   EXPECT_TRUE(tp.dialogs.boxes.empty());
   EXPECT_EQ(f.SwatchColor(), 0x123456);

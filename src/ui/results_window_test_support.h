@@ -75,7 +75,7 @@ class ResultsTest : public ::testing::Test {
     {
       f.dialogsPort.ShowSave = [this](HWND, const std::string& filter, const std::string& ext) {
         filters.push_back(filter + "/" + ext);
-        if (savePath.empty()) throw RuntimeError(kCancelError, "Cancel was selected.");
+        if (savePath.empty()) throw RuntimeError(err::kCancelError, "Cancel was selected.");
         return savePath;
       };
       f.dialogsPort.ShowColor = [this](HWND) -> int32_t {

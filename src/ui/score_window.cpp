@@ -31,7 +31,7 @@ struct InetHandle {
 std::string WinInetGet(const std::string& url) {
   InetHandle session{
       ::InternetOpenW(L"Marketloom", INTERNET_OPEN_TYPE_PRECONFIG, nullptr, nullptr, 0)};
-  if (session.h == nullptr) throw RuntimeError(35750, "The network is not available.");
+  if (session.h == nullptr) err::ThrowNetworkUnavailable();
   // The request blocks the window; it must not do so for long.
   DWORD timeout = 10000;
   ::InternetSetOptionW(session.h, INTERNET_OPTION_CONNECT_TIMEOUT, &timeout, sizeof(timeout));
@@ -41,7 +41,7 @@ std::string WinInetGet(const std::string& url) {
       session.h, Widen(url).c_str(), nullptr, 0,
       INTERNET_FLAG_RELOAD | INTERNET_FLAG_NO_CACHE_WRITE | INTERNET_FLAG_NO_UI, 0)};
   if (request.h == nullptr) {
-    throw RuntimeError(35754, "The score server cannot be reached.");
+    err::ThrowServerUnreachable();
   }
   std::string body;
   char buf[4096];

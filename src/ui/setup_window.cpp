@@ -36,7 +36,7 @@ class Form1::Views : public SecurityListView, public StartDateView {
   int ItemCount() override { return form_.Combo1.ListCount(); }
   void Select(int index) override {
     if (index < 0 || index >= form_.Combo1.ListCount()) {
-      throw RuntimeError(err::kInvalidPropertyValue, "Invalid property value");
+      err::ThrowInvalidPropertyValue();
     }
     form_.Combo1.SetListIndex(index);
   }

@@ -28,10 +28,6 @@ namespace ids = form3_ids;
 constexpr int16_t kDefaultOpacity = 250;
 constexpr int kOpacityMin = 5;
 constexpr int kOpacityMax = 250;
-// The number of the run-time error a control raises for a value it does not take.
-constexpr int kInvalidPropertyValue = 380;
-// The number of the run-time error of a window or control that cannot be created.
-constexpr int kOutOfMemory = 7;
 
 // The panel's size at design, in twips.
 constexpr int kWidthTwips = 4260;
@@ -132,7 +128,7 @@ void Form3::CreateHidden() {
   const int tppY = win::TwipsPerPixelY();
   if (!Create(WS_EX_TOOLWINDOW, L"Trading", WS_POPUP | WS_CLIPCHILDREN, 0, 0,
               TwipsToPixels(kWidthTwips, tppX), TwipsToPixels(kHeightTwips, tppY))) {
-    throw RuntimeError(kOutOfMemory, "The trading panel could not be created");
+    throw RuntimeError(err::kOutOfMemory, "The trading panel could not be created");
   }
   HINSTANCE instance = ::GetModuleHandleW(nullptr);
   skin_.reset(static_cast<HBITMAP>(::LoadImageW(instance, MAKEINTRESOURCEW(kForm3SkinBitmap),
@@ -153,7 +149,7 @@ void Form3::CreateHidden() {
         exStyle, cls, text, WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | style, at.x, at.y, at.w, at.h,
         hwnd(), reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), instance, nullptr);
     if (wnd == nullptr) {
-      throw RuntimeError(kOutOfMemory, "A control of the trading panel could not be created");
+      throw RuntimeError(err::kOutOfMemory, "A control of the trading panel could not be created");
     }
     ::SendMessageW(wnd, WM_SETFONT, reinterpret_cast<WPARAM>(labelFont_.get()), FALSE);
     control.Attach(wnd);
@@ -268,7 +264,7 @@ void Form3::Form_Load() {
                          seps);
   win::SetOpacity(hwnd(), iTransparent);
   if (iTransparent < kOpacityMin || iTransparent > kOpacityMax) {
-    throw RuntimeError(kInvalidPropertyValue, "Invalid property value");
+    err::ThrowInvalidPropertyValue();
   }
   HScrollx.SetValue(iTransparent);
 
@@ -282,7 +278,7 @@ void Form3::Form_Load() {
   const int16_t navHeight = ToInt16(static_cast<double>(program_.forms.Get<Form2>().Height()));
   const int16_t navTop = ToInt16(program_.Positions.NavTop, seps);
   const int32_t top = int32_t{navHeight} + navTop + 100;
-  if (top < INT16_MIN || top > INT16_MAX) throw RuntimeError(err::kOverflow, "Overflow");
+  if (top < INT16_MIN || top > INT16_MAX) err::ThrowOverflow();
   const int16_t left = ToInt16(program_.Positions.NavLeft, seps);
   Move(left, top);
 
