@@ -7,7 +7,7 @@
 
 #include "bardata/bar_writer.h"
 #include "bardata/metastock_folder.h"
-#include "bardata/metastock_test_util.h"
+#include "bardata/metastock_test_support.h"
 #include "common/runtime_error.h"
 
 namespace ml {

@@ -10,7 +10,7 @@
 
 #include "bardata/bar_reader.h"
 #include "bardata/metastock_format.h"
-#include "bardata/metastock_test_util.h"
+#include "bardata/metastock_test_support.h"
 #include "common/runtime_error.h"
 
 #ifdef _WIN32

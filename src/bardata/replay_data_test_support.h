@@ -11,11 +11,11 @@
 
 #include "bardata/bar_reader.h"
 #include "bardata/bar_writer.h"
-#include "bardata/fake_views.h"
 #include "bardata/period_rule.h"
 #include "bardata/replay_data.h"
 #include "bardata/security_list.h"
-#include "common/fakes.h"
+#include "bardata/views_test_support.h"
+#include "common/ports_test_support.h"
 
 namespace ml::test {
 

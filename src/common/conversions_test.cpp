@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "common/fakes.h"
+#include "common/ports_test_support.h"
 #include "common/runtime_error.h"
 
 namespace ml {

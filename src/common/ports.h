@@ -1,6 +1,7 @@
 #pragma once
 // The platform services that the portable core needs, as small interfaces. Each has one Win32
-// implementation (src/desktop) and a fake for tests (fakes.h). Texts are UTF-8 throughout.
+// implementation (src/desktop) and a fake for tests (ports_test_support.h). Texts are UTF-8
+// throughout.
 #include <cstdint>
 #include <string>
 #include <vector>

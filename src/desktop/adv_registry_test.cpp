@@ -4,7 +4,7 @@
 
 #include <functional>
 
-#include "common/fakes.h"
+#include "common/ports_test_support.h"
 #include "common/utf16.h"
 
 namespace ml::win {

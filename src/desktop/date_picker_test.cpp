@@ -6,7 +6,7 @@
 
 #include <vector>
 
-#include "common/fakes.h"
+#include "common/ports_test_support.h"
 #include "desktop/screen.h"
 
 namespace ml::win {

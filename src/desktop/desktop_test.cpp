@@ -6,7 +6,7 @@
 #include <stdexcept>
 #include <thread>
 
-#include "common/fakes.h"
+#include "common/ports_test_support.h"
 #include "common/runtime_error.h"
 #include "common/utf16.h"
 #include "desktop/handles.h"

@@ -3,7 +3,7 @@
 // keys nor other tests running at the same time are touched.
 #include <gtest/gtest.h>
 
-#include "common/fakes.h"
+#include "common/ports_test_support.h"
 #include "common/utf16.h"
 #include "desktop/adv_registry.h"
 #include "desktop/handles.h"

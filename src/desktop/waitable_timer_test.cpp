@@ -6,7 +6,7 @@
 #include <thread>
 
 #include "common/conversions.h"
-#include "common/fakes.h"
+#include "common/ports_test_support.h"
 #include "common/runtime_error.h"
 #include "desktop/screen.h"
 #include "desktop/window.h"

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "common/runtime_error.h"
-#include "portfoliodb/test_rows.h"
+#include "portfoliodb/portfolio_db_test_support.h"
 
 namespace ml {
 namespace {

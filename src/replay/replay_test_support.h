@@ -11,9 +11,9 @@
 #include <vector>
 
 #include "bardata/replay_data_test_support.h"
-#include "common/fakes.h"
+#include "common/ports_test_support.h"
 #include "common/test_support.h"
-#include "portfoliodb/test_rows.h"
+#include "portfoliodb/portfolio_db_test_support.h"
 #include "replay/replay_views.h"
 
 namespace ml::test {

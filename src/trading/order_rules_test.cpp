@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "common/fakes.h"
+#include "common/ports_test_support.h"
 #include "common/test_support.h"
 
 namespace ml {

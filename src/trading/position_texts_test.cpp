@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "common/fakes.h"
+#include "common/ports_test_support.h"
 #include "common/runtime_error.h"
 
 namespace ml {

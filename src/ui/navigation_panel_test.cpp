@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "common/fakes.h"
+#include "common/ports_test_support.h"
 #include "common/test_support.h"
 #include "common/utf16.h"
 #include "desktop/screen.h"

@@ -3,7 +3,7 @@
 #include <commctrl.h>
 #include <gtest/gtest.h>
 
-#include "common/fakes.h"
+#include "common/ports_test_support.h"
 #include "common/runtime_error.h"
 #include "desktop/controls.h"
 #include "ui/program.h"

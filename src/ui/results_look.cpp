@@ -5,9 +5,9 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "common/fakes.h"
+#include "common/ports_test_support.h"
 #include "common/runtime_error.h"
-#include "portfoliodb/test_rows.h"
+#include "portfoliodb/portfolio_db_test_support.h"
 #include "ui/print_preview_window.h"
 #include "ui/program.h"
 #include "ui/results_window.h"

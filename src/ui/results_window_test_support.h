@@ -5,10 +5,10 @@
 
 #include <string>
 
-#include "common/fakes.h"
+#include "common/ports_test_support.h"
 #include "common/runtime_error.h"
 #include "common/test_support.h"
-#include "portfoliodb/test_rows.h"
+#include "portfoliodb/portfolio_db_test_support.h"
 #include "ui/program.h"
 #include "ui/results_window.h"
 #include "ui/window_test_support.h"

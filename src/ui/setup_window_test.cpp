@@ -12,7 +12,7 @@
 
 #include "bardata/security_list.h"
 #include "common/conversions.h"
-#include "common/fakes.h"
+#include "common/ports_test_support.h"
 #include "common/runtime_error.h"
 #include "common/test_support.h"
 #include "common/utf16.h"

@@ -7,7 +7,7 @@
 
 #include <chrono>
 
-#include "common/fakes.h"
+#include "common/ports_test_support.h"
 #include "ui/program.h"
 
 namespace ml {

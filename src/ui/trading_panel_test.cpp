@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "common/conversions.h"
-#include "common/fakes.h"
+#include "common/ports_test_support.h"
 #include "common/runtime_error.h"
 #include "common/utf16.h"
 #include "desktop/screen.h"

@@ -1,7 +1,7 @@
 #pragma once
 // For window tests: a Program's platform made of fakes (fixed locale, recorded message boxes,
 // settings in a map, waits that do not sleep, a recording charting application, no registry).
-#include "common/fakes.h"
+#include "common/ports_test_support.h"
 #include "common/runtime_error.h"
 #include "ui/program.h"
 
