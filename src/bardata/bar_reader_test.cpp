@@ -4,15 +4,18 @@
 
 #include <algorithm>
 #include <functional>
+#include <optional>
 
 #include "bardata/bar_writer.h"
 #include "bardata/metastock_folder.h"
 #include "bardata/metastock_test_support.h"
 #include "common/runtime_error.h"
+#include "common/test_support.h"
 
 namespace ml {
 namespace {
 
+using test::ErrorOf;
 using test::ReadBytes;
 using test::SampleFolder;
 using test::TempDir;
@@ -21,15 +24,6 @@ using test::WriteBytes;
 #define REQUIRE_SAMPLE(var, name) \
   auto var = SampleFolder(name);  \
   if (var.empty()) GTEST_SKIP() << "sample folder " << name << " absent"
-
-int ErrorOf(const std::function<void()>& f) {
-  try {
-    f();
-  } catch (const RuntimeError& e) {
-    return e.Number();
-  }
-  return 0;
-}
 
 struct Listed {
   std::string symbol;
@@ -212,18 +206,15 @@ TEST(BarReaderSeekTest, FindsTheFirstBarOnOrAfterTheDate) {
   r.OpenSecurity(" aaa ", periodicity::kDaily, kNoInterval);
   const struct {
     int32_t date;
-    int error;
+    std::optional<int> error;
     int32_t position;
-  } cases[] = {{20240101, err::kSeekBeforeFirst, 0},
-               {20240102, 0, 0},
-               {20240103, 0, 1},
-               {20240104, 0, 2},
-               {20240105, 0, 2},
-               {20240106, err::kSeekPastEnd, 0}};
+  } cases[] = {{20240101, err::kSeekBeforeFirst, 0}, {20240102, std::nullopt, 0},
+               {20240103, std::nullopt, 1},          {20240104, std::nullopt, 2},
+               {20240105, std::nullopt, 2},          {20240106, err::kSeekPastEnd, 0}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.date);
     EXPECT_EQ(c.error, ErrorOf([&] { r.SeekDate(c.date, 0); }));
-    if (c.error == 0) {
+    if (!c.error) {
       EXPECT_EQ(c.position, r.Position());
       r.ReadRecord();
       EXPECT_EQ(r.Dates()[static_cast<size_t>(c.position)], r.RecordDate());

@@ -12,6 +12,7 @@
 #include "bardata/metastock_format.h"
 #include "bardata/metastock_test_support.h"
 #include "common/runtime_error.h"
+#include "common/test_support.h"
 
 #ifdef _WIN32
 #include <fcntl.h>
@@ -26,20 +27,12 @@
 namespace ml {
 namespace {
 
+using test::ErrorOf;
 using test::ReadBytes;
 using test::SampleFolder;
 using test::TempDir;
 using test::WriteBytes;
 namespace fs = std::filesystem;
-
-int ErrorOf(const std::function<void()>& f) {
-  try {
-    f();
-  } catch (const RuntimeError& e) {
-    return e.Number();
-  }
-  return 0;
-}
 
 struct Bars {
   std::vector<int32_t> dates, times;

@@ -4,30 +4,21 @@
 
 #include <cmath>
 #include <limits>
-#include <optional>
 #include <string>
 #include <vector>
 
 #include "common/ports_test_support.h"
 #include "common/runtime_error.h"
+#include "common/test_support.h"
 
 namespace ml {
 namespace {
 
+using test::ErrorOf;
+
 const NumberSeparators kUs{".", ","};
 const NumberSeparators kGerman{",", "."};
 const NumberSeparators kFrench{",", "\xC2\xA0"}; // no-break space between groups
-
-// The error number a call raises, or nullopt when it returns.
-template <typename F>
-std::optional<int> ErrorOf(F&& call) {
-  try {
-    call();
-  } catch (const RuntimeError& e) {
-    return e.Number();
-  }
-  return std::nullopt;
-}
 
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 constexpr double kInf = std::numeric_limits<double>::infinity();

@@ -1,12 +1,28 @@
 #pragma once
-// Helpers for tests: a temporary folder removed afterwards, and the shared sample data folders.
+// Helpers for tests: the number of the error a call raises, a temporary folder removed
+// afterwards, and the shared sample data folders.
 #include <atomic>
 #include <chrono>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <system_error>
 
+#include "common/runtime_error.h"
+
 namespace ml::test {
+
+// The number of the RuntimeError that call raises, or nullopt when it returns; any other
+// exception passes through.
+template <typename F>
+std::optional<int> ErrorOf(F&& call) {
+  try {
+    call();
+  } catch (const RuntimeError& e) {
+    return e.Number();
+  }
+  return std::nullopt;
+}
 
 // A fresh empty folder under the system's temporary folder, removed with everything in it.
 class TempDir {

@@ -10,26 +10,17 @@
 #include <vector>
 
 #include "common/runtime_error.h"
+#include "common/test_support.h"
 #include "portfoliodb/portfolio_db_test_support.h"
 
 namespace ml {
 namespace {
 
 using test::DbTest;
+using test::ErrorOf;
 using test::Trade;
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
-
-// The error number of what f throws, or 0 when it throws nothing.
-template <typename F>
-int ErrorOf(F&& f) {
-  try {
-    f();
-  } catch (const RuntimeError& e) {
-    return e.Number();
-  }
-  return 0;
-}
 
 std::vector<std::string> Strings(PortfolioDb& db, const std::string& sql, int field = 0) {
   std::vector<std::string> out;

@@ -4,21 +4,15 @@
 
 #include "common/ports_test_support.h"
 #include "common/runtime_error.h"
+#include "common/test_support.h"
 
 namespace ml {
 namespace {
 
+using test::ErrorOf;
+
 const NumberSeparators kUs{".", ","};
 const NumberSeparators kGerman{",", "."};
-
-int ErrorOf(const std::function<void()>& f) {
-  try {
-    f();
-  } catch (const RuntimeError& e) {
-    return e.Number();
-  }
-  return 0;
-}
 
 TEST(StartupTextsTest, CaptionVersionAndSettingsPlace) {
   EXPECT_EQ(SetupCaption(), "Marketloom1.0 build 20071018");

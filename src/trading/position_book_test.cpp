@@ -5,9 +5,12 @@
 #include <cfloat>
 
 #include "common/runtime_error.h"
+#include "common/test_support.h"
 
 namespace ml {
 namespace {
+
+using test::ErrorOf;
 
 BarSeries OneBar(float close) {
   BarSeries bars;
@@ -19,16 +22,6 @@ BarSeries OneBar(float close) {
 }
 
 constexpr int kSubscriptOutOfRange = 9;
-
-template <typename F>
-int ErrorNumber(F&& f) {
-  try {
-    f();
-  } catch (const RuntimeError& e) {
-    return e.Number();
-  }
-  return 0;
-}
 
 struct RoundCase {
   float value;
@@ -130,19 +123,18 @@ TEST(UpdatePosition, FailsWithoutChangingTheBook) {
   book.Portfolio = 2.5f;
   const PositionBook before = book;
   ReplayState replay;
-  EXPECT_EQ(ErrorNumber([&] { UpdatePosition(book, BarSeries{}, replay); }), kSubscriptOutOfRange);
+  EXPECT_EQ(ErrorOf([&] { UpdatePosition(book, BarSeries{}, replay); }), kSubscriptOutOfRange);
   EXPECT_EQ(book, before);
 
   replay.CurrentBar = 1; // past the only bar
-  EXPECT_EQ(ErrorNumber([&] { UpdatePosition(book, OneBar(1.0f), replay); }), kSubscriptOutOfRange);
+  EXPECT_EQ(ErrorOf([&] { UpdatePosition(book, OneBar(1.0f), replay); }), kSubscriptOutOfRange);
   EXPECT_EQ(book, before);
 
   // The product of the single-precision step leaves the float range.
   book.LAccum = FLT_MAX;
   book.LAvgPrice = -FLT_MAX / 2;
   const PositionBook huge = book;
-  EXPECT_EQ(ErrorNumber([&] { UpdatePosition(book, OneBar(1.0f), ReplayState{}); }),
-            err::kOverflow);
+  EXPECT_EQ(ErrorOf([&] { UpdatePosition(book, OneBar(1.0f), ReplayState{}); }), err::kOverflow);
   EXPECT_EQ(book, huge);
 }
 
@@ -197,7 +189,7 @@ TEST(MarkToMarket, OverflowLeavesTheBookUnchanged) {
   const PositionBook before = book;
   ReplayState replay;
   replay.CurrentPrice = 100;
-  EXPECT_EQ(ErrorNumber([&] { MarkToMarket(book, replay); }), err::kOverflow);
+  EXPECT_EQ(ErrorOf([&] { MarkToMarket(book, replay); }), err::kOverflow);
   EXPECT_EQ(book, before);
 }
 
