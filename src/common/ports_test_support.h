@@ -1,12 +1,15 @@
 #pragma once
 // Fakes of the platform ports for tests: fixed regional settings, recorded message boxes with
-// scripted answers, settings in a map, a wait that runs queued clicks instead of sleeping.
+// scripted answers, settings in a map, a wait that runs queued clicks instead of sleeping, a
+// registry in memory, and a recording charting application.
 #include <cstdint>
 #include <deque>
 #include <functional>
 #include <map>
+#include <set>
 #include <string>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 #include "common/ports.h"
@@ -93,6 +96,35 @@ class FakeWaiter : public Waiter {
     std::function<void()> click = std::move(clicks.front());
     clicks.pop_front();
     if (click) click();
+  }
+};
+
+// The registry as keys and string values in memory. Only the keys in keys exist, and none is ever
+// created. Reading a value that is missing gives "Error", writing into a key that is missing gives
+// false; each such failure is recorded in failures as the registry class reports it to the user.
+class FakeRegistry : public RegistryAccess {
+ public:
+  std::set<std::string> keys;
+  std::map<std::pair<std::string, std::string>, std::string> values; // (key, value name): text
+  std::vector<std::string> failures;
+
+  bool KeyExist(const std::string& key) override { return keys.count(key) > 0; }
+  std::string GetStringValue(const std::string& key, const std::string& name) override {
+    auto it = values.find({key, name});
+    if (!keys.count(key) || it == values.end()) {
+      failures.push_back("Bad Key Name");
+      return "Error";
+    }
+    return it->second;
+  }
+  bool SetStringValue(const std::string& key, const std::string& name,
+                      const std::string& value) override {
+    if (!keys.count(key)) {
+      failures.push_back("Bad Key Name");
+      return false;
+    }
+    values[{key, name}] = value;
+    return true;
   }
 };
 

@@ -70,7 +70,7 @@ TEST_F(AutomationTest, OpenChartStartsMetaStockWhenItIsNotRunning) {
     app.log.clear();
     nav.statuses.clear();
     waiter.delays.clear();
-    registry.programPath = k.programPath;
+    registry = test::ProgramPathRegistry(k.programPath);
     app.onShell = [this](const std::string&) { app.Add({"MetaStock"}); };
 
     OpenChart(c);

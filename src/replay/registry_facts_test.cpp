@@ -2,41 +2,12 @@
 
 #include <gtest/gtest.h>
 
-#include <map>
-#include <set>
-#include <utility>
-#include <vector>
+#include <string>
+
+#include "common/ports_test_support.h"
 
 namespace ml {
 namespace {
-
-// Keys and string values in memory; a failing read or write is recorded as the registry class
-// would report it.
-class FakeRegistry : public RegistryAccess {
- public:
-  std::set<std::string> keys;
-  std::map<std::pair<std::string, std::string>, std::string> values;
-  std::vector<std::string> failures;
-
-  bool KeyExist(const std::string& key) override { return keys.count(key) > 0; }
-  std::string GetStringValue(const std::string& key, const std::string& name) override {
-    auto it = values.find({key, name});
-    if (!keys.count(key) || it == values.end()) {
-      failures.push_back("Bad Key Name");
-      return "Error";
-    }
-    return it->second;
-  }
-  bool SetStringValue(const std::string& key, const std::string& name,
-                      const std::string& value) override {
-    if (!keys.count(key)) {
-      failures.push_back("Bad Key Name");
-      return false;
-    }
-    values[{key, name}] = value;
-    return true;
-  }
-};
 
 const std::string kFilePaths8 = "HKEY_CURRENT_USER\\Software\\Equis\\Common\\8.0\\File Paths";
 const std::string kFilePaths9 = "HKEY_CURRENT_USER\\Software\\Equis\\Common\\9.0\\File Paths";

@@ -77,17 +77,15 @@ class FakeTradingPanel : public TradingPanelView {
   void ShowPosition(const std::string& action) override { positions.push_back(action); }
 };
 
-class FakeProgramPath : public RegistryAccess {
- public:
-  std::string programPath = "C:\\Program Files\\Equis\\MetaStock";
-  bool KeyExist(const std::string& key) override { return key.find("File Paths") != key.npos; }
-  std::string GetStringValue(const std::string&, const std::string&) override {
-    return programPath;
-  }
-  bool SetStringValue(const std::string&, const std::string&, const std::string&) override {
-    return false;
-  }
-};
+// MetaStock 8 with its program in programPath: only its "File Paths" key exists, so nothing can be
+// written.
+inline FakeRegistry ProgramPathRegistry(const std::string& programPath) {
+  const std::string filePaths = "HKEY_CURRENT_USER\\Software\\Equis\\Common\\8.0\\File Paths";
+  FakeRegistry registry;
+  registry.keys = {filePaths};
+  registry.values[{filePaths, "ProgramPath"}] = programPath;
+  return registry;
+}
 
 // FakeWaiter, and onDelay called after each wait with its milliseconds.
 class HookedWaiter : public FakeWaiter {
@@ -111,7 +109,7 @@ class ReplayTest : public DbTest {
   FakeLocale locale;
   HookedWaiter waiter;
   FakeChartApp app;
-  FakeProgramPath registry;
+  FakeRegistry registry = ProgramPathRegistry("C:\\Program Files\\Equis\\MetaStock");
   FakeNavigation nav;
   FakeSetupWindow setup;
   FakeDelayList delayList;

@@ -15,15 +15,6 @@
 namespace ml {
 namespace {
 
-class NoRegistry : public RegistryAccess {
- public:
-  bool KeyExist(const std::string&) override { return false; }
-  std::string GetStringValue(const std::string&, const std::string&) override { return "Error"; }
-  bool SetStringValue(const std::string&, const std::string&, const std::string&) override {
-    return false;
-  }
-};
-
 class Form2Test : public ::testing::Test {
  protected:
   void TearDown() override {
@@ -49,7 +40,7 @@ class Form2Test : public ::testing::Test {
   FakeSettingsStore settings_;
   FakeWaiter waiter_;
   FakeChartApp chartApp_;
-  NoRegistry registry_;
+  FakeRegistry registry_; // nothing installed
   test::TempDir temp_;
   Program program_{Platform{locale_, dialogs_, settings_, waiter_, chartApp_,
                             [this]() -> RegistryAccess& { return registry_; }}};

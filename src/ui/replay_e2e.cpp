@@ -92,8 +92,7 @@ TEST_F(ReplayEndToEnd, FreshStartOpensTheSymbolInTheStandInAndFeedsToTheEnd) {
   FakeLocale locale;
   win::Win32Waiter waiter;
   win::Win32ChartApp app;
-  test::FakeProgramPath registry;
-  registry.programPath = StandInFolder();
+  FakeRegistry registry = test::ProgramPathRegistry(StandInFolder());
   test::FakeNavigation nav;
   test::FakeSetupWindow setup;
   test::FakeDelayList delayList;

@@ -7,7 +7,6 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <map>
 #include <set>
 
 #include "bardata/security_list.h"
@@ -29,18 +28,15 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// MetaStock 8 installed: every key but the version 9 key exists; writes are recorded.
-class FakeRegistry : public RegistryAccess {
- public:
-  std::map<std::pair<std::string, std::string>, std::string> written;
-  bool KeyExist(const std::string& key) override { return key.find("9.0") == std::string::npos; }
-  std::string GetStringValue(const std::string&, const std::string&) override { return "Error"; }
-  bool SetStringValue(const std::string& key, const std::string& name,
-                      const std::string& value) override {
-    written[{key, name}] = value;
-    return true;
-  }
-};
+const std::string kPro8 = "HKEY_CURRENT_USER\\Software\\Equis\\MetaStock Pro 8.0\\";
+
+// MetaStock 8 installed: its keys exist, none of version 9; writes are recorded.
+FakeRegistry MetaStock8() {
+  FakeRegistry registry;
+  registry.keys = {"HKEY_CURRENT_USER\\Software\\Equis\\Common\\8.0\\File Paths",
+                   kPro8 + "DataPath", kPro8 + "OpenFileData"};
+  return registry;
+}
 
 class Form1Test : public ::testing::Test {
  protected:
@@ -72,7 +68,7 @@ class Form1Test : public ::testing::Test {
   FakeSettingsStore settings_;
   FakeWaiter waiter_;
   FakeChartApp chartApp_;
-  FakeRegistry registry_;
+  FakeRegistry registry_ = MetaStock8();
   test::TempDir temp_;
   Program program_{Platform{locale_, dialogs_, settings_, waiter_, chartApp_,
                             [this]() -> RegistryAccess& { return registry_; }}};
@@ -279,9 +275,8 @@ TEST_F(Form1Test, ShutDownStoresTheSettingsAndMetaStocksPaths) {
   EXPECT_EQ(Setting("Top"), "6000");
   EXPECT_EQ(Setting("Left"), "4500");
   EXPECT_EQ(Setting("SelectDate"), "2/29/2024");
-  const std::string pro8 = "HKEY_CURRENT_USER\\Software\\Equis\\MetaStock Pro 8.0\\";
-  EXPECT_EQ((registry_.written[{pro8 + "DataPath", "LastPath"}]), "D:\\Data\\");
-  EXPECT_EQ((registry_.written[{pro8 + "OpenFileData", "SmartChartsPath"}]), "D:\\Data\\");
+  EXPECT_EQ((registry_.values[{kPro8 + "DataPath", "LastPath"}]), "D:\\Data\\");
+  EXPECT_EQ((registry_.values[{kPro8 + "OpenFileData", "SmartChartsPath"}]), "D:\\Data\\");
   EXPECT_FALSE(program_.Db.Connection.IsOpen());
 }
 
