@@ -11,9 +11,12 @@
 #include "ui/program.h"
 #include "ui/setup_window.h"
 #include "ui/trading_panel.h"
+#include "ui/window_test_support.h"
 
 namespace ml {
 namespace {
+
+using test::TextWidthInLabel;
 
 class Form2Test : public ::testing::Test {
  protected:
@@ -98,19 +101,6 @@ TEST_F(Form2Test, StatusLineShowsLoadingForAnEmptyText) {
   StatusLine& line = nav;
   line.ShowStatus("Begin ... ");
   EXPECT_EQ(nav.Label6.Text(), "Begin ... ");
-}
-
-// The width of the status line's text in the label's own font.
-int TextWidthInLabel(const win::Control& label) {
-  const std::wstring text = Widen(label.Text());
-  HDC dc = ::GetDC(label.hwnd());
-  HGDIOBJ old =
-      ::SelectObject(dc, reinterpret_cast<HGDIOBJ>(::SendMessageW(label.hwnd(), WM_GETFONT, 0, 0)));
-  SIZE size{};
-  ::GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(text.size()), &size);
-  ::SelectObject(dc, old);
-  ::ReleaseDC(label.hwnd(), dc);
-  return size.cx;
 }
 
 TEST_F(Form2Test, StatusLineOfABarFitsTheLabelWhole) {

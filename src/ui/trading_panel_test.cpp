@@ -18,6 +18,7 @@ namespace ml {
 namespace {
 
 using test::TestPlatform;
+using test::TextWidthInLabel;
 
 class TradingWindowsTest : public ::testing::Test {
  protected:
@@ -302,19 +303,6 @@ TEST_F(TradingWindowsTest, PositionLineFollowsTheMarketKindOfTheDataFolderBox) {
   panel.ShowPosition("");
   EXPECT_EQ(panel.Label6.Text(), "( L=1000 Avg=12.5 )  ( S=0 Avg= 0.0 ) ");
   EXPECT_EQ(panel.lblinfo.Text(), "Initial Margin [12,530]   Porfolio [100,000]");
-}
-
-// The width of a label's text in the label's own font.
-int TextWidthInLabel(const win::Control& label) {
-  const std::wstring text = Widen(label.Text());
-  HDC dc = ::GetDC(label.hwnd());
-  HGDIOBJ old =
-      ::SelectObject(dc, reinterpret_cast<HGDIOBJ>(::SendMessageW(label.hwnd(), WM_GETFONT, 0, 0)));
-  SIZE size{};
-  ::GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(text.size()), &size);
-  ::SelectObject(dc, old);
-  ::ReleaseDC(label.hwnd(), dc);
-  return size.cx;
 }
 
 TEST_F(TradingWindowsTest, LongPositionAndMoneyLinesFitTheirLabelsWhole) {
