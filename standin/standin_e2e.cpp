@@ -8,7 +8,6 @@
 #include <cstdio>
 #include <cwchar>
 #include <filesystem>
-#include <functional>
 #include <set>
 #include <string>
 #include <vector>
@@ -17,27 +16,17 @@
 #include "chart_layout.h"
 #include "common/test_support.h"
 #include "desktop/win.h"
+#include "e2e/support/e2e_test_support.h"
 #include "registration.h"
 #include "text.h"
 
 namespace {
 
-int g_failures = 0;
-
-void Check(bool ok, const std::string& what) {
-  std::printf("%s %s\n", ok ? "ok  " : "FAIL", what.c_str());
-  if (!ok) ++g_failures;
-}
+using ml::e2e::Check;
+using ml::e2e::ClassOf;
+using ml::e2e::WaitFor;
 
 std::string N(const std::wstring& w) { return standin::Narrow(w); }
-
-bool WaitFor(const std::function<bool()>& done, int milliseconds = 10000) {
-  for (int waited = 0; waited < milliseconds; waited += 50) {
-    if (done()) return true;
-    Sleep(50);
-  }
-  return done();
-}
 
 // --- Keystrokes in the simulator's notation ("%" Alt, "^" Ctrl, "+" Shift for the next key,
 // {NAME} for a named key, any other character typed as itself). ---
@@ -100,43 +89,14 @@ void SendKeys(const std::wstring& keys) {
 
 DWORD g_pid = 0;
 
-bool OwnedByStandin(HWND w) {
-  DWORD pid = 0;
-  GetWindowThreadProcessId(w, &pid);
-  return pid == g_pid;
-}
+std::wstring Title(HWND w) { return ml::e2e::WindowText(w); }
 
-std::wstring Title(HWND w) {
-  wchar_t buf[1024] = {};
-  DWORD_PTR len = 0;
-  SendMessageTimeoutW(w, WM_GETTEXT, 1024, reinterpret_cast<LPARAM>(buf), SMTO_ABORTIFHUNG, 5000,
-                      &len);
-  return std::wstring(buf, len);
-}
-
-std::wstring ClassOf(HWND w) {
-  wchar_t buf[256] = {};
-  GetClassNameW(w, buf, 256);
-  return buf;
-}
-
+// The stand-in's visible top-level window of that class (any class for nullptr) and title.
 HWND FindTopLevel(const wchar_t* cls, const std::wstring& title) {
-  struct Search {
-    const wchar_t* cls;
-    const std::wstring* title;
-    HWND found;
-  } s{cls, &title, nullptr};
-  EnumWindows(
-      [](HWND w, LPARAM p) -> BOOL {
-        auto* s = reinterpret_cast<Search*>(p);
-        if (!OwnedByStandin(w) || !IsWindowVisible(w)) return TRUE;
-        if (s->cls && ClassOf(w) != s->cls) return TRUE;
-        if (Title(w) != *s->title) return TRUE;
-        s->found = w;
-        return FALSE;
-      },
-      reinterpret_cast<LPARAM>(&s));
-  return s.found;
+  return ml::e2e::FindTopLevel([&](HWND w) {
+    return ml::e2e::ProcessOf(w) == g_pid && IsWindowVisible(w) &&
+           (cls == nullptr || ClassOf(w) == cls) && Title(w) == title;
+  });
 }
 
 HWND g_frame = nullptr;
@@ -233,37 +193,11 @@ bool HasChartTitled(const std::wstring& title) {
   return false;
 }
 
-std::wstring RegText(HKEY root, const wchar_t* key, const wchar_t* value) {
-  wchar_t buf[1024] = {};
-  DWORD bytes = sizeof buf;
-  if (RegGetValueW(root, key, value, RRF_RT_REG_SZ, nullptr, buf, &bytes) != ERROR_SUCCESS) {
-    return L"<missing>";
-  }
-  return buf;
-}
-
 bool KeyExists(HKEY root, const wchar_t* key) {
   HKEY k;
   if (RegOpenKeyExW(root, key, 0, KEY_READ, &k) != ERROR_SUCCESS) return false;
   RegCloseKey(k);
   return true;
-}
-
-int RunAndWait(const std::wstring& commandLine) {
-  STARTUPINFOW si{};
-  si.cb = sizeof si;
-  PROCESS_INFORMATION pi{};
-  std::wstring cmd = commandLine;
-  if (!CreateProcessW(nullptr, cmd.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si,
-                      &pi)) {
-    return -1;
-  }
-  DWORD code = 99;
-  if (WaitForSingleObject(pi.hProcess, 20000) == WAIT_OBJECT_0)
-    GetExitCodeProcess(pi.hProcess, &code);
-  CloseHandle(pi.hThread);
-  CloseHandle(pi.hProcess);
-  return static_cast<int>(code);
 }
 
 } // namespace
@@ -307,11 +241,12 @@ int wmain(int argc, wchar_t** argv) {
   std::wstring folderB = standin::WithBackslash(b.wstring());
 
   // Registration without a window, as the run script does it.
-  Check(RunAndWait(L"\"" + exe + L"\" /register") == 0, "MSWIN.EXE /register ends with 0");
-  Check(_wcsicmp(
-            RegText(HKEY_CURRENT_USER, L"Software\\Equis\\Common\\9.0\\File Paths", L"ProgramPath")
-                .c_str(),
-            dir.c_str()) == 0,
+  Check(ml::e2e::RunToEnd(L"\"" + exe + L"\" /register", 20000) == 0,
+        "MSWIN.EXE /register ends with 0");
+  Check(_wcsicmp(ml::e2e::RegistryText(HKEY_CURRENT_USER,
+                                       L"Software\\Equis\\Common\\9.0\\File Paths", L"ProgramPath")
+                     .c_str(),
+                 dir.c_str()) == 0,
         "ProgramPath is the stand-in's folder");
   Check(KeyExists(HKEY_CURRENT_USER, L"Software\\Equis\\MetaStock Pro 9.0\\DataPath") &&
             KeyExists(HKEY_CURRENT_USER, L"Software\\Equis\\MetaStock Pro 9.0\\OpenFileData"),
@@ -321,24 +256,13 @@ int wmain(int argc, wchar_t** argv) {
       "the version key 9.0 exists");
 
   // Started as the simulator starts it, in a job that ends it when this driver ends.
-  HANDLE job = CreateJobObjectW(nullptr, nullptr);
-  JOBOBJECT_EXTENDED_LIMIT_INFORMATION limits{};
-  limits.BasicLimitInformation.LimitFlags = JOB_OBJECT_LIMIT_KILL_ON_JOB_CLOSE;
-  SetInformationJobObject(job, JobObjectExtendedLimitInformation, &limits, sizeof limits);
-  STARTUPINFOW si{};
-  si.cb = sizeof si;
-  si.dwFlags = STARTF_USESHOWWINDOW;
-  si.wShowWindow = SW_SHOWNORMAL;
-  PROCESS_INFORMATION pi{};
-  std::wstring cmd = L"\"" + exe + L"\" /l /e";
-  if (!CreateProcessW(nullptr, cmd.data(), nullptr, nullptr, FALSE, CREATE_SUSPENDED, nullptr,
-                      dir.c_str(), &si, &pi)) {
+  const std::wstring cmd = L"\"" + exe + L"\" /l /e";
+  ml::e2e::JobProcess standIn = ml::e2e::StartInJob(cmd, dir, SW_SHOWNORMAL);
+  if (!standIn.process) {
     std::printf("FAIL cannot start %s\n", N(cmd).c_str());
     return 1;
   }
-  AssignProcessToJobObject(job, pi.hProcess);
-  ResumeThread(pi.hThread);
-  g_pid = pi.dwProcessId;
+  g_pid = standIn.pid;
 
   bool up = WaitFor([] {
     g_frame = FindTopLevel(nullptr, L"MetaStock");
@@ -482,11 +406,9 @@ int wmain(int argc, wchar_t** argv) {
   Check(WaitFor([] { return Charts().empty(); }), "and Alt+F E closes it");
 
   PostMessageW(g_frame, WM_CLOSE, 0, 0);
-  Check(WaitForSingleObject(pi.hProcess, 10000) == WAIT_OBJECT_0, "MSWIN.EXE ends on close");
-  TerminateProcess(pi.hProcess, 1);
-  CloseHandle(pi.hThread);
-  CloseHandle(pi.hProcess);
-  CloseHandle(job);
-  std::printf("%s: %d failure(s)\n", g_failures ? "FAILED" : "PASSED", g_failures);
-  return g_failures ? 1 : 0;
+  Check(WaitForSingleObject(standIn.process.get(), 10000) == WAIT_OBJECT_0,
+        "MSWIN.EXE ends on close");
+  TerminateProcess(standIn.process.get(), 1);
+  standIn = {};
+  return ml::e2e::Finish();
 }

@@ -13,6 +13,7 @@
 #include "common/utf16.h"
 #include "desktop/waitable_timer.h"
 #include "desktop/win_chart_app.h"
+#include "e2e/support/e2e_test_support.h"
 #include "replay/chart_automation.h"
 #include "replay/keys.h"
 #include "replay/replay_control.h"
@@ -21,14 +22,8 @@
 namespace ml {
 namespace {
 
-// The stand-in's folder as Wine shows the build tree (drive Z: is the root).
-std::string StandInFolder() {
-  std::string path = ML_MSWIN_DIR;
-  for (char& c : path) {
-    if (c == '/') c = '\\';
-  }
-  return "Z:" + path;
-}
+// The stand-in's folder as Wine shows the build tree.
+std::string StandInFolder() { return Narrow(e2e::WinePath(ML_MSWIN_DIR)); }
 
 BOOL CALLBACK CollectChild(HWND wnd, LPARAM lp) {
   wchar_t title[512] = {};
@@ -37,41 +32,15 @@ BOOL CALLBACK CollectChild(HWND wnd, LPARAM lp) {
   return TRUE;
 }
 
-// The stand-in's frame: its title is "MetaStock", followed by the maximised chart's title.
-BOOL CALLBACK FindFrame(HWND wnd, LPARAM lp) {
-  wchar_t title[512] = {};
-  ::GetWindowTextW(wnd, title, 512);
-  if (std::wstring(title).rfind(L"MetaStock", 0) != 0 || ::GetWindow(wnd, GW_OWNER)) return TRUE;
-  *reinterpret_cast<HWND*>(lp) = wnd;
-  return FALSE;
-}
-
-HWND Frame() {
-  HWND frame = nullptr;
-  ::EnumWindows(&FindFrame, reinterpret_cast<LPARAM>(&frame));
-  return frame;
-}
-
-// Ends the stand-in started by the test (or left by an earlier run in this prefix).
-void EndStandIn() {
-  for (HWND frame = Frame(); frame != nullptr; frame = Frame()) {
-    DWORD pid = 0;
-    ::GetWindowThreadProcessId(frame, &pid);
-    HANDLE process = ::OpenProcess(PROCESS_TERMINATE | SYNCHRONIZE, FALSE, pid);
-    if (process == nullptr) return;
-    ::TerminateProcess(process, 0);
-    ::WaitForSingleObject(process, 5000);
-    ::CloseHandle(process);
-  }
-}
-
+// Ends the stand-in started by the test, or left by an earlier run in this prefix, around each
+// test.
 class ReplayEndToEnd : public test::DbTest {
  protected:
   void SetUp() override {
     DbTest::SetUp();
-    EndStandIn();
+    e2e::EndStandIn();
   }
-  void TearDown() override { EndStandIn(); }
+  void TearDown() override { e2e::EndStandIn(); }
 };
 
 TEST_F(ReplayEndToEnd, FreshStartOpensTheSymbolInTheStandInAndFeedsToTheEnd) {
@@ -124,7 +93,7 @@ TEST_F(ReplayEndToEnd, FreshStartOpensTheSymbolInTheStandInAndFeedsToTheEnd) {
   EXPECT_EQ(nav.status, "End of data feed... ");
   EXPECT_EQ(panel.positions.size(), 4u); // bars 36 to 39
 
-  HWND frame = Frame();
+  HWND frame = e2e::StandInFrame();
   ASSERT_NE(frame, nullptr) << "MSWIN.EXE was not started";
   EXPECT_TRUE(::IsZoomed(frame));
   std::vector<std::string> titles;

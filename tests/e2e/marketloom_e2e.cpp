@@ -14,6 +14,7 @@
 
 #include "bardata/bar_reader.h"
 #include "common/utf16.h"
+#include "e2e/support/e2e_test_support.h"
 #include "portfoliodb/portfolio_db.h"
 #include "ui/navigation_panel.h"
 #include "ui/setup_window.h"
@@ -22,35 +23,27 @@
 namespace {
 
 using ml::Narrow;
-using ml::Widen;
 
-int failures = 0;
-
-BOOL CALLBACK PrintOneWindow(HWND wnd, LPARAM) {
-  wchar_t title[256] = {}, cls[128] = {};
-  ::GetWindowTextW(wnd, title, 256);
-  ::GetClassNameW(wnd, cls, 128);
-  RECT r{};
-  ::GetWindowRect(wnd, &r);
-  DWORD pid = 0;
-  ::GetWindowThreadProcessId(wnd, &pid);
-  if (::IsWindowVisible(wnd) || std::wstring(cls).rfind(L"Marketloom", 0) == 0) {
-    std::printf("  window %p pid %lu class '%s' title '%s' %s at %ld,%ld-%ld,%ld\n",
-                static_cast<void*>(wnd), pid, Narrow(cls).c_str(), Narrow(title).c_str(),
-                ::IsWindowVisible(wnd) ? "visible" : "hidden", r.left, r.top, r.right, r.bottom);
+// What is on the screen, for the reader of a failure: the visible top-level windows and the
+// program's own.
+void PrintWindows() {
+  for (HWND wnd : ml::e2e::TopLevelWindows()) {
+    wchar_t title[256] = {};
+    ::GetWindowTextW(wnd, title, 256);
+    const std::wstring cls = ml::e2e::ClassOf(wnd);
+    RECT r{};
+    ::GetWindowRect(wnd, &r);
+    if (::IsWindowVisible(wnd) || cls.rfind(L"Marketloom", 0) == 0) {
+      std::printf("  window %p pid %lu class '%s' title '%s' %s at %ld,%ld-%ld,%ld\n",
+                  static_cast<void*>(wnd), ml::e2e::ProcessOf(wnd), Narrow(cls).c_str(),
+                  Narrow(title).c_str(), ::IsWindowVisible(wnd) ? "visible" : "hidden", r.left,
+                  r.top, r.right, r.bottom);
+    }
   }
-  return TRUE;
 }
 
-// What is on the screen, for the reader of a failure.
-void PrintWindows() { ::EnumWindows(&PrintOneWindow, 0); }
-
 void Check(bool ok, const std::string& what) {
-  std::printf("%s: %s\n", ok ? "ok" : "FAILED", what.c_str());
-  if (!ok) {
-    ++failures;
-    PrintWindows();
-  }
+  if (!ml::e2e::Check(ok, what)) PrintWindows();
 }
 
 [[noreturn]] void Fail(const std::string& what) {
@@ -58,71 +51,24 @@ void Check(bool ok, const std::string& what) {
   std::exit(1);
 }
 
-// A build tree's Linux path as Wine reaches it (drive Z: is the root).
-std::wstring WinePath(const char* unixPath) {
-  std::wstring p = Widen(unixPath);
-  for (wchar_t& c : p) {
-    if (c == L'/') c = L'\\';
-  }
-  return L"Z:" + p;
-}
-
-// Runs a program to its end; its exit code, or -1 when it could not start.
+// Runs a program with its arguments to its end (a minute at the most); its exit code, or a
+// negative number when it could not start or did not end.
 int RunToEnd(const std::wstring& exe, const std::wstring& args) {
-  std::wstring cmd = L"\"" + exe + L"\" " + args;
-  STARTUPINFOW si{};
-  si.cb = sizeof(si);
-  PROCESS_INFORMATION pi{};
-  if (!::CreateProcessW(exe.c_str(), cmd.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si,
-                        &pi)) {
-    return -1;
-  }
-  ::WaitForSingleObject(pi.hProcess, 60000);
-  DWORD code = 1;
-  ::GetExitCodeProcess(pi.hProcess, &code);
-  ::CloseHandle(pi.hThread);
-  ::CloseHandle(pi.hProcess);
-  return static_cast<int>(code);
-}
-
-bool WaitFor(const std::function<bool()>& done, int seconds) {
-  for (int i = 0; i < seconds * 10; ++i) {
-    if (done()) return true;
-    ::Sleep(100);
-  }
-  return done();
-}
-
-struct Search {
-  DWORD pid;
-  int childId;
-  HWND found = nullptr;
-};
-
-BOOL CALLBACK FindByChild(HWND wnd, LPARAM lp) {
-  auto* s = reinterpret_cast<Search*>(lp);
-  DWORD pid = 0;
-  ::GetWindowThreadProcessId(wnd, &pid);
-  if (pid == s->pid && ::GetDlgItem(wnd, s->childId) != nullptr) {
-    s->found = wnd;
-    return FALSE;
-  }
-  return TRUE;
+  return ml::e2e::RunToEnd(L"\"" + exe + L"\" " + args, 60000);
 }
 
 // The program's top-level window that holds a control with childId.
 HWND FormWith(DWORD pid, int childId) {
-  Search s{pid, childId};
-  ::EnumWindows(&FindByChild, reinterpret_cast<LPARAM>(&s));
-  return s.found;
+  return ml::e2e::FindTopLevel([&](HWND wnd) {
+    return ml::e2e::ProcessOf(wnd) == pid && ::GetDlgItem(wnd, childId) != nullptr;
+  });
 }
 
-std::string TextOf(HWND control) {
-  wchar_t buf[1024] = {};
-  DWORD_PTR len = 0;
-  ::SendMessageTimeoutW(control, WM_GETTEXT, 1024, reinterpret_cast<LPARAM>(buf), SMTO_ABORTIFHUNG,
-                        5000, &len);
-  return Narrow(buf);
+std::string TextOf(HWND control) { return Narrow(ml::e2e::WindowText(control)); }
+
+// Asks done ten times a second until it holds or the seconds have passed.
+bool WaitFor(const std::function<bool()>& done, int seconds) {
+  return ml::e2e::WaitFor(done, seconds * 1000, 100);
 }
 
 // Waits until wnd has stood still for half a second (a slide has ended).
@@ -189,29 +135,8 @@ void SetSetting(const std::wstring& key, const std::wstring& value) {
 }
 
 std::string GetSetting(const std::wstring& key) {
-  wchar_t buf[1024] = {};
-  DWORD size = sizeof(buf);
-  if (::RegGetValueW(HKEY_CURRENT_USER,
-                     L"Software\\VB and VBA Program Settings\\Marketloom\\Settings", key.c_str(),
-                     RRF_RT_REG_SZ, nullptr, buf, &size) != ERROR_SUCCESS) {
-    return "<missing>";
-  }
-  return Narrow(buf);
-}
-
-// Ends the stand-in that the program started.
-BOOL CALLBACK CloseChartApp(HWND wnd, LPARAM) {
-  wchar_t title[256] = {};
-  ::GetWindowTextW(wnd, title, 256);
-  if (std::wstring(title).rfind(L"MetaStock", 0) == 0 && ::GetWindow(wnd, GW_OWNER) == nullptr) {
-    DWORD pid = 0;
-    ::GetWindowThreadProcessId(wnd, &pid);
-    if (HANDLE p = ::OpenProcess(PROCESS_TERMINATE, FALSE, pid)) {
-      ::TerminateProcess(p, 0);
-      ::CloseHandle(p);
-    }
-  }
-  return TRUE;
+  return Narrow(ml::e2e::RegistryText(
+      HKEY_CURRENT_USER, L"Software\\VB and VBA Program Settings\\Marketloom\\Settings", key));
 }
 
 } // namespace
@@ -224,9 +149,9 @@ int wmain(int argc, wchar_t** argv) {
     if (std::wstring(argv[i]) == L"--shots") shots = argv[i + 1];
     if (std::wstring(argv[i]) == L"--hold") holdSeconds = _wtoi(argv[i + 1]);
   }
-  const std::wstring program = WinePath(ML_MARKETLOOM_EXE);
-  const std::wstring standIn = WinePath(ML_MSWIN_EXE);
-  const std::wstring mkdata = WinePath(ML_MKDATA_EXE);
+  const std::wstring program = ml::e2e::WinePath(ML_MARKETLOOM_EXE);
+  const std::wstring standIn = ml::e2e::WinePath(ML_MSWIN_EXE);
+  const std::wstring mkdata = ml::e2e::WinePath(ML_MKDATA_EXE);
 
   // A fresh data folder and a fresh start: no settings, no database.
   wchar_t temp[MAX_PATH] = {};
@@ -244,22 +169,10 @@ int wmain(int argc, wchar_t** argv) {
   std::filesystem::remove(db);
 
   // The program, in a job that ends it (and what it started) if this driver is stopped.
-  HANDLE job = ::CreateJobObjectW(nullptr, nullptr);
-  JOBOBJECT_EXTENDED_LIMIT_INFORMATION limit{};
-  limit.BasicLimitInformation.LimitFlags = JOB_OBJECT_LIMIT_KILL_ON_JOB_CLOSE;
-  ::SetInformationJobObject(job, JobObjectExtendedLimitInformation, &limit, sizeof(limit));
-  STARTUPINFOW si{};
-  si.cb = sizeof(si);
-  PROCESS_INFORMATION pi{};
-  std::wstring cmd = L"\"" + program + L"\"";
   const std::wstring programDir = std::filesystem::path(program).parent_path().wstring();
-  if (!::CreateProcessW(program.c_str(), cmd.data(), nullptr, nullptr, FALSE, CREATE_SUSPENDED,
-                        nullptr, programDir.c_str(), &si, &pi)) {
-    Fail("start Marketloom.exe");
-  }
-  ::AssignProcessToJobObject(job, pi.hProcess);
-  ::ResumeThread(pi.hThread);
-  const DWORD pid = pi.dwProcessId;
+  ml::e2e::JobProcess started = ml::e2e::StartInJob(L"\"" + program + L"\"", programDir);
+  if (!started.process) Fail("start Marketloom.exe");
+  const DWORD pid = started.pid;
 
   // The window shows itself once its start-up has listed the securities of the data folder.
   HWND form1 = nullptr;
@@ -340,9 +253,9 @@ int wmain(int argc, wchar_t** argv) {
         "Close & Return brings back the setup window");
   WaitStill(form1, 15);
   Click(form1, ml::Form1::kImage5Id);
-  const bool ended = ::WaitForSingleObject(pi.hProcess, 30000) == WAIT_OBJECT_0;
+  const bool ended = ::WaitForSingleObject(started.process.get(), 30000) == WAIT_OBJECT_0;
   Check(ended, "Close Program ends the program");
-  ::EnumWindows(&CloseChartApp, 0);
+  ml::e2e::EndStandIn();
 
   // One trade row, a Long of the replayed security.
   {
@@ -386,11 +299,8 @@ int wmain(int argc, wchar_t** argv) {
   Check(GetSetting(L"Symbol") == symbol, "the symbol is saved");
   Check(GetSetting(L"LastPath") == Narrow(data.wstring()), "the data folder is saved");
 
-  ::CloseHandle(pi.hThread);
-  ::CloseHandle(pi.hProcess);
-  ::CloseHandle(job);
+  started = {}; // closing the job ends whatever is still running before its folder goes
   std::error_code ec;
   std::filesystem::remove_all(data.parent_path(), ec);
-  std::printf("%s\n", failures == 0 ? "PASSED" : "FAILED");
-  return failures == 0 ? 0 : 1;
+  return ml::e2e::Finish();
 }
