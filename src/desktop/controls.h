@@ -46,10 +46,10 @@ class Control {
   HWND hwnd_ = nullptr;
 };
 
-// A horizontal scroll bar's answer to WM_HSCROLL (wp) as the old scroll bar gave it: a line is 1,
-// a page 10, the ends are minimum and maximum, the thumb where it was dragged; the new position,
-// kept within minimum and maximum, is written back to the bar. False for the end of a scroll,
-// which moves nothing.
+// Moves a horizontal scroll bar for a WM_HSCROLL (wp) it sent, since a Win32 scroll bar leaves
+// that to its owner: a line is 1, a page 10, the ends are minimum and maximum, the thumb where it
+// was dragged; the new position, kept within minimum and maximum, is written back to the bar.
+// False for the end of a scroll, which moves nothing.
 bool ApplyScroll(HWND bar, WPARAM wp, int minimum, int maximum);
 
 } // namespace ml::win

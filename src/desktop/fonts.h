@@ -1,6 +1,6 @@
 #pragma once
-// Which fonts the system has: the program's windows fall back to similar faces where the faces of
-// their design are missing (Wine without Windows' fonts).
+// Which fonts the system has: the program's windows fall back to similar faces where the faces
+// they ask for are missing (Wine without Windows' fonts).
 #include <initializer_list>
 
 namespace ml::win {

@@ -24,14 +24,14 @@ class Win32Locale : public Locale {
   std::string GroupSeparator() override;
 };
 
-// The classic per-user settings store: REG_SZ values under
+// The per-user settings store: REG_SZ values under
 // HKEY_CURRENT_USER\Software\VB and VBA Program Settings\<app>\<section>.
 class RegistrySettingsStore : public SettingsStore {
  public:
   std::string GetSetting(const std::string& app, const std::string& section, const std::string& key,
                          const std::string& defaultValue = "") override;
-  // Creates the application's and section's keys when missing. A failure to write is reported
-  // as RuntimeError 5 ("Invalid procedure call or argument"), as the old store did.
+  // Creates the application's and section's keys when missing. A failure to create or write
+  // raises RuntimeError 5 ("Invalid procedure call or argument").
   void SaveSetting(const std::string& app, const std::string& section, const std::string& key,
                    const std::string& value) override;
 };

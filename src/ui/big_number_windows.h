@@ -22,7 +22,7 @@ inline constexpr int kLblScoreId = 401;
 inline constexpr uint32_t kColourRed = 0x0000FF;       // RGB(255, 0, 0)
 inline constexpr uint32_t kColourBlue = 0xFF0000;      // RGB(0, 0, 255)
 inline constexpr uint32_t kColourGreen = 0x00FF00;     // RGB(0, 255, 0)
-inline constexpr uint32_t kColourDarkGreen = 0x008000; // RGB(0, 128, 0), the design colour
+inline constexpr uint32_t kColourDarkGreen = 0x008000; // RGB(0, 128, 0), the starting colour
 
 // What the three windows share: the label, the opacity, the look, and a drag by the body.
 class BigNumberForm : public win::Form {

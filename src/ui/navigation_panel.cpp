@@ -32,7 +32,7 @@ constexpr const char* kNavLeftKey = "NavLeft";
 constexpr int kOpacityMin = 5;
 constexpr int kOpacityMax = 250;
 
-// The client area at design, in twips.
+// The panel's fixed client area, in twips, in which every control is placed.
 constexpr int kWidthTwips = 4215;
 constexpr int kHeightTwips = 1155;
 
@@ -47,7 +47,7 @@ constexpr COLORREF kPauseColour = RGB(0xb0, 0x6a, 0x1e);
 struct Layout {
   int x, y, w, h;
 };
-// Positions in twips (left, top) from the design; sizes in pixels.
+// Positions in twips (left, top) within that client area; sizes in pixels.
 Layout At(int leftTwips, int topTwips, int w, int h) {
   return {TwipsToPixels(leftTwips, win::TwipsPerPixelX()),
           TwipsToPixels(topTwips, win::TwipsPerPixelY()), w, h};
@@ -319,7 +319,7 @@ LRESULT CALLBACK Form2::StatusLineProc(HWND wnd, UINT msg, WPARAM wp, LPARAM lp,
 
 // The status line keeps MS Sans Serif while the text fits the label; a longer bar line (or a
 // system whose MS Sans Serif is wider, as under Wine) gets the narrowest condensed face that
-// fits, so that the close is never cut off. The label's width is the design's.
+// fits, so that the close is never cut off. The label's width never changes.
 void Form2::FitStatusFont(const std::string& text) {
   if (Label6.hwnd() == nullptr) return;
   const std::wstring wide = Widen(text);

@@ -29,7 +29,7 @@ constexpr int16_t kDefaultOpacity = 250;
 constexpr int kOpacityMin = 5;
 constexpr int kOpacityMax = 250;
 
-// The panel's size at design, in twips.
+// The panel's fixed size, in twips, in which every control is placed.
 constexpr int kWidthTwips = 4260;
 constexpr int kHeightTwips = 2115;
 

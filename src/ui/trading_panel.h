@@ -66,7 +66,7 @@ class Form3 : public win::Form, public TradingPanelView {
   win::Control imgOffsetLong;  //
   win::Control ImgShort;       //
   win::Control ImgOffsetShort; //
-  win::Control txtContractVol; // order volume, "1" at design
+  win::Control txtContractVol; // order volume, "1" when created
   win::Control Label4;         // "Vol/Contract"
   win::Control Combo2;         // delay between fed bars in seconds: "0", "3", "5", "10"
   win::Control Label3;         // "Refresh"
