@@ -82,8 +82,8 @@ void BigNumberForm::CreateHidden() {
       0, L"STATIC", Widen(designText_).c_str(), WS_CHILD | WS_VISIBLE | SS_OWNERDRAW, 0,
       TwipsToPixels(kLabelTopTwips, tppY), TwipsToPixels(widthTwips_ - kLabelRightGapTwips, tppX),
       TwipsToPixels(kLabelHeightTwips, tppY), hwnd(),
-      reinterpret_cast<HMENU>(static_cast<INT_PTR>(kLblScoreId)), ::GetModuleHandleW(nullptr),
-      nullptr);
+      reinterpret_cast<HMENU>(static_cast<INT_PTR>(big_number_windows_ids::kLblScore)),
+      ::GetModuleHandleW(nullptr), nullptr);
   if (label == nullptr) {
     throw RuntimeError(kOutOfMemory, "The label of " + Name() + " could not be created");
   }

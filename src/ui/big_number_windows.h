@@ -16,7 +16,9 @@ namespace ml {
 class Program;
 
 // Control ID of lblScore in each large number window.
-inline constexpr int kLblScoreId = 401;
+namespace big_number_windows_ids {
+inline constexpr int kLblScore = 401;
+} // namespace big_number_windows_ids
 
 // The label colours the program uses (Windows RGB values).
 inline constexpr uint32_t kColourRed = 0x0000FF;       // RGB(255, 0, 0)

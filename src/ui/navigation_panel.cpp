@@ -25,7 +25,7 @@
 namespace ml {
 namespace {
 
-namespace ids = form2_id;
+namespace ids = navigation_panel_ids;
 
 constexpr const char* kSettingsApp = "Marketloom";
 constexpr const char* kSettingsSection = "Settings";

@@ -16,7 +16,7 @@ namespace ml {
 class Program;
 
 // Control IDs of the navigation panel.
-namespace form2_id {
+namespace navigation_panel_ids {
 inline constexpr int kImage8 = 201;   // background skin
 inline constexpr int kHScrollx = 202; // opacity slider
 inline constexpr int kTxtRefresh = 203;
@@ -28,7 +28,7 @@ inline constexpr int kImage3 = 208; // Play
 inline constexpr int kImage4 = 209; // Pause
 inline constexpr int kImage1 = 210; // Next
 inline constexpr int kImage7 = 211; // Last
-} // namespace form2_id
+} // namespace navigation_panel_ids
 
 // The settings key of the panel's opacity and its default.
 inline constexpr const char* kNavOpacityKey = "ControlPannelTransparent";

@@ -18,7 +18,7 @@
 
 namespace ml {
 
-namespace ids = graph2_ids;
+namespace ids = print_preview_window_ids;
 
 namespace {
 

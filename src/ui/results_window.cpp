@@ -19,7 +19,7 @@
 
 namespace ml {
 
-namespace ids = frm_result_ids;
+namespace ids = results_window_ids;
 
 namespace {
 

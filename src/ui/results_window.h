@@ -20,7 +20,7 @@ namespace ml {
 class Program;
 
 // Control IDs of the results window.
-namespace frm_result_ids {
+namespace results_window_ids {
 inline constexpr int kToolbar1 = 701;
 inline constexpr int kCombo1 = 702;
 inline constexpr int kPicCommonDialog = 703;
@@ -47,7 +47,7 @@ inline constexpr int kLblPortfolio = 723;
 inline constexpr int kFirstCaption = 730;
 // Toolbar buttons: kFirstButton + index - 1 for the 1-based index (1 to 14).
 inline constexpr int kFirstButton = 760;
-} // namespace frm_result_ids
+} // namespace results_window_ids
 
 // The common dialogs of the results window, replaceable so that tests never show a modal
 // dialog. Both raise RuntimeError 32755 when the user cancels (the dialogs raise an error on

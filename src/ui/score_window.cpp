@@ -12,7 +12,7 @@
 
 namespace ml {
 
-namespace ids = frm_score_ids;
+namespace ids = score_window_ids;
 
 namespace {
 

@@ -24,6 +24,8 @@
 
 namespace ml {
 
+namespace ids = setup_window_ids;
+
 // The window's views for the bar data operations. The period box and the folder box both answer
 // Text(), so each has an adapter of its own.
 class Form1::Views : public SecurityListView, public StartDateView {
@@ -108,11 +110,6 @@ constexpr COLORREF kTitleColour = RGB(0xff, 0xff, 0xff);
 // Clicks of the image buttons run after the button has finished with the mouse (see OnCommand).
 constexpr UINT kImageClickMessage = WM_APP + 1;
 constexpr UINT_PTR kChildSubclassId = 1;
-
-// Static labels without a name of their own.
-constexpr int kFolderLabelId = 150, kSecLabelId = 151, kPeriodLabelId = 152, kDateLabelId = 153,
-              kPortfolioLabelId = 154, kMarginLabelId = 155, kProfitLabelId = 156,
-              kCommLabelId = 157, kVatLabelId = 158;
 
 HWND MakeChild(HWND parent, const wchar_t* cls, const wchar_t* text, DWORD style, const Place& b,
                int id, DWORD exStyle = 0) {
@@ -240,69 +237,70 @@ void Form1::CreateHidden() {
 
   // The background first, so that it lies under everything else.
   Image12.Attach(MakeChild(w, L"STATIC", L"", WS_VISIBLE | SS_OWNERDRAW | SS_NOTIFY,
-                           Place{0, 0, kWidthTwips / tpx, kHeightTwips / tpy}, kImage12Id));
+                           Place{0, 0, kWidthTwips / tpx, kHeightTwips / tpy}, ids::kImage12));
 
-  Label5.Attach(label(L"", kTitle, kLabel5Id));
+  Label5.Attach(label(L"", kTitle, ids::kLabel5));
   ::SendMessageW(Label5.hwnd(), WM_SETFONT, reinterpret_cast<WPARAM>(lk.title.get()), FALSE);
-  Label8.Attach(label(L"", kVersion, kLabel8Id));
-  ImgDonate.Attach(image(kDonate, kImgDonateId, false));
-  imgGraph.Attach(image(kGraph, kImgGraphId, true));
+  Label8.Attach(label(L"", kVersion, ids::kLabel8));
+  ImgDonate.Attach(image(kDonate, ids::kImgDonate, false));
+  imgGraph.Attach(image(kGraph, ids::kImgGraph, true));
 
-  label(L"Path:", kFolderLabel, kFolderLabelId);
-  Text3.Attach(edit(L"C:\\MetaStock Data\\Samples\\", kFolder, kText3Id));
+  label(L"Path:", kFolderLabel, ids::kFolderLabel);
+  Text3.Attach(edit(L"C:\\MetaStock Data\\Samples\\", kFolder, ids::kText3));
   Command5.Attach(MakeChild(w, L"BUTTON", L"....", WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON, kBrowse,
-                            kCommand5Id));
+                            ids::kCommand5));
   ::SendMessageW(Command5.hwnd(), WM_SETFONT, reinterpret_cast<WPARAM>(lk.label.get()), FALSE);
-  Label6.Attach(label(L"", kStrip, kLabel6Id));
+  Label6.Attach(label(L"", kStrip, ids::kLabel6));
 
-  label(L"Sec:", kSecLabel, kSecLabelId);
+  label(L"Sec:", kSecLabel, ids::kSecLabel);
   Combo1.Attach(MakeChild(w, L"COMBOBOX", L"",
                           WS_VISIBLE | WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWN | CBS_AUTOHSCROLL,
-                          kSecurity, kCombo1Id));
+                          kSecurity, ids::kCombo1));
   ::SendMessageW(Combo1.hwnd(), WM_SETFONT, reinterpret_cast<WPARAM>(lk.label.get()), FALSE);
-  label(L"Period", kPeriodLabel, kPeriodLabelId, SS_RIGHT);
+  label(L"Period", kPeriodLabel, ids::kPeriodLabel, SS_RIGHT);
   cbxPeriod.Attach(MakeChild(w, L"COMBOBOX", L"",
                              WS_VISIBLE | WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWN | CBS_AUTOHSCROLL,
-                             kPeriod, kCbxPeriodId));
+                             kPeriod, ids::kCbxPeriod));
   ::SendMessageW(cbxPeriod.hwnd(), WM_SETFONT, reinterpret_cast<WPARAM>(lk.label.get()), FALSE);
   for (const char* code : {"5", "15", "30", "60", "120"}) cbxPeriod.AddItem(code);
 
-  label(L"Date:", kDateLabel, kDateLabelId);
+  label(L"Date:", kDateLabel, ids::kDateLabel);
   DTPicker1.Attach(MakeChild(w, DATETIMEPICK_CLASSW, L"",
-                             WS_VISIBLE | WS_TABSTOP | DTS_SHORTDATEFORMAT, kDate, kDTPicker1Id));
+                             WS_VISIBLE | WS_TABSTOP | DTS_SHORTDATEFORMAT, kDate,
+                             ids::kDTPicker1));
   ::SendMessageW(DTPicker1.hwnd(), WM_SETFONT, reinterpret_cast<WPARAM>(lk.label.get()), FALSE);
   const SYSTEMTIME design = DesignDate();
   ::SendMessageW(DTPicker1.hwnd(), DTM_SETSYSTEMTIME, GDT_VALID, reinterpret_cast<LPARAM>(&design));
-  Image3.Attach(image(kStart, kImage3Id, true));
+  Image3.Attach(image(kStart, ids::kImage3, true));
 
-  label(L"Portfolio", Place{kLabelA, kRow1 + 2, 70, 14}, kPortfolioLabelId);
+  label(L"Portfolio", Place{kLabelA, kRow1 + 2, 70, 14}, ids::kPortfolioLabel);
   txtInitPorfolio.Attach(
-      edit(L"2,000,000", Place{kBoxA, kRow1, kBoxW + 2, kRowH}, kTxtInitPorfolioId, ES_RIGHT));
-  label(L"Initial Margin:", Place{kLabelB, kRow1 + 2, 68, 14}, kMarginLabelId);
+      edit(L"2,000,000", Place{kBoxA, kRow1, kBoxW + 2, kRowH}, ids::kTxtInitPorfolio, ES_RIGHT));
+  label(L"Initial Margin:", Place{kLabelB, kRow1 + 2, 68, 14}, ids::kMarginLabel);
   txtContractValue.Attach(
-      edit(L"50,000", Place{kBoxB, kRow1, kBoxW, kRowH}, kTxtContractValueId, ES_RIGHT));
-  label(L"Profit/Contract", Place{kLabelA, kRow2 + 2, 72, 14}, kProfitLabelId);
+      edit(L"50,000", Place{kBoxB, kRow1, kBoxW, kRowH}, ids::kTxtContractValue, ES_RIGHT));
+  label(L"Profit/Contract", Place{kLabelA, kRow2 + 2, 72, 14}, ids::kProfitLabel);
   txtProfitperContract.Attach(
-      edit(L"1,000", Place{kBoxA, kRow2, kBoxW, kRowH}, kTxtProfitperContractId, ES_RIGHT));
-  label(L"Comm.", Place{kLabelB, kRow2 + 2, 68, 14}, kCommLabelId);
-  txtcomm.Attach(edit(L"1,000", Place{kBoxB, kRow2, kBoxW - 12, kRowH}, kTxtcommId, ES_RIGHT));
+      edit(L"1,000", Place{kBoxA, kRow2, kBoxW, kRowH}, ids::kTxtProfitperContract, ES_RIGHT));
+  label(L"Comm.", Place{kLabelB, kRow2 + 2, 68, 14}, ids::kCommLabel);
+  txtcomm.Attach(edit(L"1,000", Place{kBoxB, kRow2, kBoxW - 12, kRowH}, ids::kTxtcomm, ES_RIGHT));
   lblPercentComm.Attach(
-      label(L"%", Place{kBoxB + kBoxW - 10, kRow2 + 2, 12, 14}, kLblPercentCommId));
+      label(L"%", Place{kBoxB + kBoxW - 10, kRow2 + 2, 12, 14}, ids::kLblPercentComm));
   ::ShowWindow(lblPercentComm.hwnd(), SW_HIDE);
-  label(L"VAT", Place{kLabelA, kRow3 + 2, 70, 14}, kVatLabelId);
-  txtVAT.Attach(edit(L"7", Place{kBoxA, kRow3, kBoxW, kRowH}, kTxtVATId, ES_RIGHT));
-  Image5.Attach(image(kClose, kImage5Id, true));
+  label(L"VAT", Place{kLabelA, kRow3 + 2, 70, 14}, ids::kVatLabel);
+  txtVAT.Attach(edit(L"7", Place{kBoxA, kRow3, kBoxW, kRowH}, ids::kTxtVAT, ES_RIGHT));
+  Image5.Attach(image(kClose, ids::kImage5, true));
 
   // Start mode, the trade table's emptying and the spare images: never shown to the user.
-  Option1[0].Attach(MakeChild(w, L"BUTTON", L"Cont.", BS_RADIOBUTTON, kNowhere, kOption1Id0));
-  Option1[1].Attach(MakeChild(w, L"BUTTON", L"Date", BS_RADIOBUTTON, kNowhere, kOption1Id1));
-  Check1.Attach(MakeChild(w, L"BUTTON", L"", BS_CHECKBOX, kNowhere, kCheck1Id));
+  Option1[0].Attach(MakeChild(w, L"BUTTON", L"Cont.", BS_RADIOBUTTON, kNowhere, ids::kOption1_0));
+  Option1[1].Attach(MakeChild(w, L"BUTTON", L"Date", BS_RADIOBUTTON, kNowhere, ids::kOption1_1));
+  Check1.Attach(MakeChild(w, L"BUTTON", L"", BS_CHECKBOX, kNowhere, ids::kCheck1));
   ::SendMessageW(Check1.hwnd(), BM_SETCHECK, BST_CHECKED, 0);
-  Image1.Attach(MakeChild(w, L"STATIC", L"", WS_VISIBLE, kNowhere, kImage1Id));
-  Image2.Attach(MakeChild(w, L"STATIC", L"", WS_VISIBLE, kNowhere, kImage2Id));
-  Image4.Attach(MakeChild(w, L"STATIC", L"", WS_VISIBLE, kNowhere, kImage4Id));
-  Image6.Attach(MakeChild(w, L"STATIC", L"", WS_VISIBLE, kNowhere, kImage6Id));
-  Image7.Attach(MakeChild(w, L"STATIC", L"", WS_VISIBLE, kNowhere, kImage7Id));
+  Image1.Attach(MakeChild(w, L"STATIC", L"", WS_VISIBLE, kNowhere, ids::kImage1));
+  Image2.Attach(MakeChild(w, L"STATIC", L"", WS_VISIBLE, kNowhere, ids::kImage2));
+  Image4.Attach(MakeChild(w, L"STATIC", L"", WS_VISIBLE, kNowhere, ids::kImage4));
+  Image6.Attach(MakeChild(w, L"STATIC", L"", WS_VISIBLE, kNowhere, ids::kImage6));
+  Image7.Attach(MakeChild(w, L"STATIC", L"", WS_VISIBLE, kNowhere, ids::kImage7));
 
   ::SetWindowPos(Image12.hwnd(), HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
   ::SetWindowPos(Label6.hwnd(), HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
@@ -355,24 +353,24 @@ void Form1::OnPaint(HDC dc, const RECT&) {
 
 bool Form1::OnDrawItem(const DRAWITEMSTRUCT& item) {
   const Looks& lk = *looks_;
-  if (item.CtlID == kImage12Id) {
+  if (item.CtlID == ids::kImage12) {
     DrawBitmap(item.hDC, lk.skin.get(), item.rcItem);
     return true;
   }
   HBITMAP face = nullptr;
   const wchar_t* caption = nullptr;
   switch (item.CtlID) {
-    case kImage3Id:
+    case ids::kImage3:
       face = lk.start.get();
       break;
-    case kImage5Id:
+    case ids::kImage5:
       face = lk.close.get();
       caption = L"Close Program";
       break;
-    case kImgGraphId:
+    case ids::kImgGraph:
       face = lk.graph.get();
       break;
-    case kImgDonateId:
+    case ids::kImgDonate:
       face = lk.donate.get();
       caption = L"Donate...";
       break;
@@ -403,9 +401,9 @@ LRESULT Form1::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {
       HDC dc = reinterpret_cast<HDC>(wp);
       HWND c = reinterpret_cast<HWND>(lp);
       const int id = ::GetDlgCtrlID(c);
-      if (id == kLabel6Id) return reinterpret_cast<LRESULT>(looks_->panelBrush.get());
-      const bool ours = (id >= kFolderLabelId && id <= kVatLabelId) || id == kLabel5Id ||
-                        id == kLabel8Id || id == kLblPercentCommId;
+      if (id == ids::kLabel6) return reinterpret_cast<LRESULT>(looks_->panelBrush.get());
+      const bool ours = (id >= ids::kFolderLabel && id <= ids::kVatLabel) || id == ids::kLabel5 ||
+                        id == ids::kLabel8 || id == ids::kLblPercentComm;
       if (!ours || !looks_->skinBrush) break;
       // The label shows the skin behind it: the skin brush, aligned with the window.
       RECT r{};
@@ -413,7 +411,7 @@ LRESULT Form1::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {
       ::MapWindowPoints(nullptr, hwnd(), reinterpret_cast<POINT*>(&r), 2);
       ::SetBrushOrgEx(dc, -r.left, -r.top, nullptr);
       ::SetBkMode(dc, TRANSPARENT);
-      ::SetTextColor(dc, id == kLabel5Id ? kTitleColour : kLabelColour);
+      ::SetTextColor(dc, id == ids::kLabel5 ? kTitleColour : kLabelColour);
       return reinterpret_cast<LRESULT>(looks_->skinBrush.get());
     }
     case kImageClickMessage:
@@ -429,29 +427,29 @@ LRESULT Form1::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {
 
 bool Form1::OnCommand(int id, int code, HWND) {
   switch (id) {
-    case kText3Id:
+    case ids::kText3:
       if (code == EN_CHANGE) Text3_Change();
       return true;
-    case kCombo1Id:
+    case ids::kCombo1:
       if (code == CBN_SELCHANGE) Combo1_Click();
       return true;
-    case kCommand5Id:
+    case ids::kCommand5:
       if (code == BN_CLICKED) Command5_Click();
       return true;
-    case kOption1Id0:
-    case kOption1Id1:
+    case ids::kOption1_0:
+    case ids::kOption1_1:
       if (code == BN_CLICKED) {
-        const int index = id == kOption1Id0 ? 0 : 1;
+        const int index = id == ids::kOption1_0 ? 0 : 1;
         // One start mode at a time, as option buttons of one group.
         ::SendMessageW(Option1[index].hwnd(), BM_SETCHECK, BST_CHECKED, 0);
         ::SendMessageW(Option1[1 - index].hwnd(), BM_SETCHECK, BST_UNCHECKED, 0);
         Option1_Click(index);
       }
       return true;
-    case kImage3Id:
-    case kImage5Id:
-    case kImgGraphId:
-    case kImgDonateId:
+    case ids::kImage3:
+    case ids::kImage5:
+    case ids::kImgGraph:
+    case ids::kImgDonate:
       // An image button's click runs once the button has let go of the mouse: Start runs the
       // whole replay and Close Program destroys the window, neither of which may happen while
       // the button still holds the mouse capture.
@@ -466,16 +464,16 @@ bool Form1::OnCommand(int id, int code, HWND) {
 
 void Form1::RunImageClick(int id) {
   switch (id) {
-    case kImage3Id:
+    case ids::kImage3:
       Image3_Click();
       break;
-    case kImage5Id:
+    case ids::kImage5:
       Image5_Click();
       break;
-    case kImgGraphId:
+    case ids::kImgGraph:
       imgGraph_Click();
       break;
-    case kImgDonateId:
+    case ids::kImgDonate:
       ImgDonate_Click();
       break;
     default:
@@ -484,7 +482,7 @@ void Form1::RunImageClick(int id) {
 }
 
 bool Form1::OnNotify(const NMHDR& header, LRESULT& result) {
-  if (header.idFrom == kDTPicker1Id && header.code == DTN_DATETIMECHANGE) {
+  if (header.idFrom == ids::kDTPicker1 && header.code == DTN_DATETIMECHANGE) {
     DTPicker1_Change();
     result = 0;
     return true;

@@ -30,7 +30,7 @@ void frmSplash::CreateHidden() {
   ::SetWindowPos(hwnd(), nullptr, x, y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
   lblTickerTape.Attach(::CreateWindowExW(
       0, L"STATIC", L"", WS_CHILD | WS_VISIBLE | SS_LEFT, 24, kHeightPixels - 22, kWidthPixels - 48,
-      16, hwnd(), reinterpret_cast<HMENU>(static_cast<INT_PTR>(kLblTickerTapeId)),
+      16, hwnd(), reinterpret_cast<HMENU>(static_cast<INT_PTR>(splash_window_ids::kLblTickerTape)),
       ::GetModuleHandleW(nullptr), nullptr));
   font_.reset(::CreateFontW(-12, 0, 0, 0, FW_BOLD, FALSE, FALSE, FALSE, DEFAULT_CHARSET,
                             OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,

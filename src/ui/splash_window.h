@@ -13,9 +13,13 @@ namespace ml {
 
 class Program;
 
+// Control ID of the splash window.
+namespace splash_window_ids {
+inline constexpr int kLblTickerTape = 201;
+} // namespace splash_window_ids
+
 class frmSplash : public win::Form {
  public:
-  static constexpr int kLblTickerTapeId = 201;
   static constexpr UINT_PTR kTmrProgressId = 1; // 150 ms, never enabled
   static constexpr UINT_PTR kTmrUnloadId = 2;   // 5,000 ms, enabled by the load step
   static constexpr UINT kTmrProgressInterval = 150;

@@ -23,7 +23,7 @@
 namespace ml {
 namespace {
 
-namespace ids = form3_ids;
+namespace ids = trading_panel_ids;
 
 constexpr const char* kSettingsApp = "Marketloom";
 constexpr const char* kSettingsSection = "Settings";

@@ -21,7 +21,7 @@ class Program;
 class OrderRules;
 
 // Control IDs of the trading panel.
-namespace form3_ids {
+namespace trading_panel_ids {
 inline constexpr int kImage1 = 301;
 inline constexpr int kLabel6 = 302;
 inline constexpr int kLblinfo = 303;
@@ -40,7 +40,7 @@ inline constexpr int kChkShowBigform = 315;
 inline constexpr int kLabel5 = 316;
 inline constexpr int kImgGraph = 317;
 inline constexpr int kImage5 = 318;
-} // namespace form3_ids
+} // namespace trading_panel_ids
 
 // Resource ID of the panel's skin bitmap (resources/trading/form3_skin.bmp).
 inline constexpr int kForm3SkinBitmap = IDB_FORM3_SKIN;
