@@ -41,9 +41,12 @@ win::Font LabelFont(std::wstring& face) {
       {L"Impact", L"Arial Narrow", L"Liberation Sans Narrow", L"DejaVu Sans Condensed", L"Arial",
        L"Liberation Sans", L"DejaVu Sans", L"Tahoma"});
   face = found != nullptr ? found : L"";
-  return win::Font(::CreateFontW(height, 0, 0, 0, FW_BOLD, TRUE, FALSE, FALSE, DEFAULT_CHARSET,
-                                 OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, ANTIALIASED_QUALITY,
-                                 VARIABLE_PITCH | FF_SWISS, face.c_str()));
+  return win::MakeFont({.face = face.c_str(),
+                        .height = height,
+                        .weight = FW_BOLD,
+                        .italic = true,
+                        .quality = ANTIALIASED_QUALITY,
+                        .pitch = VARIABLE_PITCH});
 }
 
 int ScreenWidthTwips() { return ::GetSystemMetrics(SM_CXSCREEN) * win::TwipsPerPixelX(); }

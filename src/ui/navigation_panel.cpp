@@ -73,9 +73,7 @@ win::Font CondensedStatusFont() {
   const wchar_t* face = win::FirstInstalledFace(
       {L"Arial Narrow", L"Liberation Sans Narrow", L"DejaVu Sans Condensed", L"Tahoma"});
   if (face == nullptr) return win::Font();
-  return win::Font(::CreateFontW(-11, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET,
-                                 OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, CLEARTYPE_QUALITY,
-                                 VARIABLE_PITCH | FF_SWISS, face));
+  return win::MakeFont({.face = face, .height = -11, .pitch = VARIABLE_PITCH});
 }
 
 // Closing the panel hands the activation to another window, which may be the charting
@@ -123,12 +121,11 @@ void Form2::CreateHidden() {
   HINSTANCE instance = ::GetModuleHandleW(nullptr);
   impl_->skin.reset(static_cast<HBITMAP>(::LoadImageW(instance, MAKEINTRESOURCEW(IDB_FORM2_SKIN),
                                                       IMAGE_BITMAP, 0, 0, LR_DEFAULTCOLOR)));
-  impl_->statusFont.reset(::CreateFontW(
-      -11, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
-      CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, VARIABLE_PITCH | FF_SWISS, L"MS Sans Serif"));
-  impl_->buttonFont.reset(::CreateFontW(-9, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE,
-                                        DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS,
-                                        CLEARTYPE_QUALITY, VARIABLE_PITCH | FF_SWISS, L"Tahoma"));
+  impl_->statusFont = win::MakeFont({.face = L"MS Sans Serif",
+                                     .height = -11,
+                                     .quality = DEFAULT_QUALITY,
+                                     .pitch = VARIABLE_PITCH});
+  impl_->buttonFont = win::MakeFont({.face = L"Tahoma", .height = -9, .pitch = VARIABLE_PITCH});
 
   auto child = [&](win::Control& control, const wchar_t* cls, const wchar_t* text, DWORD style,
                    DWORD exStyle, const Layout& at, int id) {

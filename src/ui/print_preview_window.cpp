@@ -8,6 +8,7 @@
 #include "common/conversions.h"
 #include "common/runtime_error.h"
 #include "common/utf16.h"
+#include "desktop/fonts.h"
 #include "desktop/screen.h"
 #include "desktop/window_looks.h"
 #include "results/bmp_file.h"
@@ -180,9 +181,7 @@ void graph2::CreateHidden() {
                    SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
   }
 
-  font_.reset(::CreateFontW(-12, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET,
-                            OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, CLEARTYPE_QUALITY,
-                            DEFAULT_PITCH | FF_SWISS, L"Tahoma"));
+  font_ = win::MakeFont({.face = L"Tahoma", .height = -12});
   HINSTANCE inst = ::GetModuleHandleW(nullptr);
   auto child = [&](const wchar_t* cls, const wchar_t* text, DWORD st, int x, int y, int w, int h,
                    int id) {

@@ -9,6 +9,7 @@
 #include "common/conversions.h"
 #include "common/runtime_error.h"
 #include "common/utf16.h"
+#include "desktop/fonts.h"
 #include "desktop/screen.h"
 #include "desktop/window_looks.h"
 #include "portfoliodb/report_queries.h"
@@ -145,12 +146,8 @@ void FrmResult::CreateHidden() {
   yellowBrush_.reset(::CreateSolidBrush(kValueYellow));
   whiteBrush_.reset(::CreateSolidBrush(RGB(255, 255, 255)));
   backgroundBrush_.reset(::CreateSolidBrush(kBackground));
-  font_.reset(::CreateFontW(-12, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET,
-                            OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, CLEARTYPE_QUALITY,
-                            DEFAULT_PITCH | FF_SWISS, L"Tahoma"));
-  boldFont_.reset(::CreateFontW(-12, 0, 0, 0, FW_BOLD, FALSE, FALSE, FALSE, DEFAULT_CHARSET,
-                                OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, CLEARTYPE_QUALITY,
-                                DEFAULT_PITCH | FF_SWISS, L"Tahoma"));
+  font_ = win::MakeFont({.face = L"Tahoma", .height = -12});
+  boldFont_ = win::MakeFont({.face = L"Tahoma", .height = -12, .weight = FW_BOLD});
   HINSTANCE inst = ::GetModuleHandleW(nullptr);
   auto child = [&](const wchar_t* cls, const wchar_t* text, DWORD st, int x, int y, int w, int h,
                    int id, HWND parent = nullptr) {

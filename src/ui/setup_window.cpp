@@ -134,12 +134,6 @@ const wchar_t* LabelFace() {
   return face;
 }
 
-win::Font MakeFont(int height, int weight) {
-  return win::Font(::CreateFontW(-height, 0, 0, 0, weight, FALSE, FALSE, FALSE, DEFAULT_CHARSET,
-                                 OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, CLEARTYPE_QUALITY,
-                                 DEFAULT_PITCH | FF_SWISS, LabelFace()));
-}
-
 void DrawBitmap(HDC dc, HBITMAP bitmap, const RECT& to) {
   if (bitmap == nullptr) return;
   win::DeviceContext mem = win::DeviceContext::CompatibleWith(dc);
@@ -215,9 +209,9 @@ void Form1::CreateHidden() {
   lk.donate = LoadSkin(IDB_SETUP_DONATE);
   if (lk.skin) lk.skinBrush.reset(::CreatePatternBrush(lk.skin.get()));
   lk.panelBrush.reset(::CreateSolidBrush(kPanelColour));
-  lk.label = MakeFont(11, FW_NORMAL);
-  lk.title = MakeFont(17, FW_BOLD);
-  lk.caption = MakeFont(10, FW_BOLD);
+  lk.label = win::MakeFont({.face = LabelFace(), .height = -11});
+  lk.title = win::MakeFont({.face = LabelFace(), .height = -17, .weight = FW_BOLD});
+  lk.caption = win::MakeFont({.face = LabelFace(), .height = -10, .weight = FW_BOLD});
 
   HWND w = hwnd();
   auto label = [&](const wchar_t* text, const Place& b, int id, DWORD style = 0) {

@@ -1,5 +1,6 @@
 #include "ui/splash_window.h"
 
+#include "desktop/fonts.h"
 #include "desktop/window_looks.h"
 #include "ui/program.h"
 #include "ui/skin_ids.h"
@@ -32,9 +33,8 @@ void frmSplash::CreateHidden() {
       0, L"STATIC", L"", WS_CHILD | WS_VISIBLE | SS_LEFT, 24, kHeightPixels - 22, kWidthPixels - 48,
       16, hwnd(), reinterpret_cast<HMENU>(static_cast<INT_PTR>(splash_window_ids::kLblTickerTape)),
       ::GetModuleHandleW(nullptr), nullptr));
-  font_.reset(::CreateFontW(-12, 0, 0, 0, FW_BOLD, FALSE, FALSE, FALSE, DEFAULT_CHARSET,
-                            OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
-                            DEFAULT_PITCH | FF_SWISS, L"Arial"));
+  font_ = win::MakeFont(
+      {.face = L"Arial", .height = -12, .weight = FW_BOLD, .quality = DEFAULT_QUALITY});
   ::SendMessageW(lblTickerTape.hwnd(), WM_SETFONT, reinterpret_cast<WPARAM>(font_.get()), FALSE);
 }
 

@@ -118,9 +118,7 @@ win::Font NarrowLineFont() {
   const wchar_t* face = win::FirstInstalledFace(
       {L"Arial Narrow", L"Liberation Sans Narrow", L"DejaVu Sans Condensed"});
   if (face == nullptr) return win::Font();
-  return win::Font(::CreateFontW(-11, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET,
-                                 OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, CLEARTYPE_QUALITY,
-                                 VARIABLE_PITCH | FF_SWISS, face));
+  return win::MakeFont({.face = face, .height = -11, .pitch = VARIABLE_PITCH});
 }
 
 } // namespace
@@ -142,12 +140,9 @@ void Form3::CreateHidden() {
   whiteBrush_.reset(::CreateSolidBrush(kWhite));
   panelBrush_.reset(::CreateSolidBrush(kPanelColour));
   boxBrush_.reset(::CreateSolidBrush(kBoxColour));
-  labelFont_.reset(::CreateFontW(-11, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET,
-                                 OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, CLEARTYPE_QUALITY,
-                                 VARIABLE_PITCH | FF_SWISS, L"Tahoma"));
-  buttonFont_.reset(::CreateFontW(-11, 0, 0, 0, FW_BOLD, FALSE, FALSE, FALSE, DEFAULT_CHARSET,
-                                  OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, CLEARTYPE_QUALITY,
-                                  VARIABLE_PITCH | FF_SWISS, L"Tahoma"));
+  labelFont_ = win::MakeFont({.face = L"Tahoma", .height = -11, .pitch = VARIABLE_PITCH});
+  buttonFont_ =
+      win::MakeFont({.face = L"Tahoma", .height = -11, .weight = FW_BOLD, .pitch = VARIABLE_PITCH});
 
   auto child = [&](win::Control& control, const wchar_t* cls, const wchar_t* text, DWORD style,
                    DWORD exStyle, const Layout& at, int id) {
