@@ -81,18 +81,17 @@ void BigNumberForm::CreateHidden() {
               TwipsToPixels(heightTwips_, tppY))) {
     throw RuntimeError(kOutOfMemory, "The window " + Name() + " could not be created");
   }
-  HWND label = ::CreateWindowExW(
-      0, L"STATIC", Widen(designText_).c_str(), WS_CHILD | WS_VISIBLE | SS_OWNERDRAW, 0,
-      TwipsToPixels(kLabelTopTwips, tppY), TwipsToPixels(widthTwips_ - kLabelRightGapTwips, tppX),
-      TwipsToPixels(kLabelHeightTwips, tppY), hwnd(),
-      reinterpret_cast<HMENU>(static_cast<INT_PTR>(big_number_windows_ids::kLblScore)),
-      ::GetModuleHandleW(nullptr), nullptr);
-  if (label == nullptr) {
-    throw RuntimeError(kOutOfMemory, "The label of " + Name() + " could not be created");
-  }
+  const std::wstring designText = Widen(designText_);
   font_ = LabelFont(fontFace_);
-  ::SendMessageW(label, WM_SETFONT, reinterpret_cast<WPARAM>(font_.get()), FALSE);
-  lblScore.Attach(label);
+  const win::ControlSpec label[] = {
+      {L"STATIC", designText.c_str(), WS_VISIBLE | SS_OWNERDRAW, 0,
+       win::ControlPlace{0, TwipsToPixels(kLabelTopTwips, tppY),
+                         TwipsToPixels(widthTwips_ - kLabelRightGapTwips, tppX),
+                         TwipsToPixels(kLabelHeightTwips, tppY)},
+       big_number_windows_ids::kLblScore, &lblScore, font_.get()}};
+  win::CreateControls(hwnd(), label, [this] {
+    throw RuntimeError(kOutOfMemory, "The label of " + Name() + " could not be created");
+  });
 }
 
 void BigNumberForm::SetLblScoreForeColor(uint32_t colour) {

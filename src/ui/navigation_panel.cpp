@@ -47,11 +47,10 @@ constexpr COLORREF kButtonColour = RGB(0x3d, 0x5a, 0x80);
 constexpr COLORREF kPlayColour = RGB(0x1f, 0x8a, 0x4c);
 constexpr COLORREF kPauseColour = RGB(0xb0, 0x6a, 0x1e);
 
-struct Layout {
-  int x, y, w, h;
-};
+using Place = win::ControlPlace;
+
 // Positions in twips (left, top) from the design; sizes in pixels.
-Layout At(int leftTwips, int topTwips, int w, int h) {
+Place At(int leftTwips, int topTwips, int w, int h) {
   return {TwipsToPixels(leftTwips, win::TwipsPerPixelX()),
           TwipsToPixels(topTwips, win::TwipsPerPixelY()), w, h};
 }
@@ -127,31 +126,29 @@ void Form2::CreateHidden() {
                                      .pitch = VARIABLE_PITCH});
   impl_->buttonFont = win::MakeFont({.face = L"Tahoma", .height = -9, .pitch = VARIABLE_PITCH});
 
-  auto child = [&](win::Control& control, const wchar_t* cls, const wchar_t* text, DWORD style,
-                   DWORD exStyle, const Layout& at, int id) {
-    HWND wnd = ::CreateWindowExW(
-        exStyle, cls, text, WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | style, at.x, at.y, at.w, at.h,
-        hwnd(), reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), instance, nullptr);
-    if (wnd == nullptr) {
-      throw RuntimeError(kOutOfMemory, "A control of the navigation panel could not be created");
-    }
-    ::SendMessageW(wnd, WM_SETFONT, reinterpret_cast<WPARAM>(impl_->statusFont.get()), FALSE);
-    control.Attach(wnd);
+  const DWORD shown = WS_VISIBLE | WS_CLIPSIBLINGS;
+  const DWORD image = shown | BS_OWNERDRAW;
+  const HFONT font = impl_->statusFont.get();
+  const win::ControlSpec controls[] = {
+      {L"STATIC", L"", shown | SS_OWNERDRAW, 0, Place{0, 0, width, height}, ids::kImage8, &Image8,
+       font},
+      {L"SCROLLBAR", L"", shown | SBS_HORZ, 0, At(120, 120, 161, 13), ids::kHScrollx, &HScrollx,
+       font},
+      {L"EDIT", L"1", shown | ES_CENTER | ES_AUTOHSCROLL, WS_EX_CLIENTEDGE, At(2640, 120, 20, 17),
+       ids::kTxtRefresh, &txtRefresh, font},
+      {L"STATIC", L"", shown | SS_LEFT | SS_NOPREFIX | SS_CENTERIMAGE | SS_ENDELLIPSIS, 0,
+       At(200, 320, 257, 16), ids::kLabel6, &Label6, font},
+      {L"BUTTON", L"Close & Return", image, 0, At(3000, 80, 76, 13), ids::kImage5, &Image5, font},
+      {L"BUTTON", L"First", image, 0, At(240, 645, 26, 25), ids::kImage6, &Image6, font},
+      {L"BUTTON", L"Previous", image, 0, At(960, 645, 26, 25), ids::kImage2, &Image2, font},
+      {L"BUTTON", L"Play", image, 0, At(1680, 645, 26, 25), ids::kImage3, &Image3, font},
+      {L"BUTTON", L"Pause", image, 0, At(2280, 645, 26, 25), ids::kImage4, &Image4, font},
+      {L"BUTTON", L"Next", image, 0, At(2880, 645, 26, 25), ids::kImage1, &Image1, font},
+      {L"BUTTON", L"Last", image, 0, At(3600, 645, 26, 25), ids::kImage7, &Image7, font},
   };
-  const DWORD image = BS_OWNERDRAW;
-  child(Image8, L"STATIC", L"", SS_OWNERDRAW, 0, {0, 0, width, height}, ids::kImage8);
-  child(HScrollx, L"SCROLLBAR", L"", SBS_HORZ, 0, At(120, 120, 161, 13), ids::kHScrollx);
-  child(txtRefresh, L"EDIT", L"1", ES_CENTER | ES_AUTOHSCROLL, WS_EX_CLIENTEDGE,
-        At(2640, 120, 20, 17), ids::kTxtRefresh);
-  child(Label6, L"STATIC", L"", SS_LEFT | SS_NOPREFIX | SS_CENTERIMAGE | SS_ENDELLIPSIS, 0,
-        At(200, 320, 257, 16), ids::kLabel6);
-  child(Image5, L"BUTTON", L"Close & Return", image, 0, At(3000, 80, 76, 13), ids::kImage5);
-  child(Image6, L"BUTTON", L"First", image, 0, At(240, 645, 26, 25), ids::kImage6);
-  child(Image2, L"BUTTON", L"Previous", image, 0, At(960, 645, 26, 25), ids::kImage2);
-  child(Image3, L"BUTTON", L"Play", image, 0, At(1680, 645, 26, 25), ids::kImage3);
-  child(Image4, L"BUTTON", L"Pause", image, 0, At(2280, 645, 26, 25), ids::kImage4);
-  child(Image1, L"BUTTON", L"Next", image, 0, At(2880, 645, 26, 25), ids::kImage1);
-  child(Image7, L"BUTTON", L"Last", image, 0, At(3600, 645, 26, 25), ids::kImage7);
+  win::CreateControls(hwnd(), controls, [] {
+    throw RuntimeError(kOutOfMemory, "A control of the navigation panel could not be created");
+  });
   ::SetWindowSubclass(Label6.hwnd(), &Form2::StatusLineProc, 1, reinterpret_cast<DWORD_PTR>(this));
   // The skin lies under every other control.
   ::SetWindowPos(Image8.hwnd(), HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);

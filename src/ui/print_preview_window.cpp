@@ -23,6 +23,8 @@ namespace ids = print_preview_window_ids;
 
 namespace {
 
+using Place = win::ControlPlace;
+
 int Px(double twips, int twipsPerPixel) {
   return static_cast<int>(std::lround(twips / twipsPerPixel));
 }
@@ -182,14 +184,6 @@ void graph2::CreateHidden() {
   }
 
   font_ = win::MakeFont({.face = L"Tahoma", .height = -12});
-  HINSTANCE inst = ::GetModuleHandleW(nullptr);
-  auto child = [&](const wchar_t* cls, const wchar_t* text, DWORD st, int x, int y, int w, int h,
-                   int id) {
-    HWND c = ::CreateWindowExW(0, cls, text, WS_CHILD | WS_VISIBLE | st, x, y, w, h, hwnd(),
-                               reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), inst, nullptr);
-    ::SendMessageW(c, WM_SETFONT, reinterpret_cast<WPARAM>(font_.get()), FALSE);
-    return c;
-  };
 
   // The page area, the page on it and the chart picture on the page.
   Dialogs& d = dialogs();
@@ -223,27 +217,38 @@ void graph2::CreateHidden() {
     Picture2_MouseUp(b, 0, static_cast<float>(x * tx), static_cast<float>(y * ty));
   };
 
-  VScroll1.Attach(child(L"SCROLLBAR", L"", SBS_VERT, areaW, 0, bar, areaH, ids::kVScroll1));
-  HScroll1.Attach(child(L"SCROLLBAR", L"", SBS_HORZ, 0, areaH, areaW, bar, ids::kHScroll1));
-
-  // The bottom panel.
-  Frame1.Attach(child(L"BUTTON", L"", BS_GROUPBOX, 4, panelTop, clientW - 8, panelH, ids::kFrame1));
-  Frame2.Attach(
-      child(L"BUTTON", L"ZOOM", BS_GROUPBOX, 12, panelTop + 10, 200, panelH - 18, ids::kFrame2));
-  HScroll2.Attach(child(L"SCROLLBAR", L"", SBS_HORZ, 22, panelTop + 40, 130, bar, ids::kHScroll2));
-  Label1.Attach(child(L"STATIC", L"", SS_LEFT, 160, panelTop + 41, 46, 16, ids::kLabel1));
-  Frame3.Attach(child(L"BUTTON", L"Chart Dim", BS_GROUPBOX, 220, panelTop + 10, 220, panelH - 18,
-                      ids::kFrame3));
-  Label2.Attach(child(L"STATIC", L"Height", SS_LEFT, 230, panelTop + 30, 50, 16, ids::kLabel2));
-  chtscroll[0].Attach(
-      child(L"SCROLLBAR", L"", SBS_HORZ, 282, panelTop + 29, 148, bar, ids::kChtscroll0));
-  Label3.Attach(child(L"STATIC", L"Width", SS_LEFT, 230, panelTop + 54, 50, 16, ids::kLabel3));
-  chtscroll[1].Attach(
-      child(L"SCROLLBAR", L"", SBS_HORZ, 282, panelTop + 53, 148, bar, ids::kChtscroll1));
-  cmdPrint.Attach(child(L"BUTTON", L"P&rint", BS_PUSHBUTTON | WS_TABSTOP, 456, panelTop + 28, 64,
-                        30, ids::kCmdPrint));
-  cmdcancel.Attach(child(L"BUTTON", L"&Cancel", BS_PUSHBUTTON | WS_TABSTOP, 526, panelTop + 28, 64,
-                         30, ids::kCmdcancel));
+  // The pan bars and the bottom panel.
+  const HFONT font = font_.get();
+  const DWORD shown = WS_VISIBLE;
+  const win::ControlSpec controls[] = {
+      {L"SCROLLBAR", L"", shown | SBS_VERT, 0, Place{areaW, 0, bar, areaH}, ids::kVScroll1,
+       &VScroll1, font},
+      {L"SCROLLBAR", L"", shown | SBS_HORZ, 0, Place{0, areaH, areaW, bar}, ids::kHScroll1,
+       &HScroll1, font},
+      {L"BUTTON", L"", shown | BS_GROUPBOX, 0, Place{4, panelTop, clientW - 8, panelH},
+       ids::kFrame1, &Frame1, font},
+      {L"BUTTON", L"ZOOM", shown | BS_GROUPBOX, 0, Place{12, panelTop + 10, 200, panelH - 18},
+       ids::kFrame2, &Frame2, font},
+      {L"SCROLLBAR", L"", shown | SBS_HORZ, 0, Place{22, panelTop + 40, 130, bar}, ids::kHScroll2,
+       &HScroll2, font},
+      {L"STATIC", L"", shown | SS_LEFT, 0, Place{160, panelTop + 41, 46, 16}, ids::kLabel1, &Label1,
+       font},
+      {L"BUTTON", L"Chart Dim", shown | BS_GROUPBOX, 0, Place{220, panelTop + 10, 220, panelH - 18},
+       ids::kFrame3, &Frame3, font},
+      {L"STATIC", L"Height", shown | SS_LEFT, 0, Place{230, panelTop + 30, 50, 16}, ids::kLabel2,
+       &Label2, font},
+      {L"SCROLLBAR", L"", shown | SBS_HORZ, 0, Place{282, panelTop + 29, 148, bar},
+       ids::kChtscroll0, &chtscroll[0], font},
+      {L"STATIC", L"Width", shown | SS_LEFT, 0, Place{230, panelTop + 54, 50, 16}, ids::kLabel3,
+       &Label3, font},
+      {L"SCROLLBAR", L"", shown | SBS_HORZ, 0, Place{282, panelTop + 53, 148, bar},
+       ids::kChtscroll1, &chtscroll[1], font},
+      {L"BUTTON", L"P&rint", shown | BS_PUSHBUTTON | WS_TABSTOP, 0,
+       Place{456, panelTop + 28, 64, 30}, ids::kCmdPrint, &cmdPrint, font},
+      {L"BUTTON", L"&Cancel", shown | BS_PUSHBUTTON | WS_TABSTOP, 0,
+       Place{526, panelTop + 28, 64, 30}, ids::kCmdcancel, &cmdcancel, font},
+  };
+  win::CreateControls(hwnd(), controls);
 
   HWND tips = nullptr;
   AddTooltip(tips, hwnd(), Picture2.hwnd(), "Drag and drop anywhere on the page");

@@ -80,9 +80,7 @@ struct Form1::Looks {
 namespace {
 
 // Layout in pixels of the client area, 286 by 191 at 15 twips a pixel.
-struct Place {
-  int x, y, w, h;
-};
+using Place = win::ControlPlace;
 constexpr Place kTitle{14, 8, 160, 20};
 constexpr Place kVersion{15, 28, 120, 12};
 constexpr Place kDonate{176, 6, 72, 29};
@@ -111,12 +109,12 @@ constexpr COLORREF kTitleColour = RGB(0xff, 0xff, 0xff);
 constexpr UINT kImageClickMessage = WM_APP + 1;
 constexpr UINT_PTR kChildSubclassId = 1;
 
-HWND MakeChild(HWND parent, const wchar_t* cls, const wchar_t* text, DWORD style, const Place& b,
-               int id, DWORD exStyle = 0) {
-  return ::CreateWindowExW(exStyle, cls, text, WS_CHILD | WS_CLIPSIBLINGS | style, b.x, b.y, b.w,
-                           b.h, parent, reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)),
-                           ::GetModuleHandleW(nullptr), nullptr);
-}
+// Styles of the kinds of controls.
+constexpr DWORD kLabelStyle = WS_CLIPSIBLINGS | WS_VISIBLE;
+constexpr DWORD kEditStyle = WS_CLIPSIBLINGS | WS_VISIBLE | WS_TABSTOP | WS_BORDER | ES_AUTOHSCROLL;
+constexpr DWORD kComboStyle =
+    WS_CLIPSIBLINGS | WS_VISIBLE | WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWN | CBS_AUTOHSCROLL;
+constexpr DWORD kImageStyle = WS_CLIPSIBLINGS | BS_OWNERDRAW;
 
 win::Bitmap LoadSkin(int id) {
   return win::Bitmap(static_cast<HBITMAP>(::LoadImageW(
@@ -214,87 +212,76 @@ void Form1::CreateHidden() {
   lk.caption = win::MakeFont({.face = LabelFace(), .height = -10, .weight = FW_BOLD});
 
   HWND w = hwnd();
-  auto label = [&](const wchar_t* text, const Place& b, int id, DWORD style = 0) {
-    HWND c = MakeChild(w, L"STATIC", text, WS_VISIBLE | style, b, id);
-    ::SendMessageW(c, WM_SETFONT, reinterpret_cast<WPARAM>(lk.label.get()), FALSE);
-    return c;
+  const HFONT font = lk.label.get();
+  const win::ControlSpec controls[] = {
+      // The background first, so that it lies under everything else.
+      {L"STATIC", L"", kLabelStyle | SS_OWNERDRAW | SS_NOTIFY, 0,
+       Place{0, 0, kWidthTwips / tpx, kHeightTwips / tpy}, ids::kImage12, &Image12},
+      {L"STATIC", L"", kLabelStyle, 0, kTitle, ids::kLabel5, &Label5, lk.title.get()},
+      {L"STATIC", L"", kLabelStyle, 0, kVersion, ids::kLabel8, &Label8, font},
+      {L"BUTTON", L"", kImageStyle, 0, kDonate, ids::kImgDonate, &ImgDonate},
+      {L"BUTTON", L"", kImageStyle | WS_VISIBLE, 0, kGraph, ids::kImgGraph, &imgGraph},
+
+      {L"STATIC", L"Path:", kLabelStyle, 0, kFolderLabel, ids::kFolderLabel, nullptr, font},
+      {L"EDIT", L"C:\\MetaStock Data\\Samples\\", kEditStyle, 0, kFolder, ids::kText3, &Text3,
+       font},
+      {L"BUTTON", L"....", WS_CLIPSIBLINGS | WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON, 0, kBrowse,
+       ids::kCommand5, &Command5, font},
+      {L"STATIC", L"", kLabelStyle, 0, kStrip, ids::kLabel6, &Label6, font},
+
+      {L"STATIC", L"Sec:", kLabelStyle, 0, kSecLabel, ids::kSecLabel, nullptr, font},
+      {L"COMBOBOX", L"", kComboStyle, 0, kSecurity, ids::kCombo1, &Combo1, font},
+      {L"STATIC", L"Period", kLabelStyle | SS_RIGHT, 0, kPeriodLabel, ids::kPeriodLabel, nullptr,
+       font},
+      {L"COMBOBOX", L"", kComboStyle, 0, kPeriod, ids::kCbxPeriod, &cbxPeriod, font},
+
+      {L"STATIC", L"Date:", kLabelStyle, 0, kDateLabel, ids::kDateLabel, nullptr, font},
+      {DATETIMEPICK_CLASSW, L"", WS_CLIPSIBLINGS | WS_VISIBLE | WS_TABSTOP | DTS_SHORTDATEFORMAT, 0,
+       kDate, ids::kDTPicker1, &DTPicker1, font},
+      {L"BUTTON", L"", kImageStyle | WS_VISIBLE, 0, kStart, ids::kImage3, &Image3},
+
+      {L"STATIC", L"Portfolio", kLabelStyle, 0, Place{kLabelA, kRow1 + 2, 70, 14},
+       ids::kPortfolioLabel, nullptr, font},
+      {L"EDIT", L"2,000,000", kEditStyle | ES_RIGHT, 0, Place{kBoxA, kRow1, kBoxW + 2, kRowH},
+       ids::kTxtInitPorfolio, &txtInitPorfolio, font},
+      {L"STATIC", L"Initial Margin:", kLabelStyle, 0, Place{kLabelB, kRow1 + 2, 68, 14},
+       ids::kMarginLabel, nullptr, font},
+      {L"EDIT", L"50,000", kEditStyle | ES_RIGHT, 0, Place{kBoxB, kRow1, kBoxW, kRowH},
+       ids::kTxtContractValue, &txtContractValue, font},
+      {L"STATIC", L"Profit/Contract", kLabelStyle, 0, Place{kLabelA, kRow2 + 2, 72, 14},
+       ids::kProfitLabel, nullptr, font},
+      {L"EDIT", L"1,000", kEditStyle | ES_RIGHT, 0, Place{kBoxA, kRow2, kBoxW, kRowH},
+       ids::kTxtProfitperContract, &txtProfitperContract, font},
+      {L"STATIC", L"Comm.", kLabelStyle, 0, Place{kLabelB, kRow2 + 2, 68, 14}, ids::kCommLabel,
+       nullptr, font},
+      {L"EDIT", L"1,000", kEditStyle | ES_RIGHT, 0, Place{kBoxB, kRow2, kBoxW - 12, kRowH},
+       ids::kTxtcomm, &txtcomm, font},
+      {L"STATIC", L"%", kLabelStyle, 0, Place{kBoxB + kBoxW - 10, kRow2 + 2, 12, 14},
+       ids::kLblPercentComm, &lblPercentComm, font},
+      {L"STATIC", L"VAT", kLabelStyle, 0, Place{kLabelA, kRow3 + 2, 70, 14}, ids::kVatLabel,
+       nullptr, font},
+      {L"EDIT", L"7", kEditStyle | ES_RIGHT, 0, Place{kBoxA, kRow3, kBoxW, kRowH}, ids::kTxtVAT,
+       &txtVAT, font},
+      {L"BUTTON", L"", kImageStyle | WS_VISIBLE, 0, kClose, ids::kImage5, &Image5},
+
+      // Start mode, the trade table's emptying and the spare images: never shown to the user.
+      {L"BUTTON", L"Cont.", WS_CLIPSIBLINGS | BS_RADIOBUTTON, 0, kNowhere, ids::kOption1_0,
+       &Option1[0]},
+      {L"BUTTON", L"Date", WS_CLIPSIBLINGS | BS_RADIOBUTTON, 0, kNowhere, ids::kOption1_1,
+       &Option1[1]},
+      {L"BUTTON", L"", WS_CLIPSIBLINGS | BS_CHECKBOX, 0, kNowhere, ids::kCheck1, &Check1},
+      {L"STATIC", L"", kLabelStyle, 0, kNowhere, ids::kImage1, &Image1},
+      {L"STATIC", L"", kLabelStyle, 0, kNowhere, ids::kImage2, &Image2},
+      {L"STATIC", L"", kLabelStyle, 0, kNowhere, ids::kImage4, &Image4},
+      {L"STATIC", L"", kLabelStyle, 0, kNowhere, ids::kImage6, &Image6},
+      {L"STATIC", L"", kLabelStyle, 0, kNowhere, ids::kImage7, &Image7},
   };
-  auto edit = [&](const wchar_t* text, const Place& b, int id, DWORD style = 0) {
-    HWND c = MakeChild(w, L"EDIT", text,
-                       WS_VISIBLE | WS_TABSTOP | WS_BORDER | ES_AUTOHSCROLL | style, b, id);
-    ::SendMessageW(c, WM_SETFONT, reinterpret_cast<WPARAM>(lk.label.get()), FALSE);
-    return c;
-  };
-  auto image = [&](const Place& b, int id, bool visible) {
-    return MakeChild(w, L"BUTTON", L"", (visible ? WS_VISIBLE : 0) | BS_OWNERDRAW, b, id);
-  };
-
-  // The background first, so that it lies under everything else.
-  Image12.Attach(MakeChild(w, L"STATIC", L"", WS_VISIBLE | SS_OWNERDRAW | SS_NOTIFY,
-                           Place{0, 0, kWidthTwips / tpx, kHeightTwips / tpy}, ids::kImage12));
-
-  Label5.Attach(label(L"", kTitle, ids::kLabel5));
-  ::SendMessageW(Label5.hwnd(), WM_SETFONT, reinterpret_cast<WPARAM>(lk.title.get()), FALSE);
-  Label8.Attach(label(L"", kVersion, ids::kLabel8));
-  ImgDonate.Attach(image(kDonate, ids::kImgDonate, false));
-  imgGraph.Attach(image(kGraph, ids::kImgGraph, true));
-
-  label(L"Path:", kFolderLabel, ids::kFolderLabel);
-  Text3.Attach(edit(L"C:\\MetaStock Data\\Samples\\", kFolder, ids::kText3));
-  Command5.Attach(MakeChild(w, L"BUTTON", L"....", WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON, kBrowse,
-                            ids::kCommand5));
-  ::SendMessageW(Command5.hwnd(), WM_SETFONT, reinterpret_cast<WPARAM>(lk.label.get()), FALSE);
-  Label6.Attach(label(L"", kStrip, ids::kLabel6));
-
-  label(L"Sec:", kSecLabel, ids::kSecLabel);
-  Combo1.Attach(MakeChild(w, L"COMBOBOX", L"",
-                          WS_VISIBLE | WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWN | CBS_AUTOHSCROLL,
-                          kSecurity, ids::kCombo1));
-  ::SendMessageW(Combo1.hwnd(), WM_SETFONT, reinterpret_cast<WPARAM>(lk.label.get()), FALSE);
-  label(L"Period", kPeriodLabel, ids::kPeriodLabel, SS_RIGHT);
-  cbxPeriod.Attach(MakeChild(w, L"COMBOBOX", L"",
-                             WS_VISIBLE | WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWN | CBS_AUTOHSCROLL,
-                             kPeriod, ids::kCbxPeriod));
-  ::SendMessageW(cbxPeriod.hwnd(), WM_SETFONT, reinterpret_cast<WPARAM>(lk.label.get()), FALSE);
+  win::CreateControls(w, controls);
   for (const char* code : {"5", "15", "30", "60", "120"}) cbxPeriod.AddItem(code);
-
-  label(L"Date:", kDateLabel, ids::kDateLabel);
-  DTPicker1.Attach(MakeChild(w, DATETIMEPICK_CLASSW, L"",
-                             WS_VISIBLE | WS_TABSTOP | DTS_SHORTDATEFORMAT, kDate,
-                             ids::kDTPicker1));
-  ::SendMessageW(DTPicker1.hwnd(), WM_SETFONT, reinterpret_cast<WPARAM>(lk.label.get()), FALSE);
   const SYSTEMTIME design = DesignDate();
   ::SendMessageW(DTPicker1.hwnd(), DTM_SETSYSTEMTIME, GDT_VALID, reinterpret_cast<LPARAM>(&design));
-  Image3.Attach(image(kStart, ids::kImage3, true));
-
-  label(L"Portfolio", Place{kLabelA, kRow1 + 2, 70, 14}, ids::kPortfolioLabel);
-  txtInitPorfolio.Attach(
-      edit(L"2,000,000", Place{kBoxA, kRow1, kBoxW + 2, kRowH}, ids::kTxtInitPorfolio, ES_RIGHT));
-  label(L"Initial Margin:", Place{kLabelB, kRow1 + 2, 68, 14}, ids::kMarginLabel);
-  txtContractValue.Attach(
-      edit(L"50,000", Place{kBoxB, kRow1, kBoxW, kRowH}, ids::kTxtContractValue, ES_RIGHT));
-  label(L"Profit/Contract", Place{kLabelA, kRow2 + 2, 72, 14}, ids::kProfitLabel);
-  txtProfitperContract.Attach(
-      edit(L"1,000", Place{kBoxA, kRow2, kBoxW, kRowH}, ids::kTxtProfitperContract, ES_RIGHT));
-  label(L"Comm.", Place{kLabelB, kRow2 + 2, 68, 14}, ids::kCommLabel);
-  txtcomm.Attach(edit(L"1,000", Place{kBoxB, kRow2, kBoxW - 12, kRowH}, ids::kTxtcomm, ES_RIGHT));
-  lblPercentComm.Attach(
-      label(L"%", Place{kBoxB + kBoxW - 10, kRow2 + 2, 12, 14}, ids::kLblPercentComm));
   ::ShowWindow(lblPercentComm.hwnd(), SW_HIDE);
-  label(L"VAT", Place{kLabelA, kRow3 + 2, 70, 14}, ids::kVatLabel);
-  txtVAT.Attach(edit(L"7", Place{kBoxA, kRow3, kBoxW, kRowH}, ids::kTxtVAT, ES_RIGHT));
-  Image5.Attach(image(kClose, ids::kImage5, true));
-
-  // Start mode, the trade table's emptying and the spare images: never shown to the user.
-  Option1[0].Attach(MakeChild(w, L"BUTTON", L"Cont.", BS_RADIOBUTTON, kNowhere, ids::kOption1_0));
-  Option1[1].Attach(MakeChild(w, L"BUTTON", L"Date", BS_RADIOBUTTON, kNowhere, ids::kOption1_1));
-  Check1.Attach(MakeChild(w, L"BUTTON", L"", BS_CHECKBOX, kNowhere, ids::kCheck1));
   ::SendMessageW(Check1.hwnd(), BM_SETCHECK, BST_CHECKED, 0);
-  Image1.Attach(MakeChild(w, L"STATIC", L"", WS_VISIBLE, kNowhere, ids::kImage1));
-  Image2.Attach(MakeChild(w, L"STATIC", L"", WS_VISIBLE, kNowhere, ids::kImage2));
-  Image4.Attach(MakeChild(w, L"STATIC", L"", WS_VISIBLE, kNowhere, ids::kImage4));
-  Image6.Attach(MakeChild(w, L"STATIC", L"", WS_VISIBLE, kNowhere, ids::kImage6));
-  Image7.Attach(MakeChild(w, L"STATIC", L"", WS_VISIBLE, kNowhere, ids::kImage7));
 
   ::SetWindowPos(Image12.hwnd(), HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
   ::SetWindowPos(Label6.hwnd(), HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);

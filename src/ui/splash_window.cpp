@@ -29,13 +29,13 @@ void frmSplash::CreateHidden() {
   const int x = (::GetSystemMetrics(SM_CXSCREEN) - kWidthPixels) / 2;
   const int y = (::GetSystemMetrics(SM_CYSCREEN) - kHeightPixels) / 2;
   ::SetWindowPos(hwnd(), nullptr, x, y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
-  lblTickerTape.Attach(::CreateWindowExW(
-      0, L"STATIC", L"", WS_CHILD | WS_VISIBLE | SS_LEFT, 24, kHeightPixels - 22, kWidthPixels - 48,
-      16, hwnd(), reinterpret_cast<HMENU>(static_cast<INT_PTR>(splash_window_ids::kLblTickerTape)),
-      ::GetModuleHandleW(nullptr), nullptr));
   font_ = win::MakeFont(
       {.face = L"Arial", .height = -12, .weight = FW_BOLD, .quality = DEFAULT_QUALITY});
-  ::SendMessageW(lblTickerTape.hwnd(), WM_SETFONT, reinterpret_cast<WPARAM>(font_.get()), FALSE);
+  const win::ControlSpec ticker[] = {
+      {L"STATIC", L"", WS_VISIBLE | SS_LEFT, 0,
+       win::ControlPlace{24, kHeightPixels - 22, kWidthPixels - 48, 16},
+       splash_window_ids::kLblTickerTape, &lblTickerTape, font_.get()}};
+  win::CreateControls(hwnd(), ticker);
 }
 
 void frmSplash::Form_Load() {

@@ -52,9 +52,7 @@ constexpr UINT_PTR kVolumeSubclass = 2;
 constexpr UINT_PTR kLineSubclass = 4;
 constexpr UINT_PTR kImageButtonSubclass = 3;
 
-struct Layout {
-  int x, y, w, h;
-};
+using Layout = win::ControlPlace;
 // Positions in pixels on the 284 by 142 skin.
 constexpr Layout kLabel6{8, 6, 268, 16};
 constexpr Layout kLblinfo{8, 24, 268, 16};
@@ -144,41 +142,39 @@ void Form3::CreateHidden() {
   buttonFont_ =
       win::MakeFont({.face = L"Tahoma", .height = -11, .weight = FW_BOLD, .pitch = VARIABLE_PITCH});
 
-  auto child = [&](win::Control& control, const wchar_t* cls, const wchar_t* text, DWORD style,
-                   DWORD exStyle, const Layout& at, int id) {
-    HWND wnd = ::CreateWindowExW(
-        exStyle, cls, text, WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | style, at.x, at.y, at.w, at.h,
-        hwnd(), reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), instance, nullptr);
-    if (wnd == nullptr) {
-      throw RuntimeError(kOutOfMemory, "A control of the trading panel could not be created");
-    }
-    ::SendMessageW(wnd, WM_SETFONT, reinterpret_cast<WPARAM>(labelFont_.get()), FALSE);
-    control.Attach(wnd);
-  };
+  const DWORD shown = WS_VISIBLE | WS_CLIPSIBLINGS;
+  const DWORD label = shown | SS_LEFT | SS_CENTERIMAGE;
+  const DWORD image = shown | BS_OWNERDRAW | WS_TABSTOP;
+  const HFONT font = labelFont_.get();
   const Layout whole{0, 0, TwipsToPixels(kWidthTwips, tppX), TwipsToPixels(kHeightTwips, tppY)};
-  child(Image1, L"STATIC", L"", SS_OWNERDRAW, 0, whole, ids::kImage1);
-  child(Label6, L"STATIC", L"", SS_LEFT | SS_NOPREFIX | SS_CENTERIMAGE, 0, kLabel6, ids::kLabel6);
-  child(lblinfo, L"STATIC", L"", SS_LEFT | SS_NOPREFIX | SS_CENTERIMAGE, 0, kLblinfo,
-        ids::kLblinfo);
-  child(Label1, L"STATIC", L" Long", SS_LEFT | SS_CENTERIMAGE, 0, kLabel1, ids::kLabel1);
-  child(Label2, L"STATIC", L" Short", SS_LEFT | SS_CENTERIMAGE, 0, kLabel2, ids::kLabel2);
-  const DWORD image = BS_OWNERDRAW | WS_TABSTOP;
-  child(imgLong, L"BUTTON", L"Long", image, 0, kImgLong, ids::kImgLong);
-  child(imgOffsetLong, L"BUTTON", L"Offset", image, 0, kImgOffsetLong, ids::kImgOffsetLong);
-  child(ImgShort, L"BUTTON", L"Short", image, 0, kImgShort, ids::kImgShort);
-  child(ImgOffsetShort, L"BUTTON", L"Offset", image, 0, kImgOffsetShort, ids::kImgOffsetShort);
-  child(Label4, L"STATIC", L"Vol/Contract", SS_LEFT | SS_CENTERIMAGE, 0, kLabel4, ids::kLabel4);
-  child(txtContractVol, L"EDIT", L"1", ES_AUTOHSCROLL | ES_RIGHT | WS_TABSTOP, WS_EX_CLIENTEDGE,
-        kTxtContractVol, ids::kTxtContractVol);
-  child(Label3, L"STATIC", L"Refresh", SS_LEFT | SS_CENTERIMAGE, 0, kLabel3, ids::kLabel3);
-  child(Combo2, L"COMBOBOX", L"", CBS_DROPDOWN | CBS_AUTOHSCROLL | WS_VSCROLL | WS_TABSTOP, 0,
-        kCombo2, ids::kCombo2);
-  child(HScrollx, L"SCROLLBAR", L"", SBS_HORZ | WS_TABSTOP, 0, kHScrollx, ids::kHScrollx);
-  child(chkShowBigform, L"BUTTON", L"", BS_AUTOCHECKBOX | WS_TABSTOP, 0, kChkShowBigform,
-        ids::kChkShowBigform);
-  child(Label5, L"STATIC", L"Big Number", SS_LEFT | SS_CENTERIMAGE, 0, kLabel5, ids::kLabel5);
-  child(imgGraph, L"BUTTON", L"Results", image, 0, kImgGraph, ids::kImgGraph);
-  child(Image5, L"BUTTON", L"Close & Return", image | BS_TEXT, 0, kImage5, ids::kImage5);
+  const win::ControlSpec controls[] = {
+      {L"STATIC", L"", shown | SS_OWNERDRAW, 0, whole, ids::kImage1, &Image1, font},
+      {L"STATIC", L"", label | SS_NOPREFIX, 0, kLabel6, ids::kLabel6, &Label6, font},
+      {L"STATIC", L"", label | SS_NOPREFIX, 0, kLblinfo, ids::kLblinfo, &lblinfo, font},
+      {L"STATIC", L" Long", label, 0, kLabel1, ids::kLabel1, &Label1, font},
+      {L"STATIC", L" Short", label, 0, kLabel2, ids::kLabel2, &Label2, font},
+      {L"BUTTON", L"Long", image, 0, kImgLong, ids::kImgLong, &imgLong, font},
+      {L"BUTTON", L"Offset", image, 0, kImgOffsetLong, ids::kImgOffsetLong, &imgOffsetLong, font},
+      {L"BUTTON", L"Short", image, 0, kImgShort, ids::kImgShort, &ImgShort, font},
+      {L"BUTTON", L"Offset", image, 0, kImgOffsetShort, ids::kImgOffsetShort, &ImgOffsetShort,
+       font},
+      {L"STATIC", L"Vol/Contract", label, 0, kLabel4, ids::kLabel4, &Label4, font},
+      {L"EDIT", L"1", shown | ES_AUTOHSCROLL | ES_RIGHT | WS_TABSTOP, WS_EX_CLIENTEDGE,
+       kTxtContractVol, ids::kTxtContractVol, &txtContractVol, font},
+      {L"STATIC", L"Refresh", label, 0, kLabel3, ids::kLabel3, &Label3, font},
+      {L"COMBOBOX", L"", shown | CBS_DROPDOWN | CBS_AUTOHSCROLL | WS_VSCROLL | WS_TABSTOP, 0,
+       kCombo2, ids::kCombo2, &Combo2, font},
+      {L"SCROLLBAR", L"", shown | SBS_HORZ | WS_TABSTOP, 0, kHScrollx, ids::kHScrollx, &HScrollx,
+       font},
+      {L"BUTTON", L"", shown | BS_AUTOCHECKBOX | WS_TABSTOP, 0, kChkShowBigform,
+       ids::kChkShowBigform, &chkShowBigform, font},
+      {L"STATIC", L"Big Number", label, 0, kLabel5, ids::kLabel5, &Label5, font},
+      {L"BUTTON", L"Results", image, 0, kImgGraph, ids::kImgGraph, &imgGraph, font},
+      {L"BUTTON", L"Close & Return", image | BS_TEXT, 0, kImage5, ids::kImage5, &Image5, font},
+  };
+  win::CreateControls(hwnd(), controls, [] {
+    throw RuntimeError(kOutOfMemory, "A control of the trading panel could not be created");
+  });
   // The skin lies under every other control.
   ::SetWindowPos(Image1.hwnd(), HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
 
