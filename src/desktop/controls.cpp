@@ -112,20 +112,20 @@ void CreateControls(HWND parent, std::span<const ControlSpec> specs,
   }
 }
 
-bool ApplyScroll(HWND bar, WPARAM wp, int minimum, int maximum) {
+bool ApplyScroll(HWND bar, WPARAM wp, int minimum, int maximum, ScrollSteps steps) {
   int pos = ::GetScrollPos(bar, SB_CTL);
   switch (LOWORD(wp)) {
     case SB_LINELEFT:
-      pos -= 1;
+      pos -= steps.line;
       break;
     case SB_LINERIGHT:
-      pos += 1;
+      pos += steps.line;
       break;
     case SB_PAGELEFT:
-      pos -= 10;
+      pos -= steps.page;
       break;
     case SB_PAGERIGHT:
-      pos += 10;
+      pos += steps.page;
       break;
     case SB_LEFT:
       pos = minimum;

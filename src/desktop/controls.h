@@ -75,10 +75,16 @@ struct ControlSpec {
 void CreateControls(HWND parent, std::span<const ControlSpec> specs,
                     const std::function<void()>& failed = {});
 
-// A horizontal scroll bar's answer to WM_HSCROLL (wp) as the old scroll bar gave it: a line is 1,
-// a page 10, the ends are minimum and maximum, the thumb where it was dragged; the new position,
-// kept within minimum and maximum, is written back to the bar. False for the end of a scroll,
-// which moves nothing.
-bool ApplyScroll(HWND bar, WPARAM wp, int minimum, int maximum);
+// How far a line and a page move a scroll bar.
+struct ScrollSteps {
+  int line = 1;
+  int page = 10;
+};
+
+// A scroll bar's answer to WM_HSCROLL or WM_VSCROLL (wp) as the old scroll bar gave it: a line is
+// steps.line, a page steps.page, the ends are minimum and maximum, the thumb where it was dragged
+// (the position in wp); the new position, kept within minimum and maximum, is written back to the
+// bar. False for the end of a scroll, which moves nothing.
+bool ApplyScroll(HWND bar, WPARAM wp, int minimum, int maximum, ScrollSteps steps = {});
 
 } // namespace ml::win

@@ -122,5 +122,53 @@ TEST_F(CreateControlsTest, WithoutAFailureThatThrowsTheOthersAreStillCreated) {
   }
 }
 
+using ApplyScrollTest = ParentTest;
+
+TEST_F(ApplyScrollTest, MovesByTheStepsAndKeepsWithinTheRange) {
+  HWND bar = ::CreateWindowExW(0, L"SCROLLBAR", L"", WS_CHILD | SBS_HORZ, 0, 0, 100, 16, parent_,
+                               nullptr, ::GetModuleHandleW(nullptr), nullptr);
+  ASSERT_NE(bar, nullptr);
+  ::SetScrollRange(bar, SB_CTL, 0, 100, FALSE);
+  struct Case {
+    ScrollSteps steps;
+    int from;
+    WPARAM wp;
+    bool moved;
+    int to;
+  };
+  const ScrollSteps old{};
+  const ScrollSteps zoom{5, 25};
+  const Case cases[] = {
+      {old, 50, SB_LINELEFT, true, 49},
+      {old, 50, SB_LINERIGHT, true, 51},
+      {old, 50, SB_PAGELEFT, true, 40},
+      {old, 50, SB_PAGERIGHT, true, 60},
+      {zoom, 50, SB_LINELEFT, true, 45},
+      {zoom, 50, SB_LINERIGHT, true, 55},
+      {zoom, 50, SB_PAGELEFT, true, 25},
+      {zoom, 50, SB_PAGERIGHT, true, 75},
+      {zoom, 3, SB_LINELEFT, true, 0},     // kept at the minimum
+      {zoom, 90, SB_PAGERIGHT, true, 100}, // and at the maximum
+      {zoom, 50, SB_LEFT, true, 0},
+      {zoom, 50, SB_RIGHT, true, 100},
+      {zoom, 50, MAKEWPARAM(SB_THUMBTRACK, 73), true, 73},
+      {zoom, 50, MAKEWPARAM(SB_THUMBPOSITION, 12), true, 12},
+      {zoom, 50, MAKEWPARAM(SB_THUMBPOSITION, 250), true, 100},
+      {zoom, 50, MAKEWPARAM(SB_THUMBPOSITION, 0xFFFF), true, 0}, // -1
+      {zoom, 50, SB_ENDSCROLL, false, 50},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "code " << LOWORD(c.wp) << " from " << c.from << " steps "
+                                    << c.steps.line << "/" << c.steps.page);
+    ::SetScrollPos(bar, SB_CTL, c.from, FALSE);
+    EXPECT_EQ(ApplyScroll(bar, c.wp, 0, 100, c.steps), c.moved);
+    EXPECT_EQ(::GetScrollPos(bar, SB_CTL), c.to);
+  }
+  // Without steps a line is 1 and a page 10, as before steps could be given.
+  ::SetScrollPos(bar, SB_CTL, 20, FALSE);
+  ApplyScroll(bar, SB_PAGERIGHT, 5, 250);
+  EXPECT_EQ(::GetScrollPos(bar, SB_CTL), 30);
+}
+
 } // namespace
 } // namespace ml::win

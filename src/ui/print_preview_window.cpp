@@ -34,14 +34,15 @@ std::string Description(const std::exception& e) {
   return e.what();
 }
 
-struct ScrollSteps {
-  int id, small, large;
+struct BarSteps {
+  int id;
+  win::ScrollSteps steps;
 };
-constexpr ScrollSteps kSteps[] = {{ids::kHScroll2, 5, 25},
-                                  {ids::kChtscroll0, 5, 25},
-                                  {ids::kChtscroll1, 5, 25},
-                                  {ids::kHScroll1, 1, 1},
-                                  {ids::kVScroll1, 1, 1}};
+constexpr BarSteps kSteps[] = {{ids::kHScroll2, {5, 25}},
+                               {ids::kChtscroll0, {5, 25}},
+                               {ids::kChtscroll1, {5, 25}},
+                               {ids::kHScroll1, {1, 1}},
+                               {ids::kVScroll1, {1, 1}}};
 
 } // namespace
 
@@ -393,66 +394,21 @@ void graph2::cmdcancel_Click() {
   if (requestUnload) requestUnload();
 }
 
-void graph2::Scroll(HWND bar, int code) {
+void graph2::Scroll(HWND bar, WPARAM wp) {
   const int id = ::GetDlgCtrlID(bar);
-  int small = 1, large = 1;
-  for (const ScrollSteps& s : kSteps) {
-    if (s.id == id) {
-      small = s.small;
-      large = s.large;
-    }
+  win::ScrollSteps steps{.line = 1, .page = 1};
+  for (const BarSteps& s : kSteps) {
+    if (s.id == id) steps = s.steps;
   }
   int lo = 0, hi = 0;
   ::GetScrollRange(bar, SB_CTL, &lo, &hi);
   const int old = ::GetScrollPos(bar, SB_CTL);
-  int pos = old;
-  bool fire = false;
-  switch (code) {
-    case SB_LINELEFT:
-      pos -= small;
-      break;
-    case SB_LINERIGHT:
-      pos += small;
-      break;
-    case SB_PAGELEFT:
-      pos -= large;
-      break;
-    case SB_PAGERIGHT:
-      pos += large;
-      break;
-    case SB_LEFT:
-      pos = lo;
-      break;
-    case SB_RIGHT:
-      pos = hi;
-      break;
-    case SB_THUMBTRACK: {
-      SCROLLINFO si{};
-      si.cbSize = sizeof(si);
-      si.fMask = SIF_TRACKPOS;
-      ::GetScrollInfo(bar, SB_CTL, &si);
-      ::SetScrollPos(bar, SB_CTL, si.nTrackPos, TRUE);
-      return;
-    }
-    case SB_THUMBPOSITION:
-      fire = true; // the value was set by code or by the end of a drag
-      {
-        SCROLLINFO si{};
-        si.cbSize = sizeof(si);
-        si.fMask = SIF_POS;
-        ::GetScrollInfo(bar, SB_CTL, &si);
-        pos = si.nPos;
-      }
-      break;
-    default:
-      return;
-  }
-  pos = std::clamp(pos, lo, hi);
-  if (pos != old) {
-    ::SetScrollPos(bar, SB_CTL, pos, TRUE);
-    fire = true;
-  }
-  if (!fire) return;
+  if (!win::ApplyScroll(bar, wp, lo, hi, steps)) return;
+  // A drag only moves the thumb; its end, or a value set by code, is a change even where the
+  // thumb already stands.
+  const int code = LOWORD(wp);
+  if (code == SB_THUMBTRACK) return;
+  if (code != SB_THUMBPOSITION && ::GetScrollPos(bar, SB_CTL) == old) return;
   switch (id) {
     case ids::kHScroll2:
       HScroll2_Change();
@@ -477,7 +433,7 @@ void graph2::Scroll(HWND bar, int code) {
 LRESULT graph2::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {
   if ((msg == WM_HSCROLL || msg == WM_VSCROLL) && lp != 0) {
     try {
-      Scroll(reinterpret_cast<HWND>(lp), LOWORD(wp));
+      Scroll(reinterpret_cast<HWND>(lp), wp);
     } catch (const std::exception& e) {
       dialogs().ShowMessage(Description(e), mb::kOkOnly | mb::kExclamation);
     }

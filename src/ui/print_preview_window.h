@@ -120,7 +120,7 @@ class graph2 : public win::Form {
   void TakeClipboardPicture();
   void ApplyLayout();
   void SetMenuCheck(int id, bool on);
-  void Scroll(HWND bar, int code);
+  void Scroll(HWND bar, WPARAM wp);
 
   Program& program_;
   PreviewModel model_;
