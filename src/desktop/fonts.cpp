@@ -22,6 +22,10 @@ bool FontInstalled(HDC screen, const wchar_t* face) {
 } // namespace
 
 const wchar_t* FirstInstalledFace(std::initializer_list<const wchar_t*> faces) {
+  return FirstInstalledFace(std::span<const wchar_t* const>(faces.begin(), faces.size()));
+}
+
+const wchar_t* FirstInstalledFace(std::span<const wchar_t* const> faces) {
   DeviceContext screen = DeviceContext::ForWindow(nullptr);
   for (const wchar_t* face : faces) {
     if (FontInstalled(screen.get(), face)) return face;

@@ -3,6 +3,7 @@
 // similar faces where the faces of their design are missing, as under Wine without Windows'
 // fonts), and the one way the windows make a font.
 #include <initializer_list>
+#include <span>
 
 #include "desktop/handles.h"
 #include "desktop/win.h"
@@ -11,6 +12,7 @@ namespace ml::win {
 
 // The first of faces that the system has installed, or nullptr when it has none of them.
 const wchar_t* FirstInstalledFace(std::initializer_list<const wchar_t*> faces);
+const wchar_t* FirstInstalledFace(std::span<const wchar_t* const> faces);
 
 // A font of the windows' design. Every face of the design is a sans (Swiss) face in the default
 // character set, with the default precisions.

@@ -11,6 +11,7 @@
 #include "desktop/fonts.h"
 #include "desktop/handles.h"
 #include "desktop/screen.h"
+#include "desktop/skinned_panel.h"
 #include "desktop/waitable_timer.h"
 #include "desktop/window_looks.h"
 #include "replay/chart_automation.h"
@@ -31,19 +32,13 @@ constexpr const char* kSettingsApp = "Marketloom";
 constexpr const char* kSettingsSection = "Settings";
 constexpr const char* kNavTopKey = "NavTop";
 constexpr const char* kNavLeftKey = "NavLeft";
-constexpr int kOpacityMin = 5;
-constexpr int kOpacityMax = 250;
 constexpr int kOutOfMemory = 7;
 
 // The client area at design, in twips.
 constexpr int kWidthTwips = 4215;
 constexpr int kHeightTwips = 1155;
 
-constexpr COLORREF kPanelColour = RGB(0x0b, 0x25, 0x45);
-constexpr COLORREF kStripColour = RGB(0x13, 0x31, 0x5c);
-constexpr COLORREF kTextColour = RGB(0xe8, 0xee, 0xf6);
-constexpr COLORREF kEdgeColour = RGB(0xc9, 0xd6, 0xe8);
-constexpr COLORREF kButtonColour = RGB(0x3d, 0x5a, 0x80);
+using Looks = win::SkinnedPanel;
 constexpr COLORREF kPlayColour = RGB(0x1f, 0x8a, 0x4c);
 constexpr COLORREF kPauseColour = RGB(0xb0, 0x6a, 0x1e);
 
@@ -67,14 +62,6 @@ int16_t ReadOpacity(SettingsStore& settings, Locale& locale) {
   }
 }
 
-// The first condensed sans face the system has, at the status line's size.
-win::Font CondensedStatusFont() {
-  const wchar_t* face = win::FirstInstalledFace(
-      {L"Arial Narrow", L"Liberation Sans Narrow", L"DejaVu Sans Condensed", L"Tahoma"});
-  if (face == nullptr) return win::Font();
-  return win::MakeFont({.face = face, .height = -11, .pitch = VARIABLE_PITCH});
-}
-
 // Closing the panel hands the activation to another window, which may be the charting
 // application; where the window system then raises that program's window above the always-on-top
 // windows (Wine does), the setup window would slide in behind the chart, and the large number
@@ -94,11 +81,9 @@ void KeepOnTop(Program& program) {
 } // namespace
 
 struct Form2::Impl {
-  win::Bitmap skin;
-  win::Brush panelBrush{::CreateSolidBrush(kPanelColour)};
-  win::Brush stripBrush{::CreateSolidBrush(kStripColour)};
+  // The status line's condensed faces, for a text too wide for statusFont.
+  Looks looks{L"Arial Narrow", L"Liberation Sans Narrow", L"DejaVu Sans Condensed", L"Tahoma"};
   win::Font statusFont;
-  win::Font condensedFont; // the status line's face when a text is too wide for statusFont
   win::Font buttonFont;
   HWND tips = nullptr;
   std::map<HWND, std::string> tipTexts;
@@ -117,9 +102,7 @@ void Form2::CreateHidden() {
   if (!Create(WS_EX_TOOLWINDOW, L"Marketloom", WS_POPUP | WS_CLIPCHILDREN, 0, 0, width, height)) {
     throw RuntimeError(kOutOfMemory, "The navigation panel could not be created");
   }
-  HINSTANCE instance = ::GetModuleHandleW(nullptr);
-  impl_->skin.reset(static_cast<HBITMAP>(::LoadImageW(instance, MAKEINTRESOURCEW(IDB_FORM2_SKIN),
-                                                      IMAGE_BITMAP, 0, 0, LR_DEFAULTCOLOR)));
+  impl_->looks.LoadSkin(IDB_FORM2_SKIN);
   impl_->statusFont = win::MakeFont({.face = L"MS Sans Serif",
                                      .height = -11,
                                      .quality = DEFAULT_QUALITY,
@@ -152,8 +135,8 @@ void Form2::CreateHidden() {
   ::SetWindowSubclass(Label6.hwnd(), &Form2::StatusLineProc, 1, reinterpret_cast<DWORD_PTR>(this));
   // The skin lies under every other control.
   ::SetWindowPos(Image8.hwnd(), HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
-  ::SetScrollRange(HScrollx.hwnd(), SB_CTL, kOpacityMin, kOpacityMax, FALSE);
-  ::SetScrollPos(HScrollx.hwnd(), SB_CTL, kOpacityMax, TRUE);
+  impl_->looks.AttachOpacitySlider(
+      HScrollx, Looks::kOpacityMax, [this] { HScrollx_Scroll(); }, [this] { HScrollx_Change(); });
 
   for (const auto& [control, text] :
        {std::pair<win::Control*, const char*>{&Image5, "Close & Return"},
@@ -197,18 +180,15 @@ void Form2::Form_Load() {
   Locale& locale = program_.platform.locale;
   const NumberSeparators seps = UserSeparators(locale);
 
-  // 1-3. Topmost, skinned all over, rounded.
-  win::AlwaysOnTop(hwnd());
-  RECT client{};
-  ::GetClientRect(hwnd(), &client);
-  ::MoveWindow(Image8.hwnd(), 0, 0, client.right, client.bottom, TRUE);
-  win::RoundWindow(hwnd(), 15, 12);
+  // 1-3. Topmost, rounded, skinned all over.
+  Looks::Shape(hwnd());
+  Looks::SpreadSkin(hwnd(), Image8.hwnd());
 
   // 4. Opacity, kept between runs. The slider takes 5 to 250; a saved value beyond that (only
   // by editing the settings) is taken as the nearest end of the range.
   iTransparent = ReadOpacity(settings, locale);
   win::SetOpacity(hwnd(), iTransparent);
-  HScrollx.SetValue(std::clamp<int>(iTransparent, kOpacityMin, kOpacityMax));
+  HScrollx.SetValue(std::clamp<int>(iTransparent, Looks::kOpacityMin, Looks::kOpacityMax));
 
   // 5. First and Last name their step.
   const std::string step = std::to_string(kFastStep);
@@ -253,10 +233,7 @@ void Form2::Form_Unload() {
 void Form2::Form_MouseDown(int, int, float, float) { win::DragWindow(hwnd()); }
 void Form2::Image8_MouseDown(int, int, float, float) { win::DragWindow(hwnd()); }
 
-void Form2::HScrollx_Change() {
-  iTransparent = static_cast<int16_t>(HScrollx.Value());
-  win::SetOpacity(hwnd(), iTransparent);
-}
+void Form2::HScrollx_Change() { iTransparent = impl_->looks.TakeSliderOpacity(hwnd()); }
 void Form2::HScrollx_Scroll() { HScrollx_Change(); }
 
 void Form2::Image1_Click() { GotoNextDate(program_); }
@@ -318,24 +295,7 @@ LRESULT CALLBACK Form2::StatusLineProc(HWND wnd, UINT msg, WPARAM wp, LPARAM lp,
 // fits, so that the close is never cut off. The label's width is the design's.
 void Form2::FitStatusFont(const std::string& text) {
   if (Label6.hwnd() == nullptr) return;
-  const std::wstring wide = Widen(text);
-  RECT box{};
-  ::GetClientRect(Label6.hwnd(), &box);
-  win::DeviceContext dc = win::DeviceContext::ForWindow(Label6.hwnd());
-  auto widthIn = [&](HFONT font) {
-    win::SelectedObject keep(dc.get(), font);
-    SIZE size{};
-    ::GetTextExtentPoint32W(dc.get(), wide.c_str(), static_cast<int>(wide.size()), &size);
-    return size.cx;
-  };
-  HFONT chosen = impl_->statusFont.get();
-  if (widthIn(chosen) > box.right) {
-    if (!impl_->condensedFont) impl_->condensedFont = CondensedStatusFont();
-    if (impl_->condensedFont) chosen = impl_->condensedFont.get();
-  }
-  if (chosen != reinterpret_cast<HFONT>(::SendMessageW(Label6.hwnd(), WM_GETFONT, 0, 0))) {
-    ::SendMessageW(Label6.hwnd(), WM_SETFONT, reinterpret_cast<WPARAM>(chosen), TRUE);
-  }
+  impl_->looks.FitLineFont(Label6.hwnd(), Widen(text), impl_->statusFont.get());
 }
 
 bool Form2::OnCommand(int id, int code, HWND) {
@@ -376,23 +336,13 @@ bool Form2::OnMouseDown(win::MouseButton button, int x, int y) {
 
 LRESULT Form2::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {
   switch (msg) {
-    case WM_HSCROLL: {
-      HWND bar = reinterpret_cast<HWND>(lp);
-      if (bar == nullptr || bar != HScrollx.hwnd()) break;
-      if (!win::ApplyScroll(bar, wp, kOpacityMin, kOpacityMax)) return 0;
-      if (LOWORD(wp) == SB_THUMBTRACK) {
-        HScrollx_Scroll();
-      } else {
-        HScrollx_Change();
-      }
-      return 0;
-    }
+    case WM_HSCROLL:
+      if (impl_->looks.AnswerSliderScroll(wp, lp)) return 0;
+      break;
     case WM_CTLCOLORSTATIC: {
-      HDC dc = reinterpret_cast<HDC>(wp);
       const bool status = reinterpret_cast<HWND>(lp) == Label6.hwnd();
-      ::SetTextColor(dc, kTextColour);
-      ::SetBkColor(dc, status ? kStripColour : kPanelColour);
-      return reinterpret_cast<LRESULT>(status ? impl_->stripBrush.get() : impl_->panelBrush.get());
+      return impl_->looks.ColourAnswer(reinterpret_cast<HDC>(wp), Looks::kTextColour,
+                                       status ? Looks::kStripColour : Looks::kPanelColour);
     }
     default:
       break;
@@ -444,39 +394,17 @@ void DrawGlyph(HDC dc, int id, const RECT& box) {
 
 bool Form2::OnDrawItem(const DRAWITEMSTRUCT& item) {
   HDC dc = item.hDC;
-  const RECT& r = item.rcItem;
   if (item.CtlType == ODT_STATIC && item.CtlID == static_cast<UINT>(ids::kImage8)) {
-    if (impl_->skin) {
-      win::DeviceContext mem = win::DeviceContext::CompatibleWith(dc);
-      win::SelectedObject selected(mem.get(), impl_->skin.get());
-      BITMAP bm{};
-      ::GetObjectW(impl_->skin.get(), sizeof(bm), &bm);
-      ::SetStretchBltMode(dc, COLORONCOLOR);
-      ::StretchBlt(dc, 0, 0, r.right - r.left, r.bottom - r.top, mem.get(), 0, 0, bm.bmWidth,
-                   bm.bmHeight, SRCCOPY);
-    } else {
-      ::FillRect(dc, &r, impl_->panelBrush.get());
-    }
+    impl_->looks.DrawSkin(dc, item.rcItem);
     return true;
   }
   const int id = static_cast<int>(item.CtlID);
   if (item.CtlType != ODT_BUTTON || !IsImageButton(id)) return false;
 
-  const bool pressed = (item.itemState & ODS_SELECTED) != 0;
-  RECT box = r;
-  ::FillRect(dc, &box, impl_->panelBrush.get());
-  if (pressed) ::OffsetRect(&box, 1, 1);
   const COLORREF face = id == ids::kImage3   ? kPlayColour
                         : id == ids::kImage4 ? kPauseColour
-                                             : kButtonColour;
-  win::Brush fill(::CreateSolidBrush(face));
-  win::Pen edge(::CreatePen(PS_SOLID, 1, kEdgeColour));
-  {
-    win::SelectedObject b(dc, fill.get());
-    win::SelectedObject p(dc, edge.get());
-    ::RoundRect(dc, box.left, box.top, box.right - (pressed ? 0 : 1),
-                box.bottom - (pressed ? 0 : 1), 8, 8);
-  }
+                                             : Looks::kButtonColour;
+  RECT box = impl_->looks.DrawButtonFace(item, face);
   if (id == ids::kImage5) {
     ::SetBkMode(dc, TRANSPARENT);
     ::SetTextColor(dc, RGB(255, 255, 255));

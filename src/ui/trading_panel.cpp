@@ -28,8 +28,6 @@ namespace ids = trading_panel_ids;
 constexpr const char* kSettingsApp = "Marketloom";
 constexpr const char* kSettingsSection = "Settings";
 constexpr int16_t kDefaultOpacity = 250;
-constexpr int kOpacityMin = 5;
-constexpr int kOpacityMax = 250;
 // The number of the run-time error a control raises for a value it does not take.
 constexpr int kInvalidPropertyValue = 380;
 // The number of the run-time error of a window or control that cannot be created.
@@ -39,10 +37,8 @@ constexpr int kOutOfMemory = 7;
 constexpr int kWidthTwips = 4260;
 constexpr int kHeightTwips = 2115;
 
-// Colours of the panel (the skin's colours where controls sit on it).
-constexpr COLORREF kPanelColour = RGB(0x0b, 0x25, 0x45);
-constexpr COLORREF kBoxColour = RGB(0x13, 0x31, 0x5c);
-constexpr COLORREF kCaptionColour = RGB(0xe8, 0xee, 0xf6);
+// Colours of the panel beyond the skin's.
+using Looks = win::SkinnedPanel;
 constexpr COLORREF kLineText = RGB(0, 0, 255);
 constexpr COLORREF kWhite = RGB(255, 255, 255);
 
@@ -111,14 +107,6 @@ class LazyStatusLine : public StatusLine {
   Program& program_;
 };
 
-// The first condensed sans face the system has, at the text lines' size.
-win::Font NarrowLineFont() {
-  const wchar_t* face = win::FirstInstalledFace(
-      {L"Arial Narrow", L"Liberation Sans Narrow", L"DejaVu Sans Condensed"});
-  if (face == nullptr) return win::Font();
-  return win::MakeFont({.face = face, .height = -11, .pitch = VARIABLE_PITCH});
-}
-
 } // namespace
 
 Form3::Form3(Program& program) : Form(program.platform.dialogs), program_(program) {}
@@ -133,11 +121,7 @@ void Form3::CreateHidden() {
     throw RuntimeError(kOutOfMemory, "The trading panel could not be created");
   }
   HINSTANCE instance = ::GetModuleHandleW(nullptr);
-  skin_.reset(static_cast<HBITMAP>(::LoadImageW(instance, MAKEINTRESOURCEW(kForm3SkinBitmap),
-                                                IMAGE_BITMAP, 0, 0, LR_DEFAULTCOLOR)));
-  whiteBrush_.reset(::CreateSolidBrush(kWhite));
-  panelBrush_.reset(::CreateSolidBrush(kPanelColour));
-  boxBrush_.reset(::CreateSolidBrush(kBoxColour));
+  looks_.LoadSkin(kForm3SkinBitmap);
   labelFont_ = win::MakeFont({.face = L"Tahoma", .height = -11, .pitch = VARIABLE_PITCH});
   buttonFont_ =
       win::MakeFont({.face = L"Tahoma", .height = -11, .weight = FW_BOLD, .pitch = VARIABLE_PITCH});
@@ -179,8 +163,8 @@ void Form3::CreateHidden() {
   ::SetWindowPos(Image1.hwnd(), HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
 
   for (const char* entry : {"0", "3", "5", "10"}) Combo2.AddItem(entry);
-  ::SetScrollRange(HScrollx.hwnd(), SB_CTL, kOpacityMin, kOpacityMax, FALSE);
-  ::SetScrollPos(HScrollx.hwnd(), SB_CTL, kOpacityMin, TRUE);
+  looks_.AttachOpacitySlider(
+      HScrollx, Looks::kOpacityMin, [this] { HScrollx_Scroll(); }, [this] { HScrollx_Change(); });
 
   // Key releases and double clicks land in the combo box's edit field, and the volume box must
   // know where the focus goes when it leaves; both are watched through subclasses.
@@ -251,8 +235,7 @@ void Form3::Form_Load() {
   book.SAccum = 0;
 
   // 2. Looks.
-  win::AlwaysOnTop(hwnd());
-  win::RoundWindow(hwnd(), 15, 12);
+  Looks::Shape(hwnd());
 
   // 3. Opacity, kept between runs.
   iTransparent = ToInt16(program_.platform.settings.GetSetting(kSettingsApp, kSettingsSection,
@@ -260,15 +243,13 @@ void Form3::Form_Load() {
                                                                std::to_string(kDefaultOpacity)),
                          seps);
   win::SetOpacity(hwnd(), iTransparent);
-  if (iTransparent < kOpacityMin || iTransparent > kOpacityMax) {
+  if (iTransparent < Looks::kOpacityMin || iTransparent > Looks::kOpacityMax) {
     throw RuntimeError(kInvalidPropertyValue, "Invalid property value");
   }
   HScrollx.SetValue(iTransparent);
 
   // 4. The skin covers the whole window.
-  RECT client{};
-  ::GetClientRect(hwnd(), &client);
-  ::MoveWindow(Image1.hwnd(), 0, 0, client.right, client.bottom, TRUE);
+  Looks::SpreadSkin(hwnd(), Image1.hwnd());
 
   // 5. Docked under the navigation panel's saved position, in 16-bit arithmetic as the positions
   // are kept.
@@ -308,10 +289,7 @@ void Form3::StoreDelay() {
   }
 }
 
-void Form3::HScrollx_Change() {
-  iTransparent = static_cast<int16_t>(HScrollx.Value());
-  win::SetOpacity(hwnd(), iTransparent);
-}
+void Form3::HScrollx_Change() { iTransparent = looks_.TakeSliderOpacity(hwnd()); }
 
 void Form3::HScrollx_Scroll() { HScrollx_Change(); }
 
@@ -408,30 +386,19 @@ bool Form3::OnCommand(int id, int code, HWND) {
 
 LRESULT Form3::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {
   switch (msg) {
-    case WM_HSCROLL: {
-      HWND bar = reinterpret_cast<HWND>(lp);
-      if (bar == nullptr || bar != HScrollx.hwnd()) break;
-      if (!win::ApplyScroll(bar, wp, kOpacityMin, kOpacityMax)) return 0;
-      if (LOWORD(wp) == SB_THUMBTRACK) {
-        HScrollx_Scroll();
-      } else {
-        HScrollx_Change();
-      }
-      return 0;
-    }
+    case WM_HSCROLL:
+      if (looks_.AnswerSliderScroll(wp, lp)) return 0;
+      break;
     case WM_CTLCOLORSTATIC: {
       HDC dc = reinterpret_cast<HDC>(wp);
       HWND control = reinterpret_cast<HWND>(lp);
       if (control == Label6.hwnd() || control == lblinfo.hwnd()) {
-        ::SetTextColor(dc, kLineText);
-        ::SetBkColor(dc, kWhite);
-        return reinterpret_cast<LRESULT>(whiteBrush_.get());
+        return looks_.ColourAnswer(dc, kLineText, kWhite);
       }
       const bool inBox = control == Label3.hwnd() || control == Label4.hwnd() ||
                          control == Label5.hwnd() || control == chkShowBigform.hwnd();
-      ::SetTextColor(dc, kCaptionColour);
-      ::SetBkColor(dc, inBox ? kBoxColour : kPanelColour);
-      return reinterpret_cast<LRESULT>(inBox ? boxBrush_.get() : panelBrush_.get());
+      return looks_.ColourAnswer(dc, Looks::kTextColour,
+                                 inBox ? Looks::kStripColour : Looks::kPanelColour);
     }
     default:
       break;
@@ -447,27 +414,15 @@ bool Form3::OnMouseDown(win::MouseButton, int, int) {
 
 bool Form3::OnDrawItem(const DRAWITEMSTRUCT& item) {
   HDC dc = item.hDC;
-  const RECT& r = item.rcItem;
   if (item.CtlType == ODT_STATIC && item.CtlID == static_cast<UINT>(ids::kImage1)) {
-    if (skin_) {
-      win::DeviceContext mem = win::DeviceContext::CompatibleWith(dc);
-      win::SelectedObject selected(mem.get(), skin_.get());
-      BITMAP bm{};
-      ::GetObjectW(skin_.get(), sizeof(bm), &bm);
-      ::SetStretchBltMode(dc, COLORONCOLOR);
-      ::StretchBlt(dc, 0, 0, r.right - r.left, r.bottom - r.top, mem.get(), 0, 0, bm.bmWidth,
-                   bm.bmHeight, SRCCOPY);
-    } else {
-      win::Brush fill(::CreateSolidBrush(kPanelColour));
-      ::FillRect(dc, &r, fill.get());
-    }
+    looks_.DrawSkin(dc, item.rcItem);
     return true;
   }
   if (item.CtlType != ODT_BUTTON || !IsImageButton(static_cast<int>(item.CtlID))) return false;
 
   // Small rounded glyph buttons: green for the long side, red for the short side, grey-blue for
   // the others; pressed ones sink by one pixel.
-  COLORREF face = RGB(0x3d, 0x5a, 0x80);
+  COLORREF face = Looks::kButtonColour;
   switch (item.CtlID) {
     case ids::kImgLong:
       face = RGB(0x1f, 0x8a, 0x4c);
@@ -484,18 +439,7 @@ bool Form3::OnDrawItem(const DRAWITEMSTRUCT& item) {
     default:
       break;
   }
-  const bool pressed = (item.itemState & ODS_SELECTED) != 0;
-  RECT box = r;
-  ::FillRect(dc, &box, panelBrush_.get());
-  if (pressed) ::OffsetRect(&box, 1, 1);
-  win::Brush fill(::CreateSolidBrush(face));
-  win::Pen edge(::CreatePen(PS_SOLID, 1, RGB(0xc9, 0xd6, 0xe8)));
-  {
-    win::SelectedObject b(dc, fill.get());
-    win::SelectedObject p(dc, edge.get());
-    ::RoundRect(dc, box.left, box.top, box.right - (pressed ? 0 : 1),
-                box.bottom - (pressed ? 0 : 1), 8, 8);
-  }
+  RECT box = looks_.DrawButtonFace(item, face);
   ::SetBkMode(dc, TRANSPARENT);
   ::SetTextColor(dc, kWhite);
   win::SelectedObject f(dc, buttonFont_.get());
@@ -524,22 +468,7 @@ void Form3::FitLineFont(HWND line) {
   std::wstring text(static_cast<size_t>(length) + 1, L'\0');
   ::GetWindowTextW(line, text.data(), length + 1);
   text.resize(static_cast<size_t>(length));
-  RECT box{};
-  ::GetClientRect(line, &box);
-  win::DeviceContext dc = win::DeviceContext::ForWindow(line);
-  SIZE size{};
-  {
-    win::SelectedObject keep(dc.get(), labelFont_.get());
-    ::GetTextExtentPoint32W(dc.get(), text.c_str(), length, &size);
-  }
-  HFONT chosen = labelFont_.get();
-  if (size.cx > box.right) {
-    if (!narrowLabelFont_) narrowLabelFont_ = NarrowLineFont();
-    if (narrowLabelFont_) chosen = narrowLabelFont_.get();
-  }
-  if (chosen != reinterpret_cast<HFONT>(::SendMessageW(line, WM_GETFONT, 0, 0))) {
-    ::SendMessageW(line, WM_SETFONT, reinterpret_cast<WPARAM>(chosen), TRUE);
-  }
+  looks_.FitLineFont(line, text, labelFont_.get());
 }
 
 LRESULT CALLBACK Form3::ChildProc(HWND wnd, UINT msg, WPARAM wp, LPARAM lp, UINT_PTR id,

@@ -12,6 +12,7 @@
 #include "desktop/controls.h"
 #include "desktop/form.h"
 #include "desktop/handles.h"
+#include "desktop/skinned_panel.h"
 #include "trading/order_views.h"
 #include "ui/skin_ids.h"
 
@@ -134,13 +135,10 @@ class Form3 : public win::Form, public TradingPanelView {
   void FitLineFont(HWND line);
 
   Program& program_;
-  win::Bitmap skin_;
+  // The text lines' condensed faces, for a text too wide for labelFont_.
+  win::SkinnedPanel looks_{L"Arial Narrow", L"Liberation Sans Narrow", L"DejaVu Sans Condensed"};
   win::Font labelFont_;
-  win::Font narrowLabelFont_; // the text lines' face when a text is too wide for labelFont_
   win::Font buttonFont_;
-  win::Brush whiteBrush_;
-  win::Brush panelBrush_;
-  win::Brush boxBrush_;
   HWND comboEdit_ = nullptr;
   HWND tips_ = nullptr; // owned by the panel's window
   std::map<HWND, std::string> tipTexts_;
