@@ -72,6 +72,18 @@ TEST(HandlesTest, GdiObjectAndDeviceContextsAreReleased) {
   EXPECT_EQ(::GetObjectType(memRaw), 0u);
 }
 
+TEST(HandlesTest, DeviceContextOfADeviceIsDeleted) {
+  DeviceContext display = DeviceContext::ForDevice(L"DISPLAY", nullptr, nullptr);
+  ASSERT_TRUE(display);
+  HDC raw = display.get();
+  EXPECT_EQ(::GetObjectType(raw), static_cast<DWORD>(OBJ_DC));
+  DeviceContext moved = std::move(display);
+  EXPECT_FALSE(display);
+  moved.reset();
+  EXPECT_EQ(::GetObjectType(raw), 0u);
+  EXPECT_FALSE(DeviceContext::ForDevice(L"MarketloomNoSuchDriver", L"Nothing", nullptr));
+}
+
 class PlainWindow : public Window {
  public:
   using Window::Window;

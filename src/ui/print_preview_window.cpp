@@ -493,7 +493,7 @@ void PrintOnDefaultPrinter(const PrintJob& job) {
     throw RuntimeError(
         482, "The default printer cannot be reached (error " + std::to_string(code) + ").");
   }
-  HDC dc = nullptr;
+  win::DeviceContext printer;
   {
     auto* names = static_cast<DEVNAMES*>(::GlobalLock(pd.hDevNames));
     auto* mode = static_cast<DEVMODEW*>(::GlobalLock(pd.hDevMode));
@@ -503,14 +503,16 @@ void PrintOnDefaultPrinter(const PrintJob& job) {
       mode->dmPrintQuality = static_cast<short>(job.quality);
       mode->dmFields |= DM_PAPERSIZE | DM_ORIENTATION | DM_PRINTQUALITY;
       const auto* base = reinterpret_cast<const wchar_t*>(names);
-      dc = ::CreateDCW(base + names->wDriverOffset, base + names->wDeviceOffset, nullptr, mode);
+      printer = win::DeviceContext::ForDevice(base + names->wDriverOffset,
+                                              base + names->wDeviceOffset, mode);
     }
     if (names != nullptr) ::GlobalUnlock(pd.hDevNames);
     if (mode != nullptr) ::GlobalUnlock(pd.hDevMode);
     if (pd.hDevNames != nullptr) ::GlobalFree(pd.hDevNames);
     if (pd.hDevMode != nullptr) ::GlobalFree(pd.hDevMode);
   }
-  if (dc == nullptr) throw RuntimeError(482, "The default printer cannot be opened.");
+  if (!printer) throw RuntimeError(482, "The default printer cannot be opened.");
+  HDC dc = printer.get();
   DOCINFOW doc{};
   doc.cbSize = sizeof(doc);
   doc.lpszDocName = L"Portfolio Graph.";
@@ -522,7 +524,6 @@ void PrintOnDefaultPrinter(const PrintJob& job) {
       DrawPrintPage(dc, job);
     } catch (...) {
       ::AbortDoc(dc);
-      ::DeleteDC(dc);
       throw;
     }
     ok = ::EndPage(dc) > 0;
@@ -532,7 +533,6 @@ void PrintOnDefaultPrinter(const PrintJob& job) {
   } else {
     ::AbortDoc(dc);
   }
-  ::DeleteDC(dc);
   if (!ok) throw RuntimeError(482, "Printing failed.");
 }
 
