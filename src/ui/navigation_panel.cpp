@@ -12,7 +12,7 @@
 #include "desktop/handles.h"
 #include "desktop/screen.h"
 #include "desktop/skinned_panel.h"
-#include "desktop/waitable_timer.h"
+#include "desktop/slides.h"
 #include "desktop/window_looks.h"
 #include "replay/chart_automation.h"
 #include "replay/replay_control.h"

@@ -12,7 +12,7 @@
 #include "desktop/fonts.h"
 #include "desktop/handles.h"
 #include "desktop/screen.h"
-#include "desktop/waitable_timer.h"
+#include "desktop/slides.h"
 #include "desktop/window_looks.h"
 #include "setup/startup.h"
 #include "ui/navigation_panel.h"

@@ -11,7 +11,7 @@
 #include "common/utf16.h"
 #include "desktop/fonts.h"
 #include "desktop/screen.h"
-#include "desktop/waitable_timer.h"
+#include "desktop/slides.h"
 #include "desktop/window_looks.h"
 #include "trading/order_rules.h"
 #include "ui/big_number_windows.h"
