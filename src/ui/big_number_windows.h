@@ -1,9 +1,9 @@
 #pragma once
-// The three large number windows, small borderless always-on-top windows with one large label
-// each so the user can follow the replay while looking at the chart: the equity window
-// frmBigScore, the price window frmBigPrice (open, high, low, close of the current bar) and the
-// date window frmBigDateTime (date and time of the current bar); and ShowPosition, which writes
-// the trading panel's text lines and the three labels.
+// The large number windows (frmBigScore, frmBigPrice, frmBigDateTime): three small borderless
+// always-on-top windows with one large label each so the user can follow the replay while looking
+// at the chart: the equity window frmBigScore, the price window frmBigPrice (open, high, low, close
+// of the current bar) and the date window frmBigDateTime (date and time of the current bar); and
+// ShowPosition, which writes the trading panel's text lines and the three labels.
 #include <cstdint>
 #include <string>
 

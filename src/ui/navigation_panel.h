@@ -1,8 +1,8 @@
 #pragma once
-// The navigation panel: the small window that controls a running replay (Play, Pause, one bar
-// and thirty bars forward and back), its opacity slider, the chart count of the chart refresh,
-// the status line, and Close & Return, which closes both replay panels and brings the setup
-// window back. Borderless, rounded, always on top, skinned and partly transparent.
+// The navigation panel (Form2): the small window that controls a running replay (Play, Pause, one
+// bar and thirty bars forward and back), its opacity slider, the chart count of the chart refresh,
+// the status line, and Close & Return, which closes both replay panels and brings the setup window
+// back. Borderless, rounded, always on top, skinned and partly transparent.
 #include <cstdint>
 #include <memory>
 #include <string>

@@ -1,6 +1,6 @@
 #pragma once
-// graph2, the print preview: one A4 page on the screen with the results window's chart picture
-// on it. The user zooms the page, stretches the chart, drags it anywhere on the page, chooses
+// The print preview (graph2): one A4 page on the screen with the results window's chart picture on
+// it. The user zooms the page, stretches the chart, drags it anywhere on the page, chooses
 // orientation, quality and copies, and prints the picture at its place. The window keeps no chart
 // of its own: each zoom or size change resizes the results window's chart, has it copy itself to
 // the clipboard and shows the clipboard's picture. The arithmetic lives in PreviewModel.

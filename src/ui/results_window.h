@@ -1,9 +1,9 @@
 #pragma once
-// FrmResult, the results window: the summary of the recorded trades and a chart of the portfolio
+// The results window (FrmResult): the summary of the recorded trades and a chart of the portfolio
 // over the trades whose balance point is not 0. The user changes the chart's type, series colour,
 // shadow and wall, saves the chart as a bitmap file (which also records a picture row in
-// Portfolio_Profile) and opens the print preview with the chart's picture on the clipboard.
-// Nothing chosen in the window is stored: each load computes everything afresh.
+// Portfolio_Profile) and opens the print preview with the chart's picture on the clipboard. Nothing
+// chosen in the window is stored: each load computes everything afresh.
 #include <cstdint>
 #include <functional>
 #include <memory>

@@ -1,6 +1,6 @@
 #pragma once
-// frmScore, the score window: shows the final equity as a score and sends it with a user name,
-// the replay's symbol and dates to the score service over HTTP. Nothing in the program opens it.
+// The score window (frmScore): shows the final equity as a score and sends it with a user name, the
+// replay's symbol and dates to the score service over HTTP. Nothing in the program opens it.
 #include <functional>
 #include <string>
 

@@ -1,5 +1,5 @@
 #pragma once
-// Form1, the setup window: the data folder, the security and its period code, the start date and
+// The setup window (Form1): the data folder, the security and its period code, the start date and
 // the money parameters of the simulated account; Start hands over to the navigation and trading
 // panels, Close Program ends the program. Its load step is the start-up of the whole program and
 // its unload step the shut-down (setup/startup.h). Borderless and skinned, 4,290 by 2,865 twips.

@@ -1,7 +1,8 @@
 #pragma once
-// frmSplash: the splash picture (521 by 327 pixels) in a window without title bar or frame, cut to
-// the picture's outline by the region of resource 101 (type "CUSTOM"), that unloads itself five
-// seconds after its load step or at once on a double-click. Nothing in the program shows it.
+// The splash window (frmSplash): the splash picture (521 by 327 pixels) in a window without title
+// bar or frame, cut to the picture's outline by the region of resource 101 (type "CUSTOM"), that
+// unloads itself five seconds after its load step or at once on a double-click. Nothing in the
+// program shows it.
 #include <string>
 
 #include "desktop/controls.h"

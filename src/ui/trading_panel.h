@@ -1,9 +1,9 @@
 #pragma once
-// The trading panel: the small skinned window through which the user trades during a replay. It
-// docks under the navigation panel, holds the four order buttons, the order volume box, the delay
-// list, an opacity slider, the "Big Number" box that shows the three large number windows, a
-// button that opens the results window and Close & Return. Its two text lines show the open
-// positions and the money. Its load step sets up the money side of the position book from the
+// The trading panel (Form3): the small skinned window through which the user trades during a
+// replay. It docks under the navigation panel, holds the four order buttons, the order volume box,
+// the delay list, an opacity slider, the "Big Number" box that shows the three large number
+// windows, a button that opens the results window and Close & Return. Its two text lines show the
+// open positions and the money. Its load step sets up the money side of the position book from the
 // setup window's boxes.
 #include <cstdint>
 #include <map>
