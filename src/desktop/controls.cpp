@@ -95,20 +95,37 @@ void Control::SetListIndex(int index) {
   Notify(list ? LBN_SELCHANGE : CBN_SELCHANGE);
 }
 
-bool ApplyScroll(HWND bar, WPARAM wp, int minimum, int maximum) {
+void CreateControls(HWND parent, std::span<const ControlSpec> specs,
+                    const std::function<void()>& failed) {
+  HINSTANCE instance = ::GetModuleHandleW(nullptr);
+  for (const ControlSpec& spec : specs) {
+    const ControlPlace& at = spec.place;
+    HWND wnd = ::CreateWindowExW(spec.exStyle, spec.className, spec.text, WS_CHILD | spec.style,
+                                 at.x, at.y, at.width, at.height, parent,
+                                 reinterpret_cast<HMENU>(static_cast<INT_PTR>(spec.id)), instance,
+                                 nullptr);
+    if (wnd == nullptr && failed) failed();
+    if (wnd != nullptr && spec.font != nullptr) {
+      ::SendMessageW(wnd, WM_SETFONT, reinterpret_cast<WPARAM>(spec.font), FALSE);
+    }
+    if (spec.control != nullptr) spec.control->Attach(wnd);
+  }
+}
+
+bool ApplyScroll(HWND bar, WPARAM wp, int minimum, int maximum, ScrollSteps steps) {
   int pos = ::GetScrollPos(bar, SB_CTL);
   switch (LOWORD(wp)) {
     case SB_LINELEFT:
-      pos -= 1;
+      pos -= steps.line;
       break;
     case SB_LINERIGHT:
-      pos += 1;
+      pos += steps.line;
       break;
     case SB_PAGELEFT:
-      pos -= 10;
+      pos -= steps.page;
       break;
     case SB_PAGERIGHT:
-      pos += 10;
+      pos += steps.page;
       break;
     case SB_LEFT:
       pos = minimum;

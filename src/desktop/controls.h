@@ -5,6 +5,8 @@
 // text of an edit box notifies EN_CHANGE (the control does so itself), setting a list index
 // notifies CBN_SELCHANGE, setting the value of a check box or option button notifies BN_CLICKED,
 // setting a scroll bar's value sends WM_HSCROLL with SB_THUMBPOSITION.
+#include <functional>
+#include <span>
 #include <string>
 
 #include "desktop/win.h"
@@ -46,10 +48,43 @@ class Control {
   HWND hwnd_ = nullptr;
 };
 
-// Moves a horizontal scroll bar for a WM_HSCROLL (wp) it sent, since a Win32 scroll bar leaves
-// that to its owner: a line is 1, a page 10, the ends are minimum and maximum, the thumb where it
-// was dragged; the new position, kept within minimum and maximum, is written back to the bar.
-// False for the end of a scroll, which moves nothing.
-bool ApplyScroll(HWND bar, WPARAM wp, int minimum, int maximum);
+// A rectangle of a window's client area, in pixels.
+struct ControlPlace {
+  int x = 0, y = 0, width = 0, height = 0;
+};
+
+// One child control of a window.
+struct ControlSpec {
+  const wchar_t* className = nullptr;
+  const wchar_t* text = L"";
+  DWORD style = 0; // WS_CHILD is added
+  DWORD exStyle = 0;
+  ControlPlace place;
+  int id = 0;
+  // The member that holds the control; nullptr for one the window never touches again (a
+  // caption).
+  Control* control = nullptr;
+  // The control's font (WM_SETFONT, without a redraw); nullptr keeps the control's own.
+  HFONT font = nullptr;
+};
+
+// Creates the controls of specs as children of parent, in the order of specs (the first lies on
+// top of the others), and attaches each to its member. When one cannot be created, failed runs
+// (typically to throw the window's error); when it returns, or there is none, the member is left
+// without a window and the next control is created.
+void CreateControls(HWND parent, std::span<const ControlSpec> specs,
+                    const std::function<void()>& failed = {});
+
+// How far a line and a page move a scroll bar.
+struct ScrollSteps {
+  int line = 1;
+  int page = 10;
+};
+
+// Moves a scroll bar for a WM_HSCROLL or WM_VSCROLL (wp) it sent, since a Win32 scroll bar leaves
+// that to its owner: a line is steps.line, a page steps.page, the ends are minimum and maximum,
+// the thumb where it was dragged (the position in wp); the new position, kept within minimum and
+// maximum, is written back to the bar. False for the end of a scroll, which moves nothing.
+bool ApplyScroll(HWND bar, WPARAM wp, int minimum, int maximum, ScrollSteps steps = {});
 
 } // namespace ml::win

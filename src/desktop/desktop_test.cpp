@@ -9,6 +9,7 @@
 #include "common/ports_test_support.h"
 #include "common/runtime_error.h"
 #include "common/utf16.h"
+#include "desktop/fonts.h"
 #include "desktop/handles.h"
 #include "desktop/screen.h"
 #include "desktop/win_ports.h"
@@ -69,6 +70,18 @@ TEST(HandlesTest, GdiObjectAndDeviceContextsAreReleased) {
   EXPECT_FALSE(memory);
   moved.reset();
   EXPECT_EQ(::GetObjectType(memRaw), 0u);
+}
+
+TEST(HandlesTest, DeviceContextOfADeviceIsDeleted) {
+  DeviceContext display = DeviceContext::ForDevice(L"DISPLAY", nullptr, nullptr);
+  ASSERT_TRUE(display);
+  HDC raw = display.get();
+  EXPECT_EQ(::GetObjectType(raw), static_cast<DWORD>(OBJ_DC));
+  DeviceContext moved = std::move(display);
+  EXPECT_FALSE(display);
+  moved.reset();
+  EXPECT_EQ(::GetObjectType(raw), 0u);
+  EXPECT_FALSE(DeviceContext::ForDevice(L"MarketloomNoSuchDriver", L"Nothing", nullptr));
 }
 
 class PlainWindow : public Window {
@@ -275,6 +288,43 @@ TEST(ScreenTest, TwipsPerPixelFollowTheScreenResolution) {
   EXPECT_EQ(TwipsPerPixelX(), 1440 / dpi);
   EXPECT_EQ(TwipsPerPixelY(), 1440 / ::GetDeviceCaps(dc.get(), LOGPIXELSY));
   EXPECT_GT(ScreenHeightTwips(), 0);
+}
+
+// The font the system made must carry every part of the spec to its own field, with the Swiss
+// family, the default character set and the default precisions every window font has.
+TEST(FontsTest, MakeFontCarriesEveryPartOfTheSpec) {
+  const FontSpec specs[] = {
+      {.face = L"Tahoma", .height = -11, .pitch = VARIABLE_PITCH},
+      {.face = L"Arial", .height = -12, .weight = FW_BOLD, .quality = DEFAULT_QUALITY},
+      {.face = L"Impact",
+       .height = 48,
+       .weight = FW_BOLD,
+       .italic = true,
+       .quality = ANTIALIASED_QUALITY,
+       .pitch = VARIABLE_PITCH},
+      {.face = L"Tahoma", .height = -9, .escapement = 900},
+  };
+  for (const FontSpec& spec : specs) {
+    SCOPED_TRACE(Narrow(spec.face));
+    Font font = MakeFont(spec);
+    ASSERT_TRUE(font);
+    LOGFONTW lf{};
+    ASSERT_EQ(::GetObjectW(font.get(), sizeof(lf), &lf), static_cast<int>(sizeof(lf)));
+    EXPECT_EQ(std::wstring(lf.lfFaceName), std::wstring(spec.face));
+    EXPECT_EQ(lf.lfHeight, spec.height);
+    EXPECT_EQ(lf.lfWidth, 0);
+    EXPECT_EQ(lf.lfEscapement, spec.escapement);
+    EXPECT_EQ(lf.lfOrientation, spec.escapement);
+    EXPECT_EQ(lf.lfWeight, spec.weight);
+    EXPECT_EQ(lf.lfItalic != 0, spec.italic);
+    EXPECT_EQ(lf.lfUnderline, 0);
+    EXPECT_EQ(lf.lfStrikeOut, 0);
+    EXPECT_EQ(lf.lfCharSet, DEFAULT_CHARSET);
+    EXPECT_EQ(lf.lfOutPrecision, OUT_DEFAULT_PRECIS);
+    EXPECT_EQ(lf.lfClipPrecision, CLIP_DEFAULT_PRECIS);
+    EXPECT_EQ(lf.lfQuality, spec.quality);
+    EXPECT_EQ(lf.lfPitchAndFamily, spec.pitch | FF_SWISS);
+  }
 }
 
 } // namespace

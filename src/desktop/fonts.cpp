@@ -1,8 +1,5 @@
 #include "desktop/fonts.h"
 
-#include "desktop/handles.h"
-#include "desktop/win.h"
-
 namespace ml::win {
 
 namespace {
@@ -25,11 +22,22 @@ bool FontInstalled(HDC screen, const wchar_t* face) {
 } // namespace
 
 const wchar_t* FirstInstalledFace(std::initializer_list<const wchar_t*> faces) {
+  return FirstInstalledFace(std::span<const wchar_t* const>(faces.begin(), faces.size()));
+}
+
+const wchar_t* FirstInstalledFace(std::span<const wchar_t* const> faces) {
   DeviceContext screen = DeviceContext::ForWindow(nullptr);
   for (const wchar_t* face : faces) {
     if (FontInstalled(screen.get(), face)) return face;
   }
   return nullptr;
+}
+
+Font MakeFont(const FontSpec& spec) {
+  return Font(::CreateFontW(spec.height, 0, spec.escapement, spec.escapement, spec.weight,
+                            spec.italic ? TRUE : FALSE, FALSE, FALSE, DEFAULT_CHARSET,
+                            OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, spec.quality,
+                            spec.pitch | FF_SWISS, spec.face));
 }
 
 } // namespace ml::win

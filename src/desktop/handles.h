@@ -1,8 +1,8 @@
 #pragma once
 // Move-only owners of Win32 handles. Each type knows the one call that releases what it holds, so
 // a handle is always given back the way it was obtained (GetDC with ReleaseDC, CreateCompatibleDC
-// with DeleteDC, GDI objects with DeleteObject, registry keys with RegCloseKey, kernel objects
-// with CloseHandle).
+// and CreateDC with DeleteDC, GDI objects with DeleteObject, registry keys with RegCloseKey, kernel
+// objects with CloseHandle).
 #include <utility>
 
 #include "desktop/win.h"
@@ -107,6 +107,12 @@ class DeviceContext {
   // CreateCompatibleDC(dc) (nullptr: the screen), given back with DeleteDC.
   static DeviceContext CompatibleWith(HDC dc) noexcept {
     return DeviceContext(::CreateCompatibleDC(dc), nullptr, kDeleted);
+  }
+  // CreateDCW(driver, device, nullptr, mode): a device's own context (a printer's), given back
+  // with DeleteDC.
+  static DeviceContext ForDevice(const wchar_t* driver, const wchar_t* device,
+                                 const DEVMODEW* mode) noexcept {
+    return DeviceContext(::CreateDCW(driver, device, nullptr, mode), nullptr, kDeleted);
   }
 
   HDC get() const noexcept { return dc_; }

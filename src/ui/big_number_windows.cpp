@@ -40,9 +40,12 @@ win::Font LabelFont(std::wstring& face) {
       {L"Impact", L"Arial Narrow", L"Liberation Sans Narrow", L"DejaVu Sans Condensed", L"Arial",
        L"Liberation Sans", L"DejaVu Sans", L"Tahoma"});
   face = found != nullptr ? found : L"";
-  return win::Font(::CreateFontW(height, 0, 0, 0, FW_BOLD, TRUE, FALSE, FALSE, DEFAULT_CHARSET,
-                                 OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, ANTIALIASED_QUALITY,
-                                 VARIABLE_PITCH | FF_SWISS, face.c_str()));
+  return win::MakeFont({.face = face.c_str(),
+                        .height = height,
+                        .weight = FW_BOLD,
+                        .italic = true,
+                        .quality = ANTIALIASED_QUALITY,
+                        .pitch = VARIABLE_PITCH});
 }
 
 int ScreenWidthTwips() { return ::GetSystemMetrics(SM_CXSCREEN) * win::TwipsPerPixelX(); }
@@ -77,18 +80,17 @@ void BigNumberForm::CreateHidden() {
               TwipsToPixels(heightTwips_, tppY))) {
     throw RuntimeError(err::kOutOfMemory, "The window " + Name() + " could not be created");
   }
-  HWND label = ::CreateWindowExW(
-      0, L"STATIC", Widen(designText_).c_str(), WS_CHILD | WS_VISIBLE | SS_OWNERDRAW, 0,
-      TwipsToPixels(kLabelTopTwips, tppY), TwipsToPixels(widthTwips_ - kLabelRightGapTwips, tppX),
-      TwipsToPixels(kLabelHeightTwips, tppY), hwnd(),
-      reinterpret_cast<HMENU>(static_cast<INT_PTR>(kLblScoreId)), ::GetModuleHandleW(nullptr),
-      nullptr);
-  if (label == nullptr) {
-    throw RuntimeError(err::kOutOfMemory, "The label of " + Name() + " could not be created");
-  }
+  const std::wstring designText = Widen(designText_);
   font_ = LabelFont(fontFace_);
-  ::SendMessageW(label, WM_SETFONT, reinterpret_cast<WPARAM>(font_.get()), FALSE);
-  lblScore.Attach(label);
+  const win::ControlSpec label[] = {
+      {L"STATIC", designText.c_str(), WS_VISIBLE | SS_OWNERDRAW, 0,
+       win::ControlPlace{0, TwipsToPixels(kLabelTopTwips, tppY),
+                         TwipsToPixels(widthTwips_ - kLabelRightGapTwips, tppX),
+                         TwipsToPixels(kLabelHeightTwips, tppY)},
+       big_number_windows_ids::kLblScore, &lblScore, font_.get()}};
+  win::CreateControls(hwnd(), label, [this] {
+    throw RuntimeError(err::kOutOfMemory, "The label of " + Name() + " could not be created");
+  });
 }
 
 void BigNumberForm::SetLblScoreForeColor(uint32_t colour) {

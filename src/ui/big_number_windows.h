@@ -1,9 +1,9 @@
 #pragma once
-// The three large number windows, small borderless always-on-top windows with one large label
-// each so the user can follow the replay while looking at the chart: the equity window
-// frmBigScore, the price window frmBigPrice (open, high, low, close of the current bar) and the
-// date window frmBigDateTime (date and time of the current bar); and ShowPosition, which writes
-// the trading panel's text lines and the three labels.
+// The large number windows (frmBigScore, frmBigPrice, frmBigDateTime): three small borderless
+// always-on-top windows with one large label each so the user can follow the replay while looking
+// at the chart: the equity window frmBigScore, the price window frmBigPrice (open, high, low, close
+// of the current bar) and the date window frmBigDateTime (date and time of the current bar); and
+// ShowPosition, which writes the trading panel's text lines and the three labels.
 #include <cstdint>
 #include <string>
 
@@ -16,7 +16,9 @@ namespace ml {
 class Program;
 
 // Control ID of lblScore in each large number window.
-inline constexpr int kLblScoreId = 401;
+namespace big_number_windows_ids {
+inline constexpr int kLblScore = 401;
+} // namespace big_number_windows_ids
 
 // The label colours the program uses (Windows RGB values).
 inline constexpr uint32_t kColourRed = 0x0000FF;       // RGB(255, 0, 0)

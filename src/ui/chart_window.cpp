@@ -5,6 +5,7 @@
 
 #include "common/runtime_error.h"
 #include "common/utf16.h"
+#include "desktop/fonts.h"
 #include "desktop/handles.h"
 #include "desktop/screen.h"
 #include "ui/clipboard.h"
@@ -16,10 +17,10 @@ namespace {
 COLORREF Ref(Rgb c) { return RGB(c.r, c.g, c.b); }
 
 win::Font MakeFont(int pixelHeight, bool bold, int escapement) {
-  return win::Font(::CreateFontW(-pixelHeight, 0, escapement, escapement,
-                                 bold ? FW_BOLD : FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET,
-                                 OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, CLEARTYPE_QUALITY,
-                                 DEFAULT_PITCH | FF_SWISS, L"Tahoma"));
+  return win::MakeFont({.face = L"Tahoma",
+                        .height = -pixelHeight,
+                        .weight = bold ? FW_BOLD : FW_NORMAL,
+                        .escapement = escapement});
 }
 
 // Font size of the chart's texts: grows a little with the picture, so that a chart enlarged in

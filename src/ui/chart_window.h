@@ -1,8 +1,8 @@
 #pragma once
-// The portfolio chart as a child window: it keeps a ChartModel, paints the model's scene with
-// GDI, and copies its picture, drawn at its current size, to the clipboard as a device-
-// independent bitmap (CF_DIB). Width and height are in twips, set as 32-bit floats and read back
-// in whole pixels' worth of twips: the size the window really has.
+// The chart window (ChartWindow): the portfolio chart as a child window; it keeps a ChartModel,
+// paints the model's scene with GDI, and copies its picture, drawn at its current size, to the
+// clipboard as a device-independent bitmap (CF_DIB). Width and height are in twips, set as 32-bit
+// floats and read back in whole pixels' worth of twips: the size the window really has.
 #include <cstdint>
 #include <vector>
 

@@ -10,7 +10,7 @@
 #include <memory>
 
 #include "desktop/adv_registry.h"
-#include "desktop/waitable_timer.h"
+#include "desktop/message_wait.h"
 #include "desktop/win_chart_app.h"
 #include "desktop/win_ports.h"
 #include "ui/program.h"

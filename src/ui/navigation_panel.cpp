@@ -11,7 +11,8 @@
 #include "desktop/fonts.h"
 #include "desktop/handles.h"
 #include "desktop/screen.h"
-#include "desktop/waitable_timer.h"
+#include "desktop/skinned_panel.h"
+#include "desktop/slides.h"
 #include "desktop/window_looks.h"
 #include "replay/chart_automation.h"
 #include "replay/replay_control.h"
@@ -25,30 +26,23 @@
 namespace ml {
 namespace {
 
-namespace ids = form2_id;
+namespace ids = navigation_panel_ids;
 
 constexpr const char* kNavTopKey = "NavTop";
 constexpr const char* kNavLeftKey = "NavLeft";
-constexpr int kOpacityMin = 5;
-constexpr int kOpacityMax = 250;
 
 // The panel's fixed client area, in twips, in which every control is placed.
 constexpr int kWidthTwips = 4215;
 constexpr int kHeightTwips = 1155;
 
-constexpr COLORREF kPanelColour = RGB(0x0b, 0x25, 0x45);
-constexpr COLORREF kStripColour = RGB(0x13, 0x31, 0x5c);
-constexpr COLORREF kTextColour = RGB(0xe8, 0xee, 0xf6);
-constexpr COLORREF kEdgeColour = RGB(0xc9, 0xd6, 0xe8);
-constexpr COLORREF kButtonColour = RGB(0x3d, 0x5a, 0x80);
+using Looks = win::SkinnedPanel;
 constexpr COLORREF kPlayColour = RGB(0x1f, 0x8a, 0x4c);
 constexpr COLORREF kPauseColour = RGB(0xb0, 0x6a, 0x1e);
 
-struct Layout {
-  int x, y, w, h;
-};
+using Place = win::ControlPlace;
+
 // Positions in twips (left, top) within that client area; sizes in pixels.
-Layout At(int leftTwips, int topTwips, int w, int h) {
+Place At(int leftTwips, int topTwips, int w, int h) {
   return {TwipsToPixels(leftTwips, win::TwipsPerPixelX()),
           TwipsToPixels(topTwips, win::TwipsPerPixelY()), w, h};
 }
@@ -63,16 +57,6 @@ int16_t ReadOpacity(SettingsStore& settings, Locale& locale) {
   } catch (const RuntimeError&) {
     return kDefaultNavOpacity; // a setting edited by hand into no number
   }
-}
-
-// The first condensed sans face the system has, at the status line's size.
-win::Font CondensedStatusFont() {
-  const wchar_t* face = win::FirstInstalledFace(
-      {L"Arial Narrow", L"Liberation Sans Narrow", L"DejaVu Sans Condensed", L"Tahoma"});
-  if (face == nullptr) return win::Font();
-  return win::Font(::CreateFontW(-11, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET,
-                                 OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, CLEARTYPE_QUALITY,
-                                 VARIABLE_PITCH | FF_SWISS, face));
 }
 
 // Closing the panel hands the activation to another window, which may be the charting
@@ -94,11 +78,9 @@ void KeepOnTop(Program& program) {
 } // namespace
 
 struct Form2::Impl {
-  win::Bitmap skin;
-  win::Brush panelBrush{::CreateSolidBrush(kPanelColour)};
-  win::Brush stripBrush{::CreateSolidBrush(kStripColour)};
+  // The status line's condensed faces, for a text too wide for statusFont.
+  Looks looks{L"Arial Narrow", L"Liberation Sans Narrow", L"DejaVu Sans Condensed", L"Tahoma"};
   win::Font statusFont;
-  win::Font condensedFont; // the status line's face when a text is too wide for statusFont
   win::Font buttonFont;
   HWND tips = nullptr;
   std::map<HWND, std::string> tipTexts;
@@ -117,47 +99,41 @@ void Form2::CreateHidden() {
   if (!Create(WS_EX_TOOLWINDOW, L"Marketloom", WS_POPUP | WS_CLIPCHILDREN, 0, 0, width, height)) {
     throw RuntimeError(err::kOutOfMemory, "The navigation panel could not be created");
   }
-  HINSTANCE instance = ::GetModuleHandleW(nullptr);
-  impl_->skin.reset(static_cast<HBITMAP>(::LoadImageW(instance, MAKEINTRESOURCEW(IDB_FORM2_SKIN),
-                                                      IMAGE_BITMAP, 0, 0, LR_DEFAULTCOLOR)));
-  impl_->statusFont.reset(::CreateFontW(
-      -11, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
-      CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, VARIABLE_PITCH | FF_SWISS, L"MS Sans Serif"));
-  impl_->buttonFont.reset(::CreateFontW(-9, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE,
-                                        DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS,
-                                        CLEARTYPE_QUALITY, VARIABLE_PITCH | FF_SWISS, L"Tahoma"));
+  impl_->looks.LoadSkin(IDB_FORM2_SKIN);
+  impl_->statusFont = win::MakeFont({.face = L"MS Sans Serif",
+                                     .height = -11,
+                                     .quality = DEFAULT_QUALITY,
+                                     .pitch = VARIABLE_PITCH});
+  impl_->buttonFont = win::MakeFont({.face = L"Tahoma", .height = -9, .pitch = VARIABLE_PITCH});
 
-  auto child = [&](win::Control& control, const wchar_t* cls, const wchar_t* text, DWORD style,
-                   DWORD exStyle, const Layout& at, int id) {
-    HWND wnd = ::CreateWindowExW(
-        exStyle, cls, text, WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | style, at.x, at.y, at.w, at.h,
-        hwnd(), reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), instance, nullptr);
-    if (wnd == nullptr) {
-      throw RuntimeError(err::kOutOfMemory,
-                         "A control of the navigation panel could not be created");
-    }
-    ::SendMessageW(wnd, WM_SETFONT, reinterpret_cast<WPARAM>(impl_->statusFont.get()), FALSE);
-    control.Attach(wnd);
+  const DWORD shown = WS_VISIBLE | WS_CLIPSIBLINGS;
+  const DWORD image = shown | BS_OWNERDRAW;
+  const HFONT font = impl_->statusFont.get();
+  const win::ControlSpec controls[] = {
+      {L"STATIC", L"", shown | SS_OWNERDRAW, 0, Place{0, 0, width, height}, ids::kImage8, &Image8,
+       font},
+      {L"SCROLLBAR", L"", shown | SBS_HORZ, 0, At(120, 120, 161, 13), ids::kHScrollx, &HScrollx,
+       font},
+      {L"EDIT", L"1", shown | ES_CENTER | ES_AUTOHSCROLL, WS_EX_CLIENTEDGE, At(2640, 120, 20, 17),
+       ids::kTxtRefresh, &txtRefresh, font},
+      {L"STATIC", L"", shown | SS_LEFT | SS_NOPREFIX | SS_CENTERIMAGE | SS_ENDELLIPSIS, 0,
+       At(200, 320, 257, 16), ids::kLabel6, &Label6, font},
+      {L"BUTTON", L"Close & Return", image, 0, At(3000, 80, 76, 13), ids::kImage5, &Image5, font},
+      {L"BUTTON", L"First", image, 0, At(240, 645, 26, 25), ids::kImage6, &Image6, font},
+      {L"BUTTON", L"Previous", image, 0, At(960, 645, 26, 25), ids::kImage2, &Image2, font},
+      {L"BUTTON", L"Play", image, 0, At(1680, 645, 26, 25), ids::kImage3, &Image3, font},
+      {L"BUTTON", L"Pause", image, 0, At(2280, 645, 26, 25), ids::kImage4, &Image4, font},
+      {L"BUTTON", L"Next", image, 0, At(2880, 645, 26, 25), ids::kImage1, &Image1, font},
+      {L"BUTTON", L"Last", image, 0, At(3600, 645, 26, 25), ids::kImage7, &Image7, font},
   };
-  const DWORD image = BS_OWNERDRAW;
-  child(Image8, L"STATIC", L"", SS_OWNERDRAW, 0, {0, 0, width, height}, ids::kImage8);
-  child(HScrollx, L"SCROLLBAR", L"", SBS_HORZ, 0, At(120, 120, 161, 13), ids::kHScrollx);
-  child(txtRefresh, L"EDIT", L"1", ES_CENTER | ES_AUTOHSCROLL, WS_EX_CLIENTEDGE,
-        At(2640, 120, 20, 17), ids::kTxtRefresh);
-  child(Label6, L"STATIC", L"", SS_LEFT | SS_NOPREFIX | SS_CENTERIMAGE | SS_ENDELLIPSIS, 0,
-        At(200, 320, 257, 16), ids::kLabel6);
-  child(Image5, L"BUTTON", L"Close & Return", image, 0, At(3000, 80, 76, 13), ids::kImage5);
-  child(Image6, L"BUTTON", L"First", image, 0, At(240, 645, 26, 25), ids::kImage6);
-  child(Image2, L"BUTTON", L"Previous", image, 0, At(960, 645, 26, 25), ids::kImage2);
-  child(Image3, L"BUTTON", L"Play", image, 0, At(1680, 645, 26, 25), ids::kImage3);
-  child(Image4, L"BUTTON", L"Pause", image, 0, At(2280, 645, 26, 25), ids::kImage4);
-  child(Image1, L"BUTTON", L"Next", image, 0, At(2880, 645, 26, 25), ids::kImage1);
-  child(Image7, L"BUTTON", L"Last", image, 0, At(3600, 645, 26, 25), ids::kImage7);
+  win::CreateControls(hwnd(), controls, [] {
+    throw RuntimeError(err::kOutOfMemory, "A control of the navigation panel could not be created");
+  });
   ::SetWindowSubclass(Label6.hwnd(), &Form2::StatusLineProc, 1, reinterpret_cast<DWORD_PTR>(this));
   // The skin lies under every other control.
   ::SetWindowPos(Image8.hwnd(), HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
-  ::SetScrollRange(HScrollx.hwnd(), SB_CTL, kOpacityMin, kOpacityMax, FALSE);
-  ::SetScrollPos(HScrollx.hwnd(), SB_CTL, kOpacityMax, TRUE);
+  impl_->looks.AttachOpacitySlider(
+      HScrollx, Looks::kOpacityMax, [this] { HScrollx_Scroll(); }, [this] { HScrollx_Change(); });
 
   for (const auto& [control, text] :
        {std::pair<win::Control*, const char*>{&Image5, "Close & Return"},
@@ -201,18 +177,15 @@ void Form2::Form_Load() {
   Locale& locale = program_.platform.locale;
   const NumberSeparators seps = UserSeparators(locale);
 
-  // 1-3. Topmost, skinned all over, rounded.
-  win::AlwaysOnTop(hwnd());
-  RECT client{};
-  ::GetClientRect(hwnd(), &client);
-  ::MoveWindow(Image8.hwnd(), 0, 0, client.right, client.bottom, TRUE);
-  win::RoundWindow(hwnd(), 15, 12);
+  // 1-3. Topmost, rounded, skinned all over.
+  Looks::Shape(hwnd());
+  Looks::SpreadSkin(hwnd(), Image8.hwnd());
 
   // 4. Opacity, kept between runs. The slider takes 5 to 250; a saved value beyond that (only
   // by editing the settings) is taken as the nearest end of the range.
   iTransparent = ReadOpacity(settings, locale);
   win::SetOpacity(hwnd(), iTransparent);
-  HScrollx.SetValue(std::clamp<int>(iTransparent, kOpacityMin, kOpacityMax));
+  HScrollx.SetValue(std::clamp<int>(iTransparent, Looks::kOpacityMin, Looks::kOpacityMax));
 
   // 5. First and Last name their step.
   const std::string step = std::to_string(kFastStep);
@@ -257,10 +230,7 @@ void Form2::Form_Unload() {
 void Form2::Form_MouseDown(int, int, float, float) { win::DragWindow(hwnd()); }
 void Form2::Image8_MouseDown(int, int, float, float) { win::DragWindow(hwnd()); }
 
-void Form2::HScrollx_Change() {
-  iTransparent = static_cast<int16_t>(HScrollx.Value());
-  win::SetOpacity(hwnd(), iTransparent);
-}
+void Form2::HScrollx_Change() { iTransparent = impl_->looks.TakeSliderOpacity(hwnd()); }
 void Form2::HScrollx_Scroll() { HScrollx_Change(); }
 
 void Form2::Image1_Click() { GotoNextDate(program_); }
@@ -322,24 +292,7 @@ LRESULT CALLBACK Form2::StatusLineProc(HWND wnd, UINT msg, WPARAM wp, LPARAM lp,
 // fits, so that the close is never cut off. The label's width never changes.
 void Form2::FitStatusFont(const std::string& text) {
   if (Label6.hwnd() == nullptr) return;
-  const std::wstring wide = Widen(text);
-  RECT box{};
-  ::GetClientRect(Label6.hwnd(), &box);
-  win::DeviceContext dc = win::DeviceContext::ForWindow(Label6.hwnd());
-  auto widthIn = [&](HFONT font) {
-    win::SelectedObject keep(dc.get(), font);
-    SIZE size{};
-    ::GetTextExtentPoint32W(dc.get(), wide.c_str(), static_cast<int>(wide.size()), &size);
-    return size.cx;
-  };
-  HFONT chosen = impl_->statusFont.get();
-  if (widthIn(chosen) > box.right) {
-    if (!impl_->condensedFont) impl_->condensedFont = CondensedStatusFont();
-    if (impl_->condensedFont) chosen = impl_->condensedFont.get();
-  }
-  if (chosen != reinterpret_cast<HFONT>(::SendMessageW(Label6.hwnd(), WM_GETFONT, 0, 0))) {
-    ::SendMessageW(Label6.hwnd(), WM_SETFONT, reinterpret_cast<WPARAM>(chosen), TRUE);
-  }
+  impl_->looks.FitLineFont(Label6.hwnd(), Widen(text), impl_->statusFont.get());
 }
 
 bool Form2::OnCommand(int id, int code, HWND) {
@@ -380,23 +333,13 @@ bool Form2::OnMouseDown(win::MouseButton button, int x, int y) {
 
 LRESULT Form2::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {
   switch (msg) {
-    case WM_HSCROLL: {
-      HWND bar = reinterpret_cast<HWND>(lp);
-      if (bar == nullptr || bar != HScrollx.hwnd()) break;
-      if (!win::ApplyScroll(bar, wp, kOpacityMin, kOpacityMax)) return 0;
-      if (LOWORD(wp) == SB_THUMBTRACK) {
-        HScrollx_Scroll();
-      } else {
-        HScrollx_Change();
-      }
-      return 0;
-    }
+    case WM_HSCROLL:
+      if (impl_->looks.AnswerSliderScroll(wp, lp)) return 0;
+      break;
     case WM_CTLCOLORSTATIC: {
-      HDC dc = reinterpret_cast<HDC>(wp);
       const bool status = reinterpret_cast<HWND>(lp) == Label6.hwnd();
-      ::SetTextColor(dc, kTextColour);
-      ::SetBkColor(dc, status ? kStripColour : kPanelColour);
-      return reinterpret_cast<LRESULT>(status ? impl_->stripBrush.get() : impl_->panelBrush.get());
+      return impl_->looks.ColourAnswer(reinterpret_cast<HDC>(wp), Looks::kTextColour,
+                                       status ? Looks::kStripColour : Looks::kPanelColour);
     }
     default:
       break;
@@ -448,39 +391,17 @@ void DrawGlyph(HDC dc, int id, const RECT& box) {
 
 bool Form2::OnDrawItem(const DRAWITEMSTRUCT& item) {
   HDC dc = item.hDC;
-  const RECT& r = item.rcItem;
   if (item.CtlType == ODT_STATIC && item.CtlID == static_cast<UINT>(ids::kImage8)) {
-    if (impl_->skin) {
-      win::DeviceContext mem = win::DeviceContext::CompatibleWith(dc);
-      win::SelectedObject selected(mem.get(), impl_->skin.get());
-      BITMAP bm{};
-      ::GetObjectW(impl_->skin.get(), sizeof(bm), &bm);
-      ::SetStretchBltMode(dc, COLORONCOLOR);
-      ::StretchBlt(dc, 0, 0, r.right - r.left, r.bottom - r.top, mem.get(), 0, 0, bm.bmWidth,
-                   bm.bmHeight, SRCCOPY);
-    } else {
-      ::FillRect(dc, &r, impl_->panelBrush.get());
-    }
+    impl_->looks.DrawSkin(dc, item.rcItem);
     return true;
   }
   const int id = static_cast<int>(item.CtlID);
   if (item.CtlType != ODT_BUTTON || !IsImageButton(id)) return false;
 
-  const bool pressed = (item.itemState & ODS_SELECTED) != 0;
-  RECT box = r;
-  ::FillRect(dc, &box, impl_->panelBrush.get());
-  if (pressed) ::OffsetRect(&box, 1, 1);
   const COLORREF face = id == ids::kImage3   ? kPlayColour
                         : id == ids::kImage4 ? kPauseColour
-                                             : kButtonColour;
-  win::Brush fill(::CreateSolidBrush(face));
-  win::Pen edge(::CreatePen(PS_SOLID, 1, kEdgeColour));
-  {
-    win::SelectedObject b(dc, fill.get());
-    win::SelectedObject p(dc, edge.get());
-    ::RoundRect(dc, box.left, box.top, box.right - (pressed ? 0 : 1),
-                box.bottom - (pressed ? 0 : 1), 8, 8);
-  }
+                                             : Looks::kButtonColour;
+  RECT box = impl_->looks.DrawButtonFace(item, face);
   if (id == ids::kImage5) {
     ::SetBkMode(dc, TRANSPARENT);
     ::SetTextColor(dc, RGB(255, 255, 255));

@@ -1,8 +1,8 @@
 #pragma once
-// The navigation panel: the small window that controls a running replay (Play, Pause, one bar
-// and thirty bars forward and back), its opacity slider, the chart count of the chart refresh,
-// the status line, and Close & Return, which closes both replay panels and brings the setup
-// window back. Borderless, rounded, always on top, skinned and partly transparent.
+// The navigation panel (Form2): the small window that controls a running replay (Play, Pause, one
+// bar and thirty bars forward and back), its opacity slider, the chart count of the chart refresh,
+// the status line, and Close & Return, which closes both replay panels and brings the setup window
+// back. Borderless, rounded, always on top, skinned and partly transparent.
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -16,7 +16,7 @@ namespace ml {
 class Program;
 
 // Control IDs of the navigation panel.
-namespace form2_id {
+namespace navigation_panel_ids {
 inline constexpr int kImage8 = 201;   // background skin
 inline constexpr int kHScrollx = 202; // opacity slider
 inline constexpr int kTxtRefresh = 203;
@@ -28,7 +28,7 @@ inline constexpr int kImage3 = 208; // Play
 inline constexpr int kImage4 = 209; // Pause
 inline constexpr int kImage1 = 210; // Next
 inline constexpr int kImage7 = 211; // Last
-} // namespace form2_id
+} // namespace navigation_panel_ids
 
 // The settings key of the panel's opacity and its default.
 inline constexpr const char* kNavOpacityKey = "ControlPannelTransparent";

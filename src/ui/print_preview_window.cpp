@@ -8,6 +8,7 @@
 #include "common/conversions.h"
 #include "common/runtime_error.h"
 #include "common/utf16.h"
+#include "desktop/fonts.h"
 #include "desktop/screen.h"
 #include "desktop/window_looks.h"
 #include "results/bmp_file.h"
@@ -18,9 +19,11 @@
 
 namespace ml {
 
-namespace ids = graph2_ids;
+namespace ids = print_preview_window_ids;
 
 namespace {
+
+using Place = win::ControlPlace;
 
 int Px(double twips, int twipsPerPixel) {
   return static_cast<int>(std::lround(twips / twipsPerPixel));
@@ -31,14 +34,15 @@ std::string Description(const std::exception& e) {
   return e.what();
 }
 
-struct ScrollSteps {
-  int id, small, large;
+struct BarSteps {
+  int id;
+  win::ScrollSteps steps;
 };
-constexpr ScrollSteps kSteps[] = {{ids::kHScroll2, 5, 25},
-                                  {ids::kChtscroll0, 5, 25},
-                                  {ids::kChtscroll1, 5, 25},
-                                  {ids::kHScroll1, 1, 1},
-                                  {ids::kVScroll1, 1, 1}};
+constexpr BarSteps kSteps[] = {{ids::kHScroll2, {5, 25}},
+                               {ids::kChtscroll0, {5, 25}},
+                               {ids::kChtscroll1, {5, 25}},
+                               {ids::kHScroll1, {1, 1}},
+                               {ids::kVScroll1, {1, 1}}};
 
 } // namespace
 
@@ -180,17 +184,7 @@ void graph2::CreateHidden() {
                    SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
   }
 
-  font_.reset(::CreateFontW(-12, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET,
-                            OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, CLEARTYPE_QUALITY,
-                            DEFAULT_PITCH | FF_SWISS, L"Tahoma"));
-  HINSTANCE inst = ::GetModuleHandleW(nullptr);
-  auto child = [&](const wchar_t* cls, const wchar_t* text, DWORD st, int x, int y, int w, int h,
-                   int id) {
-    HWND c = ::CreateWindowExW(0, cls, text, WS_CHILD | WS_VISIBLE | st, x, y, w, h, hwnd(),
-                               reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), inst, nullptr);
-    ::SendMessageW(c, WM_SETFONT, reinterpret_cast<WPARAM>(font_.get()), FALSE);
-    return c;
-  };
+  font_ = win::MakeFont({.face = L"Tahoma", .height = -12});
 
   // The page area, the page on it and the chart picture on the page.
   Dialogs& d = dialogs();
@@ -224,27 +218,38 @@ void graph2::CreateHidden() {
     Picture2_MouseUp(b, 0, static_cast<float>(x * tx), static_cast<float>(y * ty));
   };
 
-  VScroll1.Attach(child(L"SCROLLBAR", L"", SBS_VERT, areaW, 0, bar, areaH, ids::kVScroll1));
-  HScroll1.Attach(child(L"SCROLLBAR", L"", SBS_HORZ, 0, areaH, areaW, bar, ids::kHScroll1));
-
-  // The bottom panel.
-  Frame1.Attach(child(L"BUTTON", L"", BS_GROUPBOX, 4, panelTop, clientW - 8, panelH, ids::kFrame1));
-  Frame2.Attach(
-      child(L"BUTTON", L"ZOOM", BS_GROUPBOX, 12, panelTop + 10, 200, panelH - 18, ids::kFrame2));
-  HScroll2.Attach(child(L"SCROLLBAR", L"", SBS_HORZ, 22, panelTop + 40, 130, bar, ids::kHScroll2));
-  Label1.Attach(child(L"STATIC", L"", SS_LEFT, 160, panelTop + 41, 46, 16, ids::kLabel1));
-  Frame3.Attach(child(L"BUTTON", L"Chart Dim", BS_GROUPBOX, 220, panelTop + 10, 220, panelH - 18,
-                      ids::kFrame3));
-  Label2.Attach(child(L"STATIC", L"Height", SS_LEFT, 230, panelTop + 30, 50, 16, ids::kLabel2));
-  chtscroll[0].Attach(
-      child(L"SCROLLBAR", L"", SBS_HORZ, 282, panelTop + 29, 148, bar, ids::kChtscroll0));
-  Label3.Attach(child(L"STATIC", L"Width", SS_LEFT, 230, panelTop + 54, 50, 16, ids::kLabel3));
-  chtscroll[1].Attach(
-      child(L"SCROLLBAR", L"", SBS_HORZ, 282, panelTop + 53, 148, bar, ids::kChtscroll1));
-  cmdPrint.Attach(child(L"BUTTON", L"P&rint", BS_PUSHBUTTON | WS_TABSTOP, 456, panelTop + 28, 64,
-                        30, ids::kCmdPrint));
-  cmdcancel.Attach(child(L"BUTTON", L"&Cancel", BS_PUSHBUTTON | WS_TABSTOP, 526, panelTop + 28, 64,
-                         30, ids::kCmdcancel));
+  // The pan bars and the bottom panel.
+  const HFONT font = font_.get();
+  const DWORD shown = WS_VISIBLE;
+  const win::ControlSpec controls[] = {
+      {L"SCROLLBAR", L"", shown | SBS_VERT, 0, Place{areaW, 0, bar, areaH}, ids::kVScroll1,
+       &VScroll1, font},
+      {L"SCROLLBAR", L"", shown | SBS_HORZ, 0, Place{0, areaH, areaW, bar}, ids::kHScroll1,
+       &HScroll1, font},
+      {L"BUTTON", L"", shown | BS_GROUPBOX, 0, Place{4, panelTop, clientW - 8, panelH},
+       ids::kFrame1, &Frame1, font},
+      {L"BUTTON", L"ZOOM", shown | BS_GROUPBOX, 0, Place{12, panelTop + 10, 200, panelH - 18},
+       ids::kFrame2, &Frame2, font},
+      {L"SCROLLBAR", L"", shown | SBS_HORZ, 0, Place{22, panelTop + 40, 130, bar}, ids::kHScroll2,
+       &HScroll2, font},
+      {L"STATIC", L"", shown | SS_LEFT, 0, Place{160, panelTop + 41, 46, 16}, ids::kLabel1, &Label1,
+       font},
+      {L"BUTTON", L"Chart Dim", shown | BS_GROUPBOX, 0, Place{220, panelTop + 10, 220, panelH - 18},
+       ids::kFrame3, &Frame3, font},
+      {L"STATIC", L"Height", shown | SS_LEFT, 0, Place{230, panelTop + 30, 50, 16}, ids::kLabel2,
+       &Label2, font},
+      {L"SCROLLBAR", L"", shown | SBS_HORZ, 0, Place{282, panelTop + 29, 148, bar},
+       ids::kChtscroll0, &chtscroll[0], font},
+      {L"STATIC", L"Width", shown | SS_LEFT, 0, Place{230, panelTop + 54, 50, 16}, ids::kLabel3,
+       &Label3, font},
+      {L"SCROLLBAR", L"", shown | SBS_HORZ, 0, Place{282, panelTop + 53, 148, bar},
+       ids::kChtscroll1, &chtscroll[1], font},
+      {L"BUTTON", L"P&rint", shown | BS_PUSHBUTTON | WS_TABSTOP, 0,
+       Place{456, panelTop + 28, 64, 30}, ids::kCmdPrint, &cmdPrint, font},
+      {L"BUTTON", L"&Cancel", shown | BS_PUSHBUTTON | WS_TABSTOP, 0,
+       Place{526, panelTop + 28, 64, 30}, ids::kCmdcancel, &cmdcancel, font},
+  };
+  win::CreateControls(hwnd(), controls);
 
   HWND tips = nullptr;
   AddTooltip(tips, hwnd(), Picture2.hwnd(), "Drag and drop anywhere on the page");
@@ -389,66 +394,21 @@ void graph2::cmdcancel_Click() {
   if (requestUnload) requestUnload();
 }
 
-void graph2::Scroll(HWND bar, int code) {
+void graph2::Scroll(HWND bar, WPARAM wp) {
   const int id = ::GetDlgCtrlID(bar);
-  int small = 1, large = 1;
-  for (const ScrollSteps& s : kSteps) {
-    if (s.id == id) {
-      small = s.small;
-      large = s.large;
-    }
+  win::ScrollSteps steps{.line = 1, .page = 1};
+  for (const BarSteps& s : kSteps) {
+    if (s.id == id) steps = s.steps;
   }
   int lo = 0, hi = 0;
   ::GetScrollRange(bar, SB_CTL, &lo, &hi);
   const int old = ::GetScrollPos(bar, SB_CTL);
-  int pos = old;
-  bool fire = false;
-  switch (code) {
-    case SB_LINELEFT:
-      pos -= small;
-      break;
-    case SB_LINERIGHT:
-      pos += small;
-      break;
-    case SB_PAGELEFT:
-      pos -= large;
-      break;
-    case SB_PAGERIGHT:
-      pos += large;
-      break;
-    case SB_LEFT:
-      pos = lo;
-      break;
-    case SB_RIGHT:
-      pos = hi;
-      break;
-    case SB_THUMBTRACK: {
-      SCROLLINFO si{};
-      si.cbSize = sizeof(si);
-      si.fMask = SIF_TRACKPOS;
-      ::GetScrollInfo(bar, SB_CTL, &si);
-      ::SetScrollPos(bar, SB_CTL, si.nTrackPos, TRUE);
-      return;
-    }
-    case SB_THUMBPOSITION:
-      fire = true; // the value was set by code or by the end of a drag
-      {
-        SCROLLINFO si{};
-        si.cbSize = sizeof(si);
-        si.fMask = SIF_POS;
-        ::GetScrollInfo(bar, SB_CTL, &si);
-        pos = si.nPos;
-      }
-      break;
-    default:
-      return;
-  }
-  pos = std::clamp(pos, lo, hi);
-  if (pos != old) {
-    ::SetScrollPos(bar, SB_CTL, pos, TRUE);
-    fire = true;
-  }
-  if (!fire) return;
+  if (!win::ApplyScroll(bar, wp, lo, hi, steps)) return;
+  // A drag only moves the thumb; its end, or a value set by code, is a change even where the
+  // thumb already stands.
+  const int code = LOWORD(wp);
+  if (code == SB_THUMBTRACK) return;
+  if (code != SB_THUMBPOSITION && ::GetScrollPos(bar, SB_CTL) == old) return;
   switch (id) {
     case ids::kHScroll2:
       HScroll2_Change();
@@ -473,7 +433,7 @@ void graph2::Scroll(HWND bar, int code) {
 LRESULT graph2::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {
   if ((msg == WM_HSCROLL || msg == WM_VSCROLL) && lp != 0) {
     try {
-      Scroll(reinterpret_cast<HWND>(lp), LOWORD(wp));
+      Scroll(reinterpret_cast<HWND>(lp), wp);
     } catch (const std::exception& e) {
       dialogs().ShowMessage(Description(e), mb::kOkOnly | mb::kExclamation);
     }
@@ -533,7 +493,7 @@ void PrintOnDefaultPrinter(const PrintJob& job) {
     throw RuntimeError(err::kPrinterError, "The default printer cannot be reached (error " +
                                                std::to_string(code) + ").");
   }
-  HDC dc = nullptr;
+  win::DeviceContext printer;
   {
     auto* names = static_cast<DEVNAMES*>(::GlobalLock(pd.hDevNames));
     auto* mode = static_cast<DEVMODEW*>(::GlobalLock(pd.hDevMode));
@@ -543,16 +503,16 @@ void PrintOnDefaultPrinter(const PrintJob& job) {
       mode->dmPrintQuality = static_cast<short>(job.quality);
       mode->dmFields |= DM_PAPERSIZE | DM_ORIENTATION | DM_PRINTQUALITY;
       const auto* base = reinterpret_cast<const wchar_t*>(names);
-      dc = ::CreateDCW(base + names->wDriverOffset, base + names->wDeviceOffset, nullptr, mode);
+      printer = win::DeviceContext::ForDevice(base + names->wDriverOffset,
+                                              base + names->wDeviceOffset, mode);
     }
     if (names != nullptr) ::GlobalUnlock(pd.hDevNames);
     if (mode != nullptr) ::GlobalUnlock(pd.hDevMode);
     if (pd.hDevNames != nullptr) ::GlobalFree(pd.hDevNames);
     if (pd.hDevMode != nullptr) ::GlobalFree(pd.hDevMode);
   }
-  if (dc == nullptr) {
-    throw RuntimeError(err::kPrinterError, "The default printer cannot be opened.");
-  }
+  if (!printer) throw RuntimeError(err::kPrinterError, "The default printer cannot be opened.");
+  HDC dc = printer.get();
   DOCINFOW doc{};
   doc.cbSize = sizeof(doc);
   doc.lpszDocName = L"Portfolio Graph.";
@@ -564,7 +524,6 @@ void PrintOnDefaultPrinter(const PrintJob& job) {
       DrawPrintPage(dc, job);
     } catch (...) {
       ::AbortDoc(dc);
-      ::DeleteDC(dc);
       throw;
     }
     ok = ::EndPage(dc) > 0;
@@ -574,7 +533,6 @@ void PrintOnDefaultPrinter(const PrintJob& job) {
   } else {
     ::AbortDoc(dc);
   }
-  ::DeleteDC(dc);
   if (!ok) throw RuntimeError(err::kPrinterError, "Printing failed.");
 }
 

@@ -1,6 +1,6 @@
 #pragma once
-// graph2, the print preview: one A4 page on the screen with the results window's chart picture
-// on it. The user zooms the page, stretches the chart, drags it anywhere on the page, chooses
+// The print preview (graph2): one A4 page on the screen with the results window's chart picture on
+// it. The user zooms the page, stretches the chart, drags it anywhere on the page, chooses
 // orientation, quality and copies, and prints the picture at its place. The window keeps no chart
 // of its own: each zoom or size change resizes the results window's chart, has it copy itself to
 // the clipboard and shows the clipboard's picture. The arithmetic lives in PreviewModel.
@@ -22,7 +22,7 @@ namespace ml {
 class Program;
 
 // Control and menu IDs of the print preview.
-namespace graph2_ids {
+namespace print_preview_window_ids {
 inline constexpr int kPicture1 = 801; // the page
 inline constexpr int kPicture2 = 802; // the chart picture
 inline constexpr int kHScroll2 = 803; // zoom
@@ -44,7 +44,7 @@ inline constexpr int kA4 = 850;
 inline constexpr int kOr1 = 851;       // or1(0) "Portrait/Landscape"
 inline constexpr int kPq1First = 852;  // pq1(0..2) "Low", "Medium", "High"
 inline constexpr int kNoc1First = 860; // noc1(0..9) "1" to "10"
-} // namespace graph2_ids
+} // namespace print_preview_window_ids
 
 // What printing needs of a printer; tests replace it (there is no printer under test).
 struct PrintJob {
@@ -89,7 +89,7 @@ class graph2 : public win::Form {
 
   // The page's and the chart picture's arithmetic and the print settings.
   const PreviewModel& Model() const { return model_; }
-  // The menu item's check mark (menu id from graph2_ids).
+  // The menu item's check mark (menu id from print_preview_window_ids).
   bool MenuChecked(int id) const;
 
   void Form_Load() override;
@@ -120,7 +120,7 @@ class graph2 : public win::Form {
   void TakeClipboardPicture();
   void ApplyLayout();
   void SetMenuCheck(int id, bool on);
-  void Scroll(HWND bar, int code);
+  void Scroll(HWND bar, WPARAM wp);
 
   Program& program_;
   PreviewModel model_;

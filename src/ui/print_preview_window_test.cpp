@@ -9,7 +9,7 @@
 namespace ml {
 namespace {
 
-namespace ids = graph2_ids;
+namespace ids = print_preview_window_ids;
 
 class PreviewTest : public test::ResultsTest {
  protected:

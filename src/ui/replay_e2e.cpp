@@ -11,7 +11,7 @@
 
 #include "common/runtime_error.h"
 #include "common/utf16.h"
-#include "desktop/waitable_timer.h"
+#include "desktop/message_wait.h"
 #include "desktop/win_chart_app.h"
 #include "e2e/support/e2e_test_support.h"
 #include "replay/chart_automation.h"

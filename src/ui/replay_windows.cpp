@@ -231,8 +231,4 @@ void FastRewind(Program& program) {
   FastRewind(live.c);
 }
 
-void NavStatusLine::ShowStatus(const std::string& text) {
-  program_.forms.Get<Form2>().ShowStatus(text);
-}
-
 } // namespace ml

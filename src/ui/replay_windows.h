@@ -2,12 +2,6 @@
 // The replay operations over the program's windows: the replay control of replay_control.h with
 // the setup window, the navigation panel and the trading panel as its views, each touched afresh
 // at every use (a touch loads a window that is not loaded), and the Win32 platform services.
-#include <string>
-
-#include "trading/order_views.h"
-
-// Tells the windows of other folders that the replay operations are here.
-#define ML_HAVE_REPLAY_CONTROL 1
 
 namespace ml {
 
@@ -28,15 +22,5 @@ void GotoNextDate(Program& program);
 void FastForward(Program& program);
 void GotoPreviousDate(Program& program);
 void FastRewind(Program& program);
-
-// The navigation panel's status line as a view that touches the panel at every use.
-class NavStatusLine : public StatusLine {
- public:
-  explicit NavStatusLine(Program& program) : program_(program) {}
-  void ShowStatus(const std::string& text) override;
-
- private:
-  Program& program_;
-};
 
 } // namespace ml

@@ -9,6 +9,7 @@
 #include "common/conversions.h"
 #include "common/runtime_error.h"
 #include "common/utf16.h"
+#include "desktop/fonts.h"
 #include "desktop/screen.h"
 #include "desktop/window_looks.h"
 #include "portfoliodb/report_queries.h"
@@ -19,9 +20,11 @@
 
 namespace ml {
 
-namespace ids = frm_result_ids;
+namespace ids = results_window_ids;
 
 namespace {
+
+using Place = win::ControlPlace;
 
 constexpr COLORREF kBackground = RGB(214, 224, 238);
 constexpr COLORREF kCaptionBlue = RGB(0, 0, 192);
@@ -145,30 +148,30 @@ void FrmResult::CreateHidden() {
   yellowBrush_.reset(::CreateSolidBrush(kValueYellow));
   whiteBrush_.reset(::CreateSolidBrush(RGB(255, 255, 255)));
   backgroundBrush_.reset(::CreateSolidBrush(kBackground));
-  font_.reset(::CreateFontW(-12, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET,
-                            OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, CLEARTYPE_QUALITY,
-                            DEFAULT_PITCH | FF_SWISS, L"Tahoma"));
-  boldFont_.reset(::CreateFontW(-12, 0, 0, 0, FW_BOLD, FALSE, FALSE, FALSE, DEFAULT_CHARSET,
-                                OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, CLEARTYPE_QUALITY,
-                                DEFAULT_PITCH | FF_SWISS, L"Tahoma"));
-  HINSTANCE inst = ::GetModuleHandleW(nullptr);
-  auto child = [&](const wchar_t* cls, const wchar_t* text, DWORD st, int x, int y, int w, int h,
-                   int id, HWND parent = nullptr) {
-    HWND c = ::CreateWindowExW(0, cls, text, WS_CHILD | WS_VISIBLE | st, x, y, w, h,
-                               parent ? parent : hwnd(),
-                               reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), inst, nullptr);
-    ::SendMessageW(c, WM_SETFONT, reinterpret_cast<WPARAM>(font_.get()), FALSE);
-    return c;
-  };
+  font_ = win::MakeFont({.face = L"Tahoma", .height = -12});
+  boldFont_ = win::MakeFont({.face = L"Tahoma", .height = -12, .weight = FW_BOLD});
+  const HFONT font = font_.get();
 
-  // The toolbar: captions only, no pictures.
+  // The toolbar (captions only, no pictures), the chart type list, the colour swatch and the
+  // frame of the chart.
   const int comboW = 110;
   const int swatch = 22;
-  Toolbar1.Attach(child(TOOLBARCLASSNAMEW, L"",
-                        TBSTYLE_FLAT | TBSTYLE_LIST | TBSTYLE_TOOLTIPS | CCS_NORESIZE |
-                            CCS_NODIVIDER | CCS_NOPARENTALIGN,
-                        0, 2, clientW - comboW - swatch - 3 * margin, toolbarH - 2,
-                        ids::kToolbar1));
+  const int comboX = clientW - margin - swatch - 6 - comboW;
+  const win::ControlSpec top[] = {
+      {TOOLBARCLASSNAMEW, L"",
+       WS_VISIBLE | TBSTYLE_FLAT | TBSTYLE_LIST | TBSTYLE_TOOLTIPS | CCS_NORESIZE | CCS_NODIVIDER |
+           CCS_NOPARENTALIGN,
+       0, Place{0, 2, clientW - comboW - swatch - 3 * margin, toolbarH - 2}, ids::kToolbar1,
+       &Toolbar1, font},
+      {L"COMBOBOX", L"", WS_VISIBLE | CBS_DROPDOWN | WS_VSCROLL | WS_TABSTOP, 0,
+       Place{comboX, 4, comboW, 200}, ids::kCombo1, &Combo1, font},
+      {L"STATIC", L"", WS_VISIBLE | SS_NOTIFY | WS_BORDER, 0,
+       Place{clientW - margin - swatch, 5, swatch, swatch - 2}, ids::kPicCommonDialog,
+       &picCommonDialog, font},
+      {L"STATIC", L"", WS_VISIBLE | WS_CLIPCHILDREN, 0, Place{margin, toolbarH + 6, frameW, frameH},
+       ids::kFrame3, &Frame3, font},
+  };
+  win::CreateControls(hwnd(), top);
   ::SendMessageW(Toolbar1.hwnd(), TB_BUTTONSTRUCTSIZE, sizeof(TBBUTTON), 0);
   ::SendMessageW(Toolbar1.hwnd(), TB_SETIMAGELIST, 0, 0);
   ::SendMessageW(Toolbar1.hwnd(), TB_SETBITMAPSIZE, 0, MAKELPARAM(0, 0));
@@ -190,9 +193,6 @@ void FrmResult::CreateHidden() {
                  reinterpret_cast<LPARAM>(buttons.data()));
   ::SendMessageW(Toolbar1.hwnd(), TB_AUTOSIZE, 0, 0);
 
-  const int comboX = clientW - margin - swatch - 6 - comboW;
-  Combo1.Attach(child(L"COMBOBOX", L"", CBS_DROPDOWN | WS_VSCROLL | WS_TABSTOP, comboX, 4, comboW,
-                      200, ids::kCombo1));
   for (const char* item : kChartTypeItems) Combo1.AddItem(item);
   ::SetWindowTextW(Combo1.hwnd(), L"2D Line");
   COMBOBOXINFO info{};
@@ -200,12 +200,7 @@ void FrmResult::CreateHidden() {
   if (::GetComboBoxInfo(Combo1.hwnd(), &info) && info.hwndItem != nullptr) {
     ::SetWindowSubclass(info.hwndItem, ComboEditProc, 1, reinterpret_cast<DWORD_PTR>(this));
   }
-  picCommonDialog.Attach(child(L"STATIC", L"", SS_NOTIFY | WS_BORDER, clientW - margin - swatch, 5,
-                               swatch, swatch - 2, ids::kPicCommonDialog));
   SetSwatchColor(0x00C000);
-
-  Frame3.Attach(
-      child(L"STATIC", L"", WS_CLIPCHILDREN, margin, toolbarH + 6, frameW, frameH, ids::kFrame3));
   MSChart1.CreateChild(Frame3.hwnd(), ids::kMSChart1, 0, 0, frameW, frameH);
 
   // The summary.
@@ -213,12 +208,12 @@ void FrmResult::CreateHidden() {
   const int frame1W = (clientW - 2 * margin - gap) * 40 / 100;
   const int frame2W = clientW - 2 * margin - gap - frame1W;
   const int frame2X = margin + frame1W + gap;
-  Frame1.Attach(child(L"BUTTON", L" Summary ", BS_GROUPBOX, margin, summaryTop, frame1W, summaryH,
-                      ids::kFrame1));
-  Frame2.Attach(child(L"BUTTON", L" Trading Profit/Loss ", BS_GROUPBOX, frame2X, summaryTop,
-                      frame2W, summaryH, ids::kFrame2));
-  ::SendMessageW(Frame1.hwnd(), WM_SETFONT, reinterpret_cast<WPARAM>(boldFont_.get()), FALSE);
-  ::SendMessageW(Frame2.hwnd(), WM_SETFONT, reinterpret_cast<WPARAM>(boldFont_.get()), FALSE);
+  std::vector<win::ControlSpec> summary = {
+      {L"BUTTON", L" Summary ", WS_VISIBLE | BS_GROUPBOX, 0,
+       Place{margin, summaryTop, frame1W, summaryH}, ids::kFrame1, &Frame1, boldFont_.get()},
+      {L"BUTTON", L" Trading Profit/Loss ", WS_VISIBLE | BS_GROUPBOX, 0,
+       Place{frame2X, summaryTop, frame2W, summaryH}, ids::kFrame2, &Frame2, boldFont_.get()},
+  };
 
   struct Cell {
     win::Control* label;
@@ -252,12 +247,25 @@ void FrmResult::CreateHidden() {
   int n = 0;
   for (const Cell& c : cells) {
     const int y = rowTop + c.row * rowH;
-    child(L"STATIC", c.caption, SS_LEFT | SS_CENTERIMAGE, c.x, y, c.captionW, rowH - 4,
-          ids::kFirstCaption + n);
-    c.label->Attach(child(L"STATIC", L"", SS_LEFT | SS_CENTERIMAGE | SS_NOPREFIX,
-                          c.x + c.captionW + 3, y, c.valueW - 3, rowH - 4, ids::kLblSymbol + n));
+    summary.push_back({L"STATIC",
+                       c.caption,
+                       WS_VISIBLE | SS_LEFT | SS_CENTERIMAGE,
+                       0,
+                       {c.x, y, c.captionW, rowH - 4},
+                       ids::kFirstCaption + n,
+                       nullptr,
+                       font});
+    summary.push_back({L"STATIC",
+                       L"",
+                       WS_VISIBLE | SS_LEFT | SS_CENTERIMAGE | SS_NOPREFIX,
+                       0,
+                       {c.x + c.captionW + 3, y, c.valueW - 3, rowH - 4},
+                       ids::kLblSymbol + n,
+                       c.label,
+                       font});
     ++n;
   }
+  win::CreateControls(hwnd(), summary);
 }
 
 void FrmResult::SetSwatchColor(int32_t color) {

@@ -1,9 +1,9 @@
 #pragma once
-// FrmResult, the results window: the summary of the recorded trades and a chart of the portfolio
+// The results window (FrmResult): the summary of the recorded trades and a chart of the portfolio
 // over the trades whose balance point is not 0. The user changes the chart's type, series colour,
 // shadow and wall, saves the chart as a bitmap file (which also records a picture row in
-// Portfolio_Profile) and opens the print preview with the chart's picture on the clipboard.
-// Nothing chosen in the window is stored: each load computes everything afresh.
+// Portfolio_Profile) and opens the print preview with the chart's picture on the clipboard. Nothing
+// chosen in the window is stored: each load computes everything afresh.
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -20,7 +20,7 @@ namespace ml {
 class Program;
 
 // Control IDs of the results window.
-namespace frm_result_ids {
+namespace results_window_ids {
 inline constexpr int kToolbar1 = 701;
 inline constexpr int kCombo1 = 702;
 inline constexpr int kPicCommonDialog = 703;
@@ -47,7 +47,7 @@ inline constexpr int kLblPortfolio = 723;
 inline constexpr int kFirstCaption = 730;
 // Toolbar buttons: kFirstButton + index - 1 for the 1-based index (1 to 14).
 inline constexpr int kFirstButton = 760;
-} // namespace frm_result_ids
+} // namespace results_window_ids
 
 // The common dialogs of the results window, replaceable so that tests never show a modal
 // dialog. Both raise RuntimeError 32755 when the user cancels (the dialogs raise an error on

@@ -113,7 +113,8 @@ TEST_F(ResultsTest, ChartTypeListToolbarLookButtons) {
 
   // The toolbar's buttons, through the window as a click would come.
   auto click = [&](int index) {
-    ::SendMessageW(f.hwnd(), WM_COMMAND, MAKEWPARAM(frm_result_ids::kFirstButton + index - 1, 0),
+    ::SendMessageW(f.hwnd(), WM_COMMAND,
+                   MAKEWPARAM(results_window_ids::kFirstButton + index - 1, 0),
                    reinterpret_cast<LPARAM>(f.Toolbar1.hwnd()));
   };
   click(5);

@@ -12,9 +12,11 @@
 
 namespace ml {
 
-namespace ids = frm_score_ids;
+namespace ids = score_window_ids;
 
 namespace {
+
+using Place = win::ControlPlace;
 
 constexpr COLORREF kPanel = RGB(24, 40, 88);
 
@@ -57,32 +59,32 @@ void frmScore::CreateHidden() {
   const int w = 666, h = 605;
   Create(0, L"URL Management", WS_POPUP, 100, 60, w, h);
   panelBrush_.reset(::CreateSolidBrush(kPanel));
-  HINSTANCE inst = ::GetModuleHandleW(nullptr);
   HFONT font = static_cast<HFONT>(::GetStockObject(DEFAULT_GUI_FONT));
-  auto child = [&](const wchar_t* cls, const wchar_t* text, DWORD st, int x, int y, int cw, int ch,
-                   int id, DWORD ex = 0) {
-    HWND c = ::CreateWindowExW(ex, cls, text, WS_CHILD | WS_VISIBLE | st, x, y, cw, ch, hwnd(),
-                               reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), inst, nullptr);
-    ::SendMessageW(c, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
-    return c;
+  const DWORD shown = WS_VISIBLE;
+  const win::ControlSpec controls[] = {
+      {L"STATIC", L"", shown | SS_ETCHEDFRAME, 0, Place{8, 8, 48, 48}, ids::kImage1, &Image1, font},
+      {L"BUTTON", L"Close", shown | BS_PUSHBUTTON, 0, Place{w - 76 - 8, 8, 76, 13 + 6},
+       ids::kImage5, &Image5, font},
+      {L"BUTTON", L"Top 10 score", shown | BS_GROUPBOX, 0, Place{40, 80, 360, 440}, ids::kFrame2,
+       &Frame2, font},
+      {L"LISTBOX", L"", shown | WS_VSCROLL | LBS_NOINTEGRALHEIGHT, WS_EX_CLIENTEDGE,
+       Place{52, 104, 336, 402}, ids::kList1, &List1, font},
+      {L"STATIC", L"Last Score", shown | SS_LEFT, 0, Place{430, 100, 180, 18}, ids::kLabel3,
+       &Label3, font},
+      {L"EDIT", L"", shown | ES_AUTOHSCROLL | ES_READONLY, WS_EX_CLIENTEDGE,
+       Place{430, 120, 180, 22}, ids::kTxtScore, &txtScore, font},
+      {L"STATIC", L"Your Name", shown | SS_LEFT, 0, Place{430, 160, 180, 18}, ids::kLabel4, &Label4,
+       font},
+      {L"EDIT", L"", shown | ES_AUTOHSCROLL | WS_TABSTOP, WS_EX_CLIENTEDGE,
+       Place{430, 180, 180, 22}, ids::kTxtName, &txtName, font},
+      {L"BUTTON", L"&Send Score", shown | BS_PUSHBUTTON | WS_TABSTOP, 0, Place{430, 220, 100, 28},
+       ids::kBtnSend, &btnSend, font},
+      {L"STATIC", L"", shown | SS_GRAYRECT, 0, Place{0, h - 4, w, 4}, ids::kLabel1, &Label1, font},
+      {L"STATIC", L"", shown | SS_GRAYRECT, 0, Place{w - 4, 0, 4, h}, ids::kLabel2, &Label2, font},
   };
-  Image1.Attach(child(L"STATIC", L"", SS_ETCHEDFRAME, 8, 8, 48, 48, ids::kImage1));
-  Image5.Attach(child(L"BUTTON", L"Close", BS_PUSHBUTTON, w - 76 - 8, 8, 76, 13 + 6, ids::kImage5));
+  win::CreateControls(hwnd(), controls);
   HWND tips = nullptr;
   AddTooltip(tips, hwnd(), Image5.hwnd(), "Close Program");
-  Frame2.Attach(child(L"BUTTON", L"Top 10 score", BS_GROUPBOX, 40, 80, 360, 440, ids::kFrame2));
-  List1.Attach(child(L"LISTBOX", L"", WS_VSCROLL | LBS_NOINTEGRALHEIGHT, 52, 104, 336, 402,
-                     ids::kList1, WS_EX_CLIENTEDGE));
-  Label3.Attach(child(L"STATIC", L"Last Score", SS_LEFT, 430, 100, 180, 18, ids::kLabel3));
-  txtScore.Attach(child(L"EDIT", L"", ES_AUTOHSCROLL | ES_READONLY, 430, 120, 180, 22,
-                        ids::kTxtScore, WS_EX_CLIENTEDGE));
-  Label4.Attach(child(L"STATIC", L"Your Name", SS_LEFT, 430, 160, 180, 18, ids::kLabel4));
-  txtName.Attach(child(L"EDIT", L"", ES_AUTOHSCROLL | WS_TABSTOP, 430, 180, 180, 22, ids::kTxtName,
-                       WS_EX_CLIENTEDGE));
-  btnSend.Attach(child(L"BUTTON", L"&Send Score", BS_PUSHBUTTON | WS_TABSTOP, 430, 220, 100, 28,
-                       ids::kBtnSend));
-  Label1.Attach(child(L"STATIC", L"", SS_GRAYRECT, 0, h - 4, w, 4, ids::kLabel1));
-  Label2.Attach(child(L"STATIC", L"", SS_GRAYRECT, w - 4, 0, 4, h, ids::kLabel2));
 }
 
 void frmScore::Form_Load() {

@@ -1,6 +1,6 @@
 #pragma once
-// frmScore, the score window: shows the final equity as a score and sends it with a user name,
-// the replay's symbol and dates to the score service over HTTP. Nothing in the program opens it.
+// The score window (frmScore): shows the final equity as a score and sends it with a user name, the
+// replay's symbol and dates to the score service over HTTP. Nothing in the program opens it.
 #include <functional>
 #include <string>
 
@@ -12,7 +12,8 @@ namespace ml {
 
 class Program;
 
-namespace frm_score_ids {
+// Control IDs of the score window.
+namespace score_window_ids {
 inline constexpr int kFrame2 = 901;
 inline constexpr int kList1 = 902;
 inline constexpr int kLabel3 = 903;
@@ -24,7 +25,7 @@ inline constexpr int kImage5 = 908;
 inline constexpr int kImage1 = 909;
 inline constexpr int kLabel1 = 910;
 inline constexpr int kLabel2 = 911;
-} // namespace frm_score_ids
+} // namespace score_window_ids
 
 // An HTTP GET of url that returns the reply's body; RuntimeError on any failure.
 using HttpGetFn = std::function<std::string(const std::string& url)>;

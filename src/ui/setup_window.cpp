@@ -12,7 +12,7 @@
 #include "desktop/fonts.h"
 #include "desktop/handles.h"
 #include "desktop/screen.h"
-#include "desktop/waitable_timer.h"
+#include "desktop/slides.h"
 #include "desktop/window_looks.h"
 #include "setup/startup.h"
 #include "ui/navigation_panel.h"
@@ -23,6 +23,8 @@
 #include "ui/trading_panel.h"
 
 namespace ml {
+
+namespace ids = setup_window_ids;
 
 // The window's views for the bar data operations. The period box and the folder box both answer
 // Text(), so each has an adapter of its own.
@@ -78,9 +80,7 @@ struct Form1::Looks {
 namespace {
 
 // Layout in pixels of the client area, 286 by 191 at 15 twips a pixel.
-struct Place {
-  int x, y, w, h;
-};
+using Place = win::ControlPlace;
 constexpr Place kTitle{14, 8, 160, 20};
 constexpr Place kVersion{15, 28, 120, 12};
 constexpr Place kDonate{176, 6, 72, 29};
@@ -109,17 +109,12 @@ constexpr COLORREF kTitleColour = RGB(0xff, 0xff, 0xff);
 constexpr UINT kImageClickMessage = WM_APP + 1;
 constexpr UINT_PTR kChildSubclassId = 1;
 
-// Static labels without a name of their own.
-constexpr int kFolderLabelId = 150, kSecLabelId = 151, kPeriodLabelId = 152, kDateLabelId = 153,
-              kPortfolioLabelId = 154, kMarginLabelId = 155, kProfitLabelId = 156,
-              kCommLabelId = 157, kVatLabelId = 158;
-
-HWND MakeChild(HWND parent, const wchar_t* cls, const wchar_t* text, DWORD style, const Place& b,
-               int id, DWORD exStyle = 0) {
-  return ::CreateWindowExW(exStyle, cls, text, WS_CHILD | WS_CLIPSIBLINGS | style, b.x, b.y, b.w,
-                           b.h, parent, reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)),
-                           ::GetModuleHandleW(nullptr), nullptr);
-}
+// Styles of the kinds of controls.
+constexpr DWORD kLabelStyle = WS_CLIPSIBLINGS | WS_VISIBLE;
+constexpr DWORD kEditStyle = WS_CLIPSIBLINGS | WS_VISIBLE | WS_TABSTOP | WS_BORDER | ES_AUTOHSCROLL;
+constexpr DWORD kComboStyle =
+    WS_CLIPSIBLINGS | WS_VISIBLE | WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWN | CBS_AUTOHSCROLL;
+constexpr DWORD kImageStyle = WS_CLIPSIBLINGS | BS_OWNERDRAW;
 
 win::Bitmap LoadSkin(int id) {
   return win::Bitmap(static_cast<HBITMAP>(::LoadImageW(
@@ -135,12 +130,6 @@ const wchar_t* LabelFace() {
     return found != nullptr ? found : L"MS Shell Dlg";
   }();
   return face;
-}
-
-win::Font MakeFont(int height, int weight) {
-  return win::Font(::CreateFontW(-height, 0, 0, 0, weight, FALSE, FALSE, FALSE, DEFAULT_CHARSET,
-                                 OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, CLEARTYPE_QUALITY,
-                                 DEFAULT_PITCH | FF_SWISS, LabelFace()));
 }
 
 void DrawBitmap(HDC dc, HBITMAP bitmap, const RECT& to) {
@@ -218,91 +207,81 @@ void Form1::CreateHidden() {
   lk.donate = LoadSkin(IDB_SETUP_DONATE);
   if (lk.skin) lk.skinBrush.reset(::CreatePatternBrush(lk.skin.get()));
   lk.panelBrush.reset(::CreateSolidBrush(kPanelColour));
-  lk.label = MakeFont(11, FW_NORMAL);
-  lk.title = MakeFont(17, FW_BOLD);
-  lk.caption = MakeFont(10, FW_BOLD);
+  lk.label = win::MakeFont({.face = LabelFace(), .height = -11});
+  lk.title = win::MakeFont({.face = LabelFace(), .height = -17, .weight = FW_BOLD});
+  lk.caption = win::MakeFont({.face = LabelFace(), .height = -10, .weight = FW_BOLD});
 
   HWND w = hwnd();
-  auto label = [&](const wchar_t* text, const Place& b, int id, DWORD style = 0) {
-    HWND c = MakeChild(w, L"STATIC", text, WS_VISIBLE | style, b, id);
-    ::SendMessageW(c, WM_SETFONT, reinterpret_cast<WPARAM>(lk.label.get()), FALSE);
-    return c;
+  const HFONT font = lk.label.get();
+  const win::ControlSpec controls[] = {
+      // The background first, so that it lies under everything else.
+      {L"STATIC", L"", kLabelStyle | SS_OWNERDRAW | SS_NOTIFY, 0,
+       Place{0, 0, kWidthTwips / tpx, kHeightTwips / tpy}, ids::kImage12, &Image12},
+      {L"STATIC", L"", kLabelStyle, 0, kTitle, ids::kLabel5, &Label5, lk.title.get()},
+      {L"STATIC", L"", kLabelStyle, 0, kVersion, ids::kLabel8, &Label8, font},
+      {L"BUTTON", L"", kImageStyle, 0, kDonate, ids::kImgDonate, &ImgDonate},
+      {L"BUTTON", L"", kImageStyle | WS_VISIBLE, 0, kGraph, ids::kImgGraph, &imgGraph},
+
+      {L"STATIC", L"Path:", kLabelStyle, 0, kFolderLabel, ids::kFolderLabel, nullptr, font},
+      {L"EDIT", L"C:\\MetaStock Data\\Samples\\", kEditStyle, 0, kFolder, ids::kText3, &Text3,
+       font},
+      {L"BUTTON", L"....", WS_CLIPSIBLINGS | WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON, 0, kBrowse,
+       ids::kCommand5, &Command5, font},
+      {L"STATIC", L"", kLabelStyle, 0, kStrip, ids::kLabel6, &Label6, font},
+
+      {L"STATIC", L"Sec:", kLabelStyle, 0, kSecLabel, ids::kSecLabel, nullptr, font},
+      {L"COMBOBOX", L"", kComboStyle, 0, kSecurity, ids::kCombo1, &Combo1, font},
+      {L"STATIC", L"Period", kLabelStyle | SS_RIGHT, 0, kPeriodLabel, ids::kPeriodLabel, nullptr,
+       font},
+      {L"COMBOBOX", L"", kComboStyle, 0, kPeriod, ids::kCbxPeriod, &cbxPeriod, font},
+
+      {L"STATIC", L"Date:", kLabelStyle, 0, kDateLabel, ids::kDateLabel, nullptr, font},
+      {DATETIMEPICK_CLASSW, L"", WS_CLIPSIBLINGS | WS_VISIBLE | WS_TABSTOP | DTS_SHORTDATEFORMAT, 0,
+       kDate, ids::kDTPicker1, &DTPicker1, font},
+      {L"BUTTON", L"", kImageStyle | WS_VISIBLE, 0, kStart, ids::kImage3, &Image3},
+
+      {L"STATIC", L"Portfolio", kLabelStyle, 0, Place{kLabelA, kRow1 + 2, 70, 14},
+       ids::kPortfolioLabel, nullptr, font},
+      {L"EDIT", L"2,000,000", kEditStyle | ES_RIGHT, 0, Place{kBoxA, kRow1, kBoxW + 2, kRowH},
+       ids::kTxtInitPorfolio, &txtInitPorfolio, font},
+      {L"STATIC", L"Initial Margin:", kLabelStyle, 0, Place{kLabelB, kRow1 + 2, 68, 14},
+       ids::kMarginLabel, nullptr, font},
+      {L"EDIT", L"50,000", kEditStyle | ES_RIGHT, 0, Place{kBoxB, kRow1, kBoxW, kRowH},
+       ids::kTxtContractValue, &txtContractValue, font},
+      {L"STATIC", L"Profit/Contract", kLabelStyle, 0, Place{kLabelA, kRow2 + 2, 72, 14},
+       ids::kProfitLabel, nullptr, font},
+      {L"EDIT", L"1,000", kEditStyle | ES_RIGHT, 0, Place{kBoxA, kRow2, kBoxW, kRowH},
+       ids::kTxtProfitperContract, &txtProfitperContract, font},
+      {L"STATIC", L"Comm.", kLabelStyle, 0, Place{kLabelB, kRow2 + 2, 68, 14}, ids::kCommLabel,
+       nullptr, font},
+      {L"EDIT", L"1,000", kEditStyle | ES_RIGHT, 0, Place{kBoxB, kRow2, kBoxW - 12, kRowH},
+       ids::kTxtcomm, &txtcomm, font},
+      {L"STATIC", L"%", kLabelStyle, 0, Place{kBoxB + kBoxW - 10, kRow2 + 2, 12, 14},
+       ids::kLblPercentComm, &lblPercentComm, font},
+      {L"STATIC", L"VAT", kLabelStyle, 0, Place{kLabelA, kRow3 + 2, 70, 14}, ids::kVatLabel,
+       nullptr, font},
+      {L"EDIT", L"7", kEditStyle | ES_RIGHT, 0, Place{kBoxA, kRow3, kBoxW, kRowH}, ids::kTxtVAT,
+       &txtVAT, font},
+      {L"BUTTON", L"", kImageStyle | WS_VISIBLE, 0, kClose, ids::kImage5, &Image5},
+
+      // Start mode, the trade table's emptying and the spare images: never shown to the user.
+      {L"BUTTON", L"Cont.", WS_CLIPSIBLINGS | BS_RADIOBUTTON, 0, kNowhere, ids::kOption1_0,
+       &Option1[0]},
+      {L"BUTTON", L"Date", WS_CLIPSIBLINGS | BS_RADIOBUTTON, 0, kNowhere, ids::kOption1_1,
+       &Option1[1]},
+      {L"BUTTON", L"", WS_CLIPSIBLINGS | BS_CHECKBOX, 0, kNowhere, ids::kCheck1, &Check1},
+      {L"STATIC", L"", kLabelStyle, 0, kNowhere, ids::kImage1, &Image1},
+      {L"STATIC", L"", kLabelStyle, 0, kNowhere, ids::kImage2, &Image2},
+      {L"STATIC", L"", kLabelStyle, 0, kNowhere, ids::kImage4, &Image4},
+      {L"STATIC", L"", kLabelStyle, 0, kNowhere, ids::kImage6, &Image6},
+      {L"STATIC", L"", kLabelStyle, 0, kNowhere, ids::kImage7, &Image7},
   };
-  auto edit = [&](const wchar_t* text, const Place& b, int id, DWORD style = 0) {
-    HWND c = MakeChild(w, L"EDIT", text,
-                       WS_VISIBLE | WS_TABSTOP | WS_BORDER | ES_AUTOHSCROLL | style, b, id);
-    ::SendMessageW(c, WM_SETFONT, reinterpret_cast<WPARAM>(lk.label.get()), FALSE);
-    return c;
-  };
-  auto image = [&](const Place& b, int id, bool visible) {
-    return MakeChild(w, L"BUTTON", L"", (visible ? WS_VISIBLE : 0) | BS_OWNERDRAW, b, id);
-  };
-
-  // The background first, so that it lies under everything else.
-  Image12.Attach(MakeChild(w, L"STATIC", L"", WS_VISIBLE | SS_OWNERDRAW | SS_NOTIFY,
-                           Place{0, 0, kWidthTwips / tpx, kHeightTwips / tpy}, kImage12Id));
-
-  Label5.Attach(label(L"", kTitle, kLabel5Id));
-  ::SendMessageW(Label5.hwnd(), WM_SETFONT, reinterpret_cast<WPARAM>(lk.title.get()), FALSE);
-  Label8.Attach(label(L"", kVersion, kLabel8Id));
-  ImgDonate.Attach(image(kDonate, kImgDonateId, false));
-  imgGraph.Attach(image(kGraph, kImgGraphId, true));
-
-  label(L"Path:", kFolderLabel, kFolderLabelId);
-  Text3.Attach(edit(L"C:\\MetaStock Data\\Samples\\", kFolder, kText3Id));
-  Command5.Attach(MakeChild(w, L"BUTTON", L"....", WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON, kBrowse,
-                            kCommand5Id));
-  ::SendMessageW(Command5.hwnd(), WM_SETFONT, reinterpret_cast<WPARAM>(lk.label.get()), FALSE);
-  Label6.Attach(label(L"", kStrip, kLabel6Id));
-
-  label(L"Sec:", kSecLabel, kSecLabelId);
-  Combo1.Attach(MakeChild(w, L"COMBOBOX", L"",
-                          WS_VISIBLE | WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWN | CBS_AUTOHSCROLL,
-                          kSecurity, kCombo1Id));
-  ::SendMessageW(Combo1.hwnd(), WM_SETFONT, reinterpret_cast<WPARAM>(lk.label.get()), FALSE);
-  label(L"Period", kPeriodLabel, kPeriodLabelId, SS_RIGHT);
-  cbxPeriod.Attach(MakeChild(w, L"COMBOBOX", L"",
-                             WS_VISIBLE | WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWN | CBS_AUTOHSCROLL,
-                             kPeriod, kCbxPeriodId));
-  ::SendMessageW(cbxPeriod.hwnd(), WM_SETFONT, reinterpret_cast<WPARAM>(lk.label.get()), FALSE);
+  win::CreateControls(w, controls);
   for (const char* code : {"5", "15", "30", "60", "120"}) cbxPeriod.AddItem(code);
-
-  label(L"Date:", kDateLabel, kDateLabelId);
-  DTPicker1.Attach(MakeChild(w, DATETIMEPICK_CLASSW, L"",
-                             WS_VISIBLE | WS_TABSTOP | DTS_SHORTDATEFORMAT, kDate, kDTPicker1Id));
-  ::SendMessageW(DTPicker1.hwnd(), WM_SETFONT, reinterpret_cast<WPARAM>(lk.label.get()), FALSE);
   const SYSTEMTIME design = DesignDate();
   ::SendMessageW(DTPicker1.hwnd(), DTM_SETSYSTEMTIME, GDT_VALID, reinterpret_cast<LPARAM>(&design));
-  Image3.Attach(image(kStart, kImage3Id, true));
-
-  label(L"Portfolio", Place{kLabelA, kRow1 + 2, 70, 14}, kPortfolioLabelId);
-  txtInitPorfolio.Attach(
-      edit(L"2,000,000", Place{kBoxA, kRow1, kBoxW + 2, kRowH}, kTxtInitPorfolioId, ES_RIGHT));
-  label(L"Initial Margin:", Place{kLabelB, kRow1 + 2, 68, 14}, kMarginLabelId);
-  txtContractValue.Attach(
-      edit(L"50,000", Place{kBoxB, kRow1, kBoxW, kRowH}, kTxtContractValueId, ES_RIGHT));
-  label(L"Profit/Contract", Place{kLabelA, kRow2 + 2, 72, 14}, kProfitLabelId);
-  txtProfitperContract.Attach(
-      edit(L"1,000", Place{kBoxA, kRow2, kBoxW, kRowH}, kTxtProfitperContractId, ES_RIGHT));
-  label(L"Comm.", Place{kLabelB, kRow2 + 2, 68, 14}, kCommLabelId);
-  txtcomm.Attach(edit(L"1,000", Place{kBoxB, kRow2, kBoxW - 12, kRowH}, kTxtcommId, ES_RIGHT));
-  lblPercentComm.Attach(
-      label(L"%", Place{kBoxB + kBoxW - 10, kRow2 + 2, 12, 14}, kLblPercentCommId));
   ::ShowWindow(lblPercentComm.hwnd(), SW_HIDE);
-  label(L"VAT", Place{kLabelA, kRow3 + 2, 70, 14}, kVatLabelId);
-  txtVAT.Attach(edit(L"7", Place{kBoxA, kRow3, kBoxW, kRowH}, kTxtVATId, ES_RIGHT));
-  Image5.Attach(image(kClose, kImage5Id, true));
-
-  // Start mode, the trade table's emptying and the spare images: never shown to the user.
-  Option1[0].Attach(MakeChild(w, L"BUTTON", L"Cont.", BS_RADIOBUTTON, kNowhere, kOption1Id0));
-  Option1[1].Attach(MakeChild(w, L"BUTTON", L"Date", BS_RADIOBUTTON, kNowhere, kOption1Id1));
-  Check1.Attach(MakeChild(w, L"BUTTON", L"", BS_CHECKBOX, kNowhere, kCheck1Id));
   ::SendMessageW(Check1.hwnd(), BM_SETCHECK, BST_CHECKED, 0);
-  Image1.Attach(MakeChild(w, L"STATIC", L"", WS_VISIBLE, kNowhere, kImage1Id));
-  Image2.Attach(MakeChild(w, L"STATIC", L"", WS_VISIBLE, kNowhere, kImage2Id));
-  Image4.Attach(MakeChild(w, L"STATIC", L"", WS_VISIBLE, kNowhere, kImage4Id));
-  Image6.Attach(MakeChild(w, L"STATIC", L"", WS_VISIBLE, kNowhere, kImage6Id));
-  Image7.Attach(MakeChild(w, L"STATIC", L"", WS_VISIBLE, kNowhere, kImage7Id));
 
   ::SetWindowPos(Image12.hwnd(), HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
   ::SetWindowPos(Label6.hwnd(), HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
@@ -355,24 +334,24 @@ void Form1::OnPaint(HDC dc, const RECT&) {
 
 bool Form1::OnDrawItem(const DRAWITEMSTRUCT& item) {
   const Looks& lk = *looks_;
-  if (item.CtlID == kImage12Id) {
+  if (item.CtlID == ids::kImage12) {
     DrawBitmap(item.hDC, lk.skin.get(), item.rcItem);
     return true;
   }
   HBITMAP face = nullptr;
   const wchar_t* caption = nullptr;
   switch (item.CtlID) {
-    case kImage3Id:
+    case ids::kImage3:
       face = lk.start.get();
       break;
-    case kImage5Id:
+    case ids::kImage5:
       face = lk.close.get();
       caption = L"Close Program";
       break;
-    case kImgGraphId:
+    case ids::kImgGraph:
       face = lk.graph.get();
       break;
-    case kImgDonateId:
+    case ids::kImgDonate:
       face = lk.donate.get();
       caption = L"Donate...";
       break;
@@ -403,9 +382,9 @@ LRESULT Form1::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {
       HDC dc = reinterpret_cast<HDC>(wp);
       HWND c = reinterpret_cast<HWND>(lp);
       const int id = ::GetDlgCtrlID(c);
-      if (id == kLabel6Id) return reinterpret_cast<LRESULT>(looks_->panelBrush.get());
-      const bool ours = (id >= kFolderLabelId && id <= kVatLabelId) || id == kLabel5Id ||
-                        id == kLabel8Id || id == kLblPercentCommId;
+      if (id == ids::kLabel6) return reinterpret_cast<LRESULT>(looks_->panelBrush.get());
+      const bool ours = (id >= ids::kFolderLabel && id <= ids::kVatLabel) || id == ids::kLabel5 ||
+                        id == ids::kLabel8 || id == ids::kLblPercentComm;
       if (!ours || !looks_->skinBrush) break;
       // The label shows the skin behind it: the skin brush, aligned with the window.
       RECT r{};
@@ -413,7 +392,7 @@ LRESULT Form1::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {
       ::MapWindowPoints(nullptr, hwnd(), reinterpret_cast<POINT*>(&r), 2);
       ::SetBrushOrgEx(dc, -r.left, -r.top, nullptr);
       ::SetBkMode(dc, TRANSPARENT);
-      ::SetTextColor(dc, id == kLabel5Id ? kTitleColour : kLabelColour);
+      ::SetTextColor(dc, id == ids::kLabel5 ? kTitleColour : kLabelColour);
       return reinterpret_cast<LRESULT>(looks_->skinBrush.get());
     }
     case kImageClickMessage:
@@ -429,29 +408,29 @@ LRESULT Form1::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {
 
 bool Form1::OnCommand(int id, int code, HWND) {
   switch (id) {
-    case kText3Id:
+    case ids::kText3:
       if (code == EN_CHANGE) Text3_Change();
       return true;
-    case kCombo1Id:
+    case ids::kCombo1:
       if (code == CBN_SELCHANGE) Combo1_Click();
       return true;
-    case kCommand5Id:
+    case ids::kCommand5:
       if (code == BN_CLICKED) Command5_Click();
       return true;
-    case kOption1Id0:
-    case kOption1Id1:
+    case ids::kOption1_0:
+    case ids::kOption1_1:
       if (code == BN_CLICKED) {
-        const int index = id == kOption1Id0 ? 0 : 1;
+        const int index = id == ids::kOption1_0 ? 0 : 1;
         // One start mode at a time, as option buttons of one group.
         ::SendMessageW(Option1[index].hwnd(), BM_SETCHECK, BST_CHECKED, 0);
         ::SendMessageW(Option1[1 - index].hwnd(), BM_SETCHECK, BST_UNCHECKED, 0);
         Option1_Click(index);
       }
       return true;
-    case kImage3Id:
-    case kImage5Id:
-    case kImgGraphId:
-    case kImgDonateId:
+    case ids::kImage3:
+    case ids::kImage5:
+    case ids::kImgGraph:
+    case ids::kImgDonate:
       // An image button's click runs once the button has let go of the mouse: Start runs the
       // whole replay and Close Program destroys the window, neither of which may happen while
       // the button still holds the mouse capture.
@@ -466,16 +445,16 @@ bool Form1::OnCommand(int id, int code, HWND) {
 
 void Form1::RunImageClick(int id) {
   switch (id) {
-    case kImage3Id:
+    case ids::kImage3:
       Image3_Click();
       break;
-    case kImage5Id:
+    case ids::kImage5:
       Image5_Click();
       break;
-    case kImgGraphId:
+    case ids::kImgGraph:
       imgGraph_Click();
       break;
-    case kImgDonateId:
+    case ids::kImgDonate:
       ImgDonate_Click();
       break;
     default:
@@ -484,7 +463,7 @@ void Form1::RunImageClick(int id) {
 }
 
 bool Form1::OnNotify(const NMHDR& header, LRESULT& result) {
-  if (header.idFrom == kDTPicker1Id && header.code == DTN_DATETIMECHANGE) {
+  if (header.idFrom == ids::kDTPicker1 && header.code == DTN_DATETIMECHANGE) {
     DTPicker1_Change();
     result = 0;
     return true;

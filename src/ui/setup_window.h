@@ -1,5 +1,5 @@
 #pragma once
-// Form1, the setup window: the data folder, the security and its period code, the start date and
+// The setup window (Form1): the data folder, the security and its period code, the start date and
 // the money parameters of the simulated account; Start hands over to the navigation and trading
 // panels, Close Program ends the program. Its load step is the start-up of the whole program and
 // its unload step the shut-down (setup/startup.h). Borderless and skinned, 4,290 by 2,865 twips.
@@ -24,37 +24,49 @@ namespace ml {
 
 class Program;
 
+// Control IDs of the setup window.
+namespace setup_window_ids {
+inline constexpr int kText3 = 101;
+inline constexpr int kCommand5 = 102;
+inline constexpr int kCombo1 = 103;
+inline constexpr int kCbxPeriod = 104;
+inline constexpr int kDTPicker1 = 105;
+inline constexpr int kTxtInitPorfolio = 106;
+inline constexpr int kTxtContractValue = 107;
+inline constexpr int kTxtProfitperContract = 108;
+inline constexpr int kTxtcomm = 109;
+inline constexpr int kLblPercentComm = 110;
+inline constexpr int kTxtVAT = 111;
+inline constexpr int kOption1_0 = 112; // Option1(0) "Cont."
+inline constexpr int kOption1_1 = 113; // Option1(1) "Date"
+inline constexpr int kCheck1 = 114;
+inline constexpr int kLabel6 = 115;
+inline constexpr int kLabel5 = 116;
+inline constexpr int kLabel8 = 117;
+inline constexpr int kImage3 = 118; // Start
+inline constexpr int kImage5 = 119; // Close Program
+inline constexpr int kImgGraph = 120;
+inline constexpr int kImgDonate = 121;
+inline constexpr int kImage12 = 122; // background
+inline constexpr int kImage1 = 123;
+inline constexpr int kImage2 = 124;
+inline constexpr int kImage4 = 125;
+inline constexpr int kImage6 = 126;
+inline constexpr int kImage7 = 127;
+// Static labels without a name of their own.
+inline constexpr int kFolderLabel = 150;
+inline constexpr int kSecLabel = 151;
+inline constexpr int kPeriodLabel = 152;
+inline constexpr int kDateLabel = 153;
+inline constexpr int kPortfolioLabel = 154;
+inline constexpr int kMarginLabel = 155;
+inline constexpr int kProfitLabel = 156;
+inline constexpr int kCommLabel = 157;
+inline constexpr int kVatLabel = 158;
+} // namespace setup_window_ids
+
 class Form1 : public win::Form, public SetupRatesView, public SetupWindowView {
  public:
-  // Control IDs.
-  static constexpr int kText3Id = 101;
-  static constexpr int kCommand5Id = 102;
-  static constexpr int kCombo1Id = 103;
-  static constexpr int kCbxPeriodId = 104;
-  static constexpr int kDTPicker1Id = 105;
-  static constexpr int kTxtInitPorfolioId = 106;
-  static constexpr int kTxtContractValueId = 107;
-  static constexpr int kTxtProfitperContractId = 108;
-  static constexpr int kTxtcommId = 109;
-  static constexpr int kLblPercentCommId = 110;
-  static constexpr int kTxtVATId = 111;
-  static constexpr int kOption1Id0 = 112; // Option1(0) "Cont."
-  static constexpr int kOption1Id1 = 113; // Option1(1) "Date"
-  static constexpr int kCheck1Id = 114;
-  static constexpr int kLabel6Id = 115;
-  static constexpr int kLabel5Id = 116;
-  static constexpr int kLabel8Id = 117;
-  static constexpr int kImage3Id = 118; // Start
-  static constexpr int kImage5Id = 119; // Close Program
-  static constexpr int kImgGraphId = 120;
-  static constexpr int kImgDonateId = 121;
-  static constexpr int kImage12Id = 122; // background
-  static constexpr int kImage1Id = 123;
-  static constexpr int kImage2Id = 124;
-  static constexpr int kImage4Id = 125;
-  static constexpr int kImage6Id = 126;
-  static constexpr int kImage7Id = 127;
-
   // The client area in twips.
   static constexpr int kWidthTwips = 4290;
   static constexpr int kHeightTwips = 2865;

@@ -12,7 +12,7 @@
 #include "common/runtime_error.h"
 #include "common/utf16.h"
 #include "desktop/screen.h"
-#include "desktop/waitable_timer.h"
+#include "desktop/slides.h"
 #include "desktop/window_looks.h"
 #include "replay/registry_facts.h"
 #include "setup/startup.h"

@@ -416,9 +416,10 @@ TEST_F(Form1Test, TheControlsReachTheirHandlers) {
   f.Option1[0].SetValue(1);
   NMDATETIMECHANGE change{};
   change.nmhdr.hwndFrom = f.DTPicker1.hwnd();
-  change.nmhdr.idFrom = Form1::kDTPicker1Id;
+  change.nmhdr.idFrom = setup_window_ids::kDTPicker1;
   change.nmhdr.code = DTN_DATETIMECHANGE;
-  ::SendMessageW(f.hwnd(), WM_NOTIFY, Form1::kDTPicker1Id, reinterpret_cast<LPARAM>(&change));
+  ::SendMessageW(f.hwnd(), WM_NOTIFY, setup_window_ids::kDTPicker1,
+                 reinterpret_cast<LPARAM>(&change));
   EXPECT_TRUE(f.DTPicker1.Enabled());
 
   // Close Program by a click on its image: the window unloads and the program ends.

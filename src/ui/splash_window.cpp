@@ -1,5 +1,6 @@
 #include "ui/splash_window.h"
 
+#include "desktop/fonts.h"
 #include "desktop/window_looks.h"
 #include "ui/program.h"
 #include "ui/skin_ids.h"
@@ -28,14 +29,13 @@ void frmSplash::CreateHidden() {
   const int x = (::GetSystemMetrics(SM_CXSCREEN) - kWidthPixels) / 2;
   const int y = (::GetSystemMetrics(SM_CYSCREEN) - kHeightPixels) / 2;
   ::SetWindowPos(hwnd(), nullptr, x, y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
-  lblTickerTape.Attach(::CreateWindowExW(
-      0, L"STATIC", L"", WS_CHILD | WS_VISIBLE | SS_LEFT, 24, kHeightPixels - 22, kWidthPixels - 48,
-      16, hwnd(), reinterpret_cast<HMENU>(static_cast<INT_PTR>(kLblTickerTapeId)),
-      ::GetModuleHandleW(nullptr), nullptr));
-  font_.reset(::CreateFontW(-12, 0, 0, 0, FW_BOLD, FALSE, FALSE, FALSE, DEFAULT_CHARSET,
-                            OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
-                            DEFAULT_PITCH | FF_SWISS, L"Arial"));
-  ::SendMessageW(lblTickerTape.hwnd(), WM_SETFONT, reinterpret_cast<WPARAM>(font_.get()), FALSE);
+  font_ = win::MakeFont(
+      {.face = L"Arial", .height = -12, .weight = FW_BOLD, .quality = DEFAULT_QUALITY});
+  const win::ControlSpec ticker[] = {
+      {L"STATIC", L"", WS_VISIBLE | SS_LEFT, 0,
+       win::ControlPlace{24, kHeightPixels - 22, kWidthPixels - 48, 16},
+       splash_window_ids::kLblTickerTape, &lblTickerTape, font_.get()}};
+  win::CreateControls(hwnd(), ticker);
 }
 
 void frmSplash::Form_Load() {

@@ -1,7 +1,8 @@
 #pragma once
-// frmSplash: the splash picture (521 by 327 pixels) in a window without title bar or frame, cut to
-// the picture's outline by the region of resource 101 (type "CUSTOM"), that unloads itself five
-// seconds after its load step or at once on a double-click. Nothing in the program shows it.
+// The splash window (frmSplash): the splash picture (521 by 327 pixels) in a window without title
+// bar or frame, cut to the picture's outline by the region of resource 101 (type "CUSTOM"), that
+// unloads itself five seconds after its load step or at once on a double-click. Nothing in the
+// program shows it.
 #include <string>
 
 #include "desktop/controls.h"
@@ -13,9 +14,13 @@ namespace ml {
 
 class Program;
 
+// Control ID of the splash window.
+namespace splash_window_ids {
+inline constexpr int kLblTickerTape = 201;
+} // namespace splash_window_ids
+
 class frmSplash : public win::Form {
  public:
-  static constexpr int kLblTickerTapeId = 201;
   static constexpr UINT_PTR kTmrProgressId = 1; // 150 ms, never enabled
   static constexpr UINT_PTR kTmrUnloadId = 2;   // 5,000 ms, enabled by the load step
   static constexpr UINT kTmrProgressInterval = 150;

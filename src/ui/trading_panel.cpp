@@ -11,7 +11,7 @@
 #include "common/utf16.h"
 #include "desktop/fonts.h"
 #include "desktop/screen.h"
-#include "desktop/waitable_timer.h"
+#include "desktop/slides.h"
 #include "desktop/window_looks.h"
 #include "trading/order_rules.h"
 #include "ui/big_number_windows.h"
@@ -23,20 +23,16 @@
 namespace ml {
 namespace {
 
-namespace ids = form3_ids;
+namespace ids = trading_panel_ids;
 
 constexpr int16_t kDefaultOpacity = 250;
-constexpr int kOpacityMin = 5;
-constexpr int kOpacityMax = 250;
 
 // The panel's fixed size, in twips, in which every control is placed.
 constexpr int kWidthTwips = 4260;
 constexpr int kHeightTwips = 2115;
 
-// Colours of the panel (the skin's colours where controls sit on it).
-constexpr COLORREF kPanelColour = RGB(0x0b, 0x25, 0x45);
-constexpr COLORREF kBoxColour = RGB(0x13, 0x31, 0x5c);
-constexpr COLORREF kCaptionColour = RGB(0xe8, 0xee, 0xf6);
+// Colours of the panel beyond the skin's.
+using Looks = win::SkinnedPanel;
 constexpr COLORREF kLineText = RGB(0, 0, 255);
 constexpr COLORREF kWhite = RGB(255, 255, 255);
 
@@ -46,9 +42,7 @@ constexpr UINT_PTR kVolumeSubclass = 2;
 constexpr UINT_PTR kLineSubclass = 4;
 constexpr UINT_PTR kImageButtonSubclass = 3;
 
-struct Layout {
-  int x, y, w, h;
-};
+using Layout = win::ControlPlace;
 // Positions in pixels on the 284 by 142 skin.
 constexpr Layout kLabel6{8, 6, 268, 16};
 constexpr Layout kLblinfo{8, 24, 268, 16};
@@ -107,16 +101,6 @@ class LazyStatusLine : public StatusLine {
   Program& program_;
 };
 
-// The first condensed sans face the system has, at the text lines' size.
-win::Font NarrowLineFont() {
-  const wchar_t* face = win::FirstInstalledFace(
-      {L"Arial Narrow", L"Liberation Sans Narrow", L"DejaVu Sans Condensed"});
-  if (face == nullptr) return win::Font();
-  return win::Font(::CreateFontW(-11, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET,
-                                 OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, CLEARTYPE_QUALITY,
-                                 VARIABLE_PITCH | FF_SWISS, face));
-}
-
 } // namespace
 
 Form3::Form3(Program& program) : Form(program.platform.dialogs), program_(program) {}
@@ -131,59 +115,50 @@ void Form3::CreateHidden() {
     throw RuntimeError(err::kOutOfMemory, "The trading panel could not be created");
   }
   HINSTANCE instance = ::GetModuleHandleW(nullptr);
-  skin_.reset(static_cast<HBITMAP>(::LoadImageW(instance, MAKEINTRESOURCEW(kForm3SkinBitmap),
-                                                IMAGE_BITMAP, 0, 0, LR_DEFAULTCOLOR)));
-  whiteBrush_.reset(::CreateSolidBrush(kWhite));
-  panelBrush_.reset(::CreateSolidBrush(kPanelColour));
-  boxBrush_.reset(::CreateSolidBrush(kBoxColour));
-  labelFont_.reset(::CreateFontW(-11, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET,
-                                 OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, CLEARTYPE_QUALITY,
-                                 VARIABLE_PITCH | FF_SWISS, L"Tahoma"));
-  buttonFont_.reset(::CreateFontW(-11, 0, 0, 0, FW_BOLD, FALSE, FALSE, FALSE, DEFAULT_CHARSET,
-                                  OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, CLEARTYPE_QUALITY,
-                                  VARIABLE_PITCH | FF_SWISS, L"Tahoma"));
+  looks_.LoadSkin(kForm3SkinBitmap);
+  labelFont_ = win::MakeFont({.face = L"Tahoma", .height = -11, .pitch = VARIABLE_PITCH});
+  buttonFont_ =
+      win::MakeFont({.face = L"Tahoma", .height = -11, .weight = FW_BOLD, .pitch = VARIABLE_PITCH});
 
-  auto child = [&](win::Control& control, const wchar_t* cls, const wchar_t* text, DWORD style,
-                   DWORD exStyle, const Layout& at, int id) {
-    HWND wnd = ::CreateWindowExW(
-        exStyle, cls, text, WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | style, at.x, at.y, at.w, at.h,
-        hwnd(), reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), instance, nullptr);
-    if (wnd == nullptr) {
-      throw RuntimeError(err::kOutOfMemory, "A control of the trading panel could not be created");
-    }
-    ::SendMessageW(wnd, WM_SETFONT, reinterpret_cast<WPARAM>(labelFont_.get()), FALSE);
-    control.Attach(wnd);
-  };
+  const DWORD shown = WS_VISIBLE | WS_CLIPSIBLINGS;
+  const DWORD label = shown | SS_LEFT | SS_CENTERIMAGE;
+  const DWORD image = shown | BS_OWNERDRAW | WS_TABSTOP;
+  const HFONT font = labelFont_.get();
   const Layout whole{0, 0, TwipsToPixels(kWidthTwips, tppX), TwipsToPixels(kHeightTwips, tppY)};
-  child(Image1, L"STATIC", L"", SS_OWNERDRAW, 0, whole, ids::kImage1);
-  child(Label6, L"STATIC", L"", SS_LEFT | SS_NOPREFIX | SS_CENTERIMAGE, 0, kLabel6, ids::kLabel6);
-  child(lblinfo, L"STATIC", L"", SS_LEFT | SS_NOPREFIX | SS_CENTERIMAGE, 0, kLblinfo,
-        ids::kLblinfo);
-  child(Label1, L"STATIC", L" Long", SS_LEFT | SS_CENTERIMAGE, 0, kLabel1, ids::kLabel1);
-  child(Label2, L"STATIC", L" Short", SS_LEFT | SS_CENTERIMAGE, 0, kLabel2, ids::kLabel2);
-  const DWORD image = BS_OWNERDRAW | WS_TABSTOP;
-  child(imgLong, L"BUTTON", L"Long", image, 0, kImgLong, ids::kImgLong);
-  child(imgOffsetLong, L"BUTTON", L"Offset", image, 0, kImgOffsetLong, ids::kImgOffsetLong);
-  child(ImgShort, L"BUTTON", L"Short", image, 0, kImgShort, ids::kImgShort);
-  child(ImgOffsetShort, L"BUTTON", L"Offset", image, 0, kImgOffsetShort, ids::kImgOffsetShort);
-  child(Label4, L"STATIC", L"Vol/Contract", SS_LEFT | SS_CENTERIMAGE, 0, kLabel4, ids::kLabel4);
-  child(txtContractVol, L"EDIT", L"1", ES_AUTOHSCROLL | ES_RIGHT | WS_TABSTOP, WS_EX_CLIENTEDGE,
-        kTxtContractVol, ids::kTxtContractVol);
-  child(Label3, L"STATIC", L"Refresh", SS_LEFT | SS_CENTERIMAGE, 0, kLabel3, ids::kLabel3);
-  child(Combo2, L"COMBOBOX", L"", CBS_DROPDOWN | CBS_AUTOHSCROLL | WS_VSCROLL | WS_TABSTOP, 0,
-        kCombo2, ids::kCombo2);
-  child(HScrollx, L"SCROLLBAR", L"", SBS_HORZ | WS_TABSTOP, 0, kHScrollx, ids::kHScrollx);
-  child(chkShowBigform, L"BUTTON", L"", BS_AUTOCHECKBOX | WS_TABSTOP, 0, kChkShowBigform,
-        ids::kChkShowBigform);
-  child(Label5, L"STATIC", L"Big Number", SS_LEFT | SS_CENTERIMAGE, 0, kLabel5, ids::kLabel5);
-  child(imgGraph, L"BUTTON", L"Results", image, 0, kImgGraph, ids::kImgGraph);
-  child(Image5, L"BUTTON", L"Close & Return", image | BS_TEXT, 0, kImage5, ids::kImage5);
+  const win::ControlSpec controls[] = {
+      {L"STATIC", L"", shown | SS_OWNERDRAW, 0, whole, ids::kImage1, &Image1, font},
+      {L"STATIC", L"", label | SS_NOPREFIX, 0, kLabel6, ids::kLabel6, &Label6, font},
+      {L"STATIC", L"", label | SS_NOPREFIX, 0, kLblinfo, ids::kLblinfo, &lblinfo, font},
+      {L"STATIC", L" Long", label, 0, kLabel1, ids::kLabel1, &Label1, font},
+      {L"STATIC", L" Short", label, 0, kLabel2, ids::kLabel2, &Label2, font},
+      {L"BUTTON", L"Long", image, 0, kImgLong, ids::kImgLong, &imgLong, font},
+      {L"BUTTON", L"Offset", image, 0, kImgOffsetLong, ids::kImgOffsetLong, &imgOffsetLong, font},
+      {L"BUTTON", L"Short", image, 0, kImgShort, ids::kImgShort, &ImgShort, font},
+      {L"BUTTON", L"Offset", image, 0, kImgOffsetShort, ids::kImgOffsetShort, &ImgOffsetShort,
+       font},
+      {L"STATIC", L"Vol/Contract", label, 0, kLabel4, ids::kLabel4, &Label4, font},
+      {L"EDIT", L"1", shown | ES_AUTOHSCROLL | ES_RIGHT | WS_TABSTOP, WS_EX_CLIENTEDGE,
+       kTxtContractVol, ids::kTxtContractVol, &txtContractVol, font},
+      {L"STATIC", L"Refresh", label, 0, kLabel3, ids::kLabel3, &Label3, font},
+      {L"COMBOBOX", L"", shown | CBS_DROPDOWN | CBS_AUTOHSCROLL | WS_VSCROLL | WS_TABSTOP, 0,
+       kCombo2, ids::kCombo2, &Combo2, font},
+      {L"SCROLLBAR", L"", shown | SBS_HORZ | WS_TABSTOP, 0, kHScrollx, ids::kHScrollx, &HScrollx,
+       font},
+      {L"BUTTON", L"", shown | BS_AUTOCHECKBOX | WS_TABSTOP, 0, kChkShowBigform,
+       ids::kChkShowBigform, &chkShowBigform, font},
+      {L"STATIC", L"Big Number", label, 0, kLabel5, ids::kLabel5, &Label5, font},
+      {L"BUTTON", L"Results", image, 0, kImgGraph, ids::kImgGraph, &imgGraph, font},
+      {L"BUTTON", L"Close & Return", image | BS_TEXT, 0, kImage5, ids::kImage5, &Image5, font},
+  };
+  win::CreateControls(hwnd(), controls, [] {
+    throw RuntimeError(err::kOutOfMemory, "A control of the trading panel could not be created");
+  });
   // The skin lies under every other control.
   ::SetWindowPos(Image1.hwnd(), HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
 
   for (const char* entry : {"0", "3", "5", "10"}) Combo2.AddItem(entry);
-  ::SetScrollRange(HScrollx.hwnd(), SB_CTL, kOpacityMin, kOpacityMax, FALSE);
-  ::SetScrollPos(HScrollx.hwnd(), SB_CTL, kOpacityMin, TRUE);
+  looks_.AttachOpacitySlider(
+      HScrollx, Looks::kOpacityMin, [this] { HScrollx_Scroll(); }, [this] { HScrollx_Change(); });
 
   // Key releases and double clicks land in the combo box's edit field, and the volume box must
   // know where the focus goes when it leaves; both are watched through subclasses.
@@ -254,8 +229,7 @@ void Form3::Form_Load() {
   book.SAccum = 0;
 
   // 2. Looks.
-  win::AlwaysOnTop(hwnd());
-  win::RoundWindow(hwnd(), 15, 12);
+  Looks::Shape(hwnd());
 
   // 3. Opacity, kept between runs.
   iTransparent = ToInt16(program_.platform.settings.GetSetting(kSettingsApp, kSettingsSection,
@@ -263,15 +237,13 @@ void Form3::Form_Load() {
                                                                std::to_string(kDefaultOpacity)),
                          seps);
   win::SetOpacity(hwnd(), iTransparent);
-  if (iTransparent < kOpacityMin || iTransparent > kOpacityMax) {
+  if (iTransparent < Looks::kOpacityMin || iTransparent > Looks::kOpacityMax) {
     err::ThrowInvalidPropertyValue();
   }
   HScrollx.SetValue(iTransparent);
 
   // 4. The skin covers the whole window.
-  RECT client{};
-  ::GetClientRect(hwnd(), &client);
-  ::MoveWindow(Image1.hwnd(), 0, 0, client.right, client.bottom, TRUE);
+  Looks::SpreadSkin(hwnd(), Image1.hwnd());
 
   // 5. Docked under the navigation panel's saved position, in 16-bit arithmetic as the positions
   // are kept.
@@ -311,10 +283,7 @@ void Form3::StoreDelay() {
   }
 }
 
-void Form3::HScrollx_Change() {
-  iTransparent = static_cast<int16_t>(HScrollx.Value());
-  win::SetOpacity(hwnd(), iTransparent);
-}
+void Form3::HScrollx_Change() { iTransparent = looks_.TakeSliderOpacity(hwnd()); }
 
 void Form3::HScrollx_Scroll() { HScrollx_Change(); }
 
@@ -411,30 +380,19 @@ bool Form3::OnCommand(int id, int code, HWND) {
 
 LRESULT Form3::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {
   switch (msg) {
-    case WM_HSCROLL: {
-      HWND bar = reinterpret_cast<HWND>(lp);
-      if (bar == nullptr || bar != HScrollx.hwnd()) break;
-      if (!win::ApplyScroll(bar, wp, kOpacityMin, kOpacityMax)) return 0;
-      if (LOWORD(wp) == SB_THUMBTRACK) {
-        HScrollx_Scroll();
-      } else {
-        HScrollx_Change();
-      }
-      return 0;
-    }
+    case WM_HSCROLL:
+      if (looks_.AnswerSliderScroll(wp, lp)) return 0;
+      break;
     case WM_CTLCOLORSTATIC: {
       HDC dc = reinterpret_cast<HDC>(wp);
       HWND control = reinterpret_cast<HWND>(lp);
       if (control == Label6.hwnd() || control == lblinfo.hwnd()) {
-        ::SetTextColor(dc, kLineText);
-        ::SetBkColor(dc, kWhite);
-        return reinterpret_cast<LRESULT>(whiteBrush_.get());
+        return looks_.ColourAnswer(dc, kLineText, kWhite);
       }
       const bool inBox = control == Label3.hwnd() || control == Label4.hwnd() ||
                          control == Label5.hwnd() || control == chkShowBigform.hwnd();
-      ::SetTextColor(dc, kCaptionColour);
-      ::SetBkColor(dc, inBox ? kBoxColour : kPanelColour);
-      return reinterpret_cast<LRESULT>(inBox ? boxBrush_.get() : panelBrush_.get());
+      return looks_.ColourAnswer(dc, Looks::kTextColour,
+                                 inBox ? Looks::kStripColour : Looks::kPanelColour);
     }
     default:
       break;
@@ -450,27 +408,15 @@ bool Form3::OnMouseDown(win::MouseButton, int, int) {
 
 bool Form3::OnDrawItem(const DRAWITEMSTRUCT& item) {
   HDC dc = item.hDC;
-  const RECT& r = item.rcItem;
   if (item.CtlType == ODT_STATIC && item.CtlID == static_cast<UINT>(ids::kImage1)) {
-    if (skin_) {
-      win::DeviceContext mem = win::DeviceContext::CompatibleWith(dc);
-      win::SelectedObject selected(mem.get(), skin_.get());
-      BITMAP bm{};
-      ::GetObjectW(skin_.get(), sizeof(bm), &bm);
-      ::SetStretchBltMode(dc, COLORONCOLOR);
-      ::StretchBlt(dc, 0, 0, r.right - r.left, r.bottom - r.top, mem.get(), 0, 0, bm.bmWidth,
-                   bm.bmHeight, SRCCOPY);
-    } else {
-      win::Brush fill(::CreateSolidBrush(kPanelColour));
-      ::FillRect(dc, &r, fill.get());
-    }
+    looks_.DrawSkin(dc, item.rcItem);
     return true;
   }
   if (item.CtlType != ODT_BUTTON || !IsImageButton(static_cast<int>(item.CtlID))) return false;
 
   // Small rounded glyph buttons: green for the long side, red for the short side, grey-blue for
   // the others; pressed ones sink by one pixel.
-  COLORREF face = RGB(0x3d, 0x5a, 0x80);
+  COLORREF face = Looks::kButtonColour;
   switch (item.CtlID) {
     case ids::kImgLong:
       face = RGB(0x1f, 0x8a, 0x4c);
@@ -487,18 +433,7 @@ bool Form3::OnDrawItem(const DRAWITEMSTRUCT& item) {
     default:
       break;
   }
-  const bool pressed = (item.itemState & ODS_SELECTED) != 0;
-  RECT box = r;
-  ::FillRect(dc, &box, panelBrush_.get());
-  if (pressed) ::OffsetRect(&box, 1, 1);
-  win::Brush fill(::CreateSolidBrush(face));
-  win::Pen edge(::CreatePen(PS_SOLID, 1, RGB(0xc9, 0xd6, 0xe8)));
-  {
-    win::SelectedObject b(dc, fill.get());
-    win::SelectedObject p(dc, edge.get());
-    ::RoundRect(dc, box.left, box.top, box.right - (pressed ? 0 : 1),
-                box.bottom - (pressed ? 0 : 1), 8, 8);
-  }
+  RECT box = looks_.DrawButtonFace(item, face);
   ::SetBkMode(dc, TRANSPARENT);
   ::SetTextColor(dc, kWhite);
   win::SelectedObject f(dc, buttonFont_.get());
@@ -527,22 +462,7 @@ void Form3::FitLineFont(HWND line) {
   std::wstring text(static_cast<size_t>(length) + 1, L'\0');
   ::GetWindowTextW(line, text.data(), length + 1);
   text.resize(static_cast<size_t>(length));
-  RECT box{};
-  ::GetClientRect(line, &box);
-  win::DeviceContext dc = win::DeviceContext::ForWindow(line);
-  SIZE size{};
-  {
-    win::SelectedObject keep(dc.get(), labelFont_.get());
-    ::GetTextExtentPoint32W(dc.get(), text.c_str(), length, &size);
-  }
-  HFONT chosen = labelFont_.get();
-  if (size.cx > box.right) {
-    if (!narrowLabelFont_) narrowLabelFont_ = NarrowLineFont();
-    if (narrowLabelFont_) chosen = narrowLabelFont_.get();
-  }
-  if (chosen != reinterpret_cast<HFONT>(::SendMessageW(line, WM_GETFONT, 0, 0))) {
-    ::SendMessageW(line, WM_SETFONT, reinterpret_cast<WPARAM>(chosen), TRUE);
-  }
+  looks_.FitLineFont(line, text, labelFont_.get());
 }
 
 LRESULT CALLBACK Form3::ChildProc(HWND wnd, UINT msg, WPARAM wp, LPARAM lp, UINT_PTR id,

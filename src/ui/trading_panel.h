@@ -1,9 +1,9 @@
 #pragma once
-// The trading panel: the small skinned window through which the user trades during a replay. It
-// docks under the navigation panel, holds the four order buttons, the order volume box, the delay
-// list, an opacity slider, the "Big Number" box that shows the three large number windows, a
-// button that opens the results window and Close & Return. Its two text lines show the open
-// positions and the money. Its load step sets up the money side of the position book from the
+// The trading panel (Form3): the small skinned window through which the user trades during a
+// replay. It docks under the navigation panel, holds the four order buttons, the order volume box,
+// the delay list, an opacity slider, the "Big Number" box that shows the three large number
+// windows, a button that opens the results window and Close & Return. Its two text lines show the
+// open positions and the money. Its load step sets up the money side of the position book from the
 // setup window's boxes.
 #include <cstdint>
 #include <map>
@@ -12,6 +12,7 @@
 #include "desktop/controls.h"
 #include "desktop/form.h"
 #include "desktop/handles.h"
+#include "desktop/skinned_panel.h"
 #include "trading/order_views.h"
 #include "ui/skin_ids.h"
 
@@ -21,7 +22,7 @@ class Program;
 class OrderRules;
 
 // Control IDs of the trading panel.
-namespace form3_ids {
+namespace trading_panel_ids {
 inline constexpr int kImage1 = 301;
 inline constexpr int kLabel6 = 302;
 inline constexpr int kLblinfo = 303;
@@ -40,7 +41,7 @@ inline constexpr int kChkShowBigform = 315;
 inline constexpr int kLabel5 = 316;
 inline constexpr int kImgGraph = 317;
 inline constexpr int kImage5 = 318;
-} // namespace form3_ids
+} // namespace trading_panel_ids
 
 // Resource ID of the panel's skin bitmap (resources/trading/form3_skin.bmp).
 inline constexpr int kForm3SkinBitmap = IDB_FORM3_SKIN;
@@ -134,13 +135,10 @@ class Form3 : public win::Form, public TradingPanelView {
   void FitLineFont(HWND line);
 
   Program& program_;
-  win::Bitmap skin_;
+  // The text lines' condensed faces, for a text too wide for labelFont_.
+  win::SkinnedPanel looks_{L"Arial Narrow", L"Liberation Sans Narrow", L"DejaVu Sans Condensed"};
   win::Font labelFont_;
-  win::Font narrowLabelFont_; // the text lines' face when a text is too wide for labelFont_
   win::Font buttonFont_;
-  win::Brush whiteBrush_;
-  win::Brush panelBrush_;
-  win::Brush boxBrush_;
   HWND comboEdit_ = nullptr;
   HWND tips_ = nullptr; // owned by the panel's window
   std::map<HWND, std::string> tipTexts_;

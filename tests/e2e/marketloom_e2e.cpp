@@ -179,29 +179,29 @@ int wmain(int argc, wchar_t** argv) {
   std::string symbol;
   WaitFor(
       [&] {
-        form1 = FormWith(pid, ml::Form1::kImage3Id);
+        form1 = FormWith(pid, ml::setup_window_ids::kImage3);
         if (form1 == nullptr || !::IsWindowVisible(form1)) return false;
-        symbol = TextOf(::GetDlgItem(form1, ml::Form1::kCombo1Id));
+        symbol = TextOf(::GetDlgItem(form1, ml::setup_window_ids::kCombo1));
         return !symbol.empty();
       },
       30);
   if (form1 == nullptr) Fail("the setup window did not appear");
   Check(!symbol.empty(), "the security list names a security (" + symbol + ")");
-  Check(TextOf(::GetDlgItem(form1, ml::Form1::kText3Id)) == Narrow(data.wstring()),
+  Check(TextOf(::GetDlgItem(form1, ml::setup_window_ids::kText3)) == Narrow(data.wstring()),
         "the data folder box holds the saved data folder");
   WaitStill(form1, 15); // the slide-in
   Shot(shots, L"1-setup");
 
   // Start: the stand-in is started (the program waits 10 seconds for it), the working copy built,
   // and the bars feed.
-  Click(form1, ml::Form1::kImage3Id);
+  Click(form1, ml::setup_window_ids::kImage3);
   HWND form2 = nullptr;
   std::string status;
   const bool feeding = WaitFor(
       [&] {
-        form2 = FormWith(pid, ml::form2_id::kLabel6);
+        form2 = FormWith(pid, ml::navigation_panel_ids::kLabel6);
         if (form2 == nullptr) return false;
-        status = TextOf(::GetDlgItem(form2, ml::form2_id::kLabel6));
+        status = TextOf(::GetDlgItem(form2, ml::navigation_panel_ids::kLabel6));
         return status.find("[" + symbol + "]") != std::string::npos &&
                status.find("Date:") != std::string::npos;
       },
@@ -211,28 +211,28 @@ int wmain(int argc, wchar_t** argv) {
   Shot(shots, L"2-replay");
 
   // Long one contract at the current bar.
-  HWND form3 = FormWith(pid, ml::form3_ids::kImgLong);
+  HWND form3 = FormWith(pid, ml::trading_panel_ids::kImgLong);
   Check(form3 != nullptr && ::IsWindowVisible(form3), "the trading panel is shown");
-  Click(form3, ml::form3_ids::kImgLong);
+  Click(form3, ml::trading_panel_ids::kImgLong);
   std::string info;
   const bool ordered = WaitFor(
       [&] {
-        info = TextOf(::GetDlgItem(form3, ml::form3_ids::kLblinfo));
+        info = TextOf(::GetDlgItem(form3, ml::trading_panel_ids::kLblinfo));
         return info.find("[0]") == std::string::npos && info.find('[') != std::string::npos;
       },
       15);
   Check(ordered, "the money in use shows the order: " + info);
-  const std::string position = TextOf(::GetDlgItem(form3, ml::form3_ids::kLabel6));
+  const std::string position = TextOf(::GetDlgItem(form3, ml::trading_panel_ids::kLabel6));
   Check(position.find("L=1 ") != std::string::npos,
         "the position line shows one long: " + position);
 
   // Two more bars, then Pause.
-  const std::string before = TextOf(::GetDlgItem(form2, ml::form2_id::kLabel6));
+  const std::string before = TextOf(::GetDlgItem(form2, ml::navigation_panel_ids::kLabel6));
   int changes = 0;
   std::string last = before;
   WaitFor(
       [&] {
-        const std::string now = TextOf(::GetDlgItem(form2, ml::form2_id::kLabel6));
+        const std::string now = TextOf(::GetDlgItem(form2, ml::navigation_panel_ids::kLabel6));
         if (now != last && now.find("Date:") != std::string::npos) {
           ++changes;
           last = now;
@@ -241,18 +241,21 @@ int wmain(int argc, wchar_t** argv) {
       },
       30);
   Check(changes >= 2, "bars keep feeding after the order");
-  Click(form2, ml::form2_id::kImage4);
-  Check(WaitFor([&] { return ::IsWindowVisible(::GetDlgItem(form2, ml::form2_id::kImage3)); }, 15),
-        "Pause shows Play again");
+  Click(form2, ml::navigation_panel_ids::kImage4);
+  Check(
+      WaitFor(
+          [&] { return ::IsWindowVisible(::GetDlgItem(form2, ml::navigation_panel_ids::kImage3)); },
+          15),
+      "Pause shows Play again");
   Shot(shots, L"3-paused");
   if (holdSeconds > 0) ::Sleep(holdSeconds * 1000);
 
   // Close & Return, then Close Program.
-  Click(form2, ml::form2_id::kImage5);
+  Click(form2, ml::navigation_panel_ids::kImage5);
   Check(WaitFor([&] { return ::IsWindowVisible(form1); }, 15),
         "Close & Return brings back the setup window");
   WaitStill(form1, 15);
-  Click(form1, ml::Form1::kImage5Id);
+  Click(form1, ml::setup_window_ids::kImage5);
   const bool ended = ::WaitForSingleObject(started.process.get(), 30000) == WAIT_OBJECT_0;
   Check(ended, "Close Program ends the program");
   ml::e2e::EndStandIn();

@@ -1,4 +1,4 @@
-#include "desktop/waitable_timer.h"
+#include "desktop/message_wait.h"
 
 #include <gtest/gtest.h>
 
@@ -8,35 +8,13 @@
 #include "common/conversions.h"
 #include "common/ports_test_support.h"
 #include "common/runtime_error.h"
-#include "desktop/screen.h"
+#include "desktop/message_wait_test_support.h"
 #include "desktop/window.h"
 
 namespace ml::win {
 namespace {
 
-// Waits of one executable share timers by name, and ctest runs every test in a process of its
-// own, in parallel: the waiting tests of this program take turns through a named mutex.
-class WaitTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    turn_.reset(::CreateMutexW(nullptr, FALSE, L"MarketloomDesktopWaitTests"));
-    ASSERT_TRUE(turn_);
-    const DWORD r = ::WaitForSingleObject(turn_.get(), 60000);
-    ASSERT_TRUE(r == WAIT_OBJECT_0 || r == WAIT_ABANDONED);
-    owned_ = true;
-  }
-  void TearDown() override {
-    if (owned_) ::ReleaseMutex(turn_.get());
-  }
-  static long long MillisecondsSince(std::chrono::steady_clock::time_point t0) {
-    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() -
-                                                                 t0)
-        .count();
-  }
-
-  KernelHandle turn_;
-  bool owned_ = false;
-};
+using test::WaitTest;
 
 // A hidden window whose "click" message runs a handler.
 class ClickTarget : public Window {
@@ -154,46 +132,6 @@ TEST_F(WaitTest, WaiterPortWaitsThroughDelay) {
   waiter.Delay(ms);
   EXPECT_GE(MillisecondsSince(t0), 25);
   EXPECT_EQ(ms, 30);
-}
-
-// Slides on a screen 11,520 twips high.
-class SlideTest : public WaitTest {
- protected:
-  static constexpr int16_t kScreen = 11520;
-  void SetUp() override {
-    WaitTest::SetUp();
-    ASSERT_TRUE(window_.Create(WS_EX_TOOLWINDOW, L"slide", WS_POPUP, 0, 0, 40, 30));
-  }
-  POINT Position() const {
-    RECT r{};
-    ::GetWindowRect(window_.hwnd(), &r);
-    return POINT{r.left, r.top};
-  }
-  static int Px(int twips) { return TwipsToPixels(twips, TwipsPerPixelY()); }
-
-  FakeDialogs dialogs_;
-  ClickTarget window_{dialogs_};
-};
-
-TEST_F(SlideTest, SlidesStopAtTheLastStepBeforeTheEnd) {
-  SlideIn(window_.hwnd(), "1000", "300", kScreen);
-  EXPECT_EQ(Position().y, Px(1020));
-  EXPECT_EQ(Position().x, TwipsToPixels(300, TwipsPerPixelX()));
-
-  SlideOut(window_.hwnd(), "1000", "600", kScreen);
-  EXPECT_EQ(Position().y, Px(11500));
-  EXPECT_EQ(Position().x, TwipsToPixels(600, TwipsPerPixelX()));
-}
-
-TEST_F(SlideTest, StartBeyondTheEndOnlySetsTheLeft) {
-  ::SetWindowPos(window_.hwnd(), nullptr, 5, 7, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
-  SlideOut(window_.hwnd(), "12000", "1500", kScreen);
-  EXPECT_EQ(Position().y, 7);
-  EXPECT_EQ(Position().x, TwipsToPixels(1500, TwipsPerPixelX()));
-}
-
-TEST_F(SlideTest, PositionTextsThatAreNoNumberRaise) {
-  EXPECT_THROW(SlideIn(window_.hwnd(), "top", "0", kScreen), RuntimeError);
 }
 
 } // namespace

@@ -1,8 +1,8 @@
 #pragma once
-// The message-pumping wait and the slide animation of windows. A wait sleeps in the kernel on a
-// named waitable timer together with the thread's message queue and dispatches every message that
-// arrives, so any handler of any window (a click on Pause, Next, Close & Return) runs inside it.
-// Nothing guards against such re-entry.
+// The message-pumping wait. A wait sleeps in the kernel on a named waitable timer together with
+// the thread's message queue and dispatches every message that arrives, so any handler of any
+// window (a click on Pause, Next, Close & Return) runs inside it. Nothing guards against such
+// re-entry.
 #include <cstdint>
 #include <string>
 
@@ -48,18 +48,6 @@ std::wstring TimerNameAt(const SYSTEMTIME& localTime);
 
 // Waits milliseconds through a new clsWaitableTimer; a 0 becomes 1,000, written back.
 void Delay(int16_t& milliseconds);
-
-// Moves wnd (a top-level or child window of the program) to the left given in twips, then from the
-// top given in twips down in 50-twip steps, each followed by a 10 ms wait, to the last step not
-// below the bottom edge of the screen (screenHeight twips; by default the real screen's). Both
-// positions are decimal texts (rounded halves to even); a text that is no number or does not fit
-// 16 bits raises RuntimeError 13 or 6. A start below the end only moves the window to the left.
-void SlideOut(HWND wnd, const std::string& top, const std::string& left);
-void SlideOut(HWND wnd, const std::string& top, const std::string& left, int16_t screenHeight);
-// As SlideOut, but from the bottom edge of the screen up in 50-twip steps to the last step not
-// above top.
-void SlideIn(HWND wnd, const std::string& top, const std::string& left);
-void SlideIn(HWND wnd, const std::string& top, const std::string& left, int16_t screenHeight);
 
 // The Waiter port over Delay.
 class Win32Waiter : public Waiter {
