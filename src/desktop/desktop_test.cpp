@@ -290,7 +290,7 @@ TEST(ScreenTest, TwipsPerPixelFollowTheScreenResolution) {
   EXPECT_GT(ScreenHeightTwips(), 0);
 }
 
-// The font the system made must carry every part of the spec to its own field, with the Swiss
+// The font the system made must carry every part of the FontSpec to its own field, with the Swiss
 // family, the default character set and the default precisions every window font has.
 TEST(FontsTest, MakeFontCarriesEveryPartOfTheSpec) {
   const FontSpec specs[] = {
