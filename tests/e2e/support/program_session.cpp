@@ -1,0 +1,179 @@
+#include "e2e/support/program_session.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <vector>
+
+#include "common/utf16.h"
+#include "ui/setup_window.h"
+
+namespace ml::e2e {
+namespace {
+
+constexpr const wchar_t* kSettingsKey =
+    L"Software\\VB and VBA Program Settings\\Marketloom\\Settings";
+
+int RunWithArgs(const std::wstring& exe, const std::wstring& args) {
+  return RunToEnd(L"\"" + exe + L"\" " + args, 60000);
+}
+
+} // namespace
+
+ProgramPaths BuiltPrograms() {
+  return {WinePath(ML_MARKETLOOM_EXE), WinePath(ML_MSWIN_EXE), WinePath(ML_MKDATA_EXE)};
+}
+
+void PrintWindows() {
+  for (HWND wnd : TopLevelWindows()) {
+    wchar_t title[256] = {};
+    ::GetWindowTextW(wnd, title, 256);
+    const std::wstring cls = ClassOf(wnd);
+    RECT r{};
+    ::GetWindowRect(wnd, &r);
+    if (::IsWindowVisible(wnd) || cls.rfind(L"Marketloom", 0) == 0) {
+      std::printf("  window %p pid %lu class '%s' title '%s' %s at %ld,%ld-%ld,%ld\n",
+                  static_cast<void*>(wnd), ProcessOf(wnd), Narrow(cls).c_str(),
+                  Narrow(title).c_str(), ::IsWindowVisible(wnd) ? "visible" : "hidden", r.left,
+                  r.top, r.right, r.bottom);
+    }
+  }
+}
+
+bool CheckShown(bool ok, const std::string& what) {
+  if (!Check(ok, what)) PrintWindows();
+  return ok;
+}
+
+void Fail(const std::string& what) {
+  std::printf("FAILED: %s\n", what.c_str());
+  std::exit(1);
+}
+
+HWND FormWith(DWORD pid, int childId) {
+  return FindTopLevel(
+      [&](HWND wnd) { return ProcessOf(wnd) == pid && ::GetDlgItem(wnd, childId) != nullptr; });
+}
+
+std::string TextOf(HWND control) { return Narrow(WindowText(control)); }
+
+bool WaitSeconds(const std::function<bool()>& done, int seconds) {
+  return WaitFor(done, seconds * 1000, 100);
+}
+
+bool WaitStill(HWND wnd, int seconds) {
+  RECT last{};
+  int still = 0;
+  return WaitSeconds(
+      [&] {
+        RECT now{};
+        ::GetWindowRect(wnd, &now);
+        still = ::EqualRect(&now, &last) ? still + 1 : 0;
+        last = now;
+        return still >= 5;
+      },
+      seconds);
+}
+
+void Click(HWND form, int id) { ::PostMessageW(::GetDlgItem(form, id), BM_CLICK, 0, 0); }
+
+void Shot(const std::wstring& folder, const std::wstring& name) {
+  if (folder.empty()) return;
+  HDC screen = ::GetDC(nullptr);
+  const int w = ::GetSystemMetrics(SM_CXSCREEN), h = ::GetSystemMetrics(SM_CYSCREEN);
+  HDC mem = ::CreateCompatibleDC(screen);
+  HBITMAP bmp = ::CreateCompatibleBitmap(screen, w, h);
+  HGDIOBJ old = ::SelectObject(mem, bmp);
+  ::BitBlt(mem, 0, 0, w, h, screen, 0, 0, SRCCOPY);
+  ::SelectObject(mem, old);
+  BITMAPINFOHEADER bi{};
+  bi.biSize = sizeof(bi);
+  bi.biWidth = w;
+  bi.biHeight = h;
+  bi.biPlanes = 1;
+  bi.biBitCount = 24;
+  const DWORD stride = ((w * 3) + 3) & ~3u;
+  std::vector<char> pixels(static_cast<size_t>(stride) * h);
+  ::GetDIBits(mem, bmp, 0, h, pixels.data(), reinterpret_cast<BITMAPINFO*>(&bi), DIB_RGB_COLORS);
+  BITMAPFILEHEADER fh{};
+  fh.bfType = 0x4D42;
+  fh.bfOffBits = sizeof(fh) + sizeof(bi);
+  fh.bfSize = fh.bfOffBits + static_cast<DWORD>(pixels.size());
+  if (FILE* f = _wfopen((folder + L"\\" + name + L".bmp").c_str(), L"wb")) {
+    std::fwrite(&fh, sizeof(fh), 1, f);
+    std::fwrite(&bi, sizeof(bi), 1, f);
+    std::fwrite(pixels.data(), 1, pixels.size(), f);
+    std::fclose(f);
+  }
+  ::DeleteObject(bmp);
+  ::DeleteDC(mem);
+  ::ReleaseDC(nullptr, screen);
+}
+
+void SetSetting(const std::wstring& key, const std::wstring& value) {
+  HKEY k = nullptr;
+  if (::RegCreateKeyExW(HKEY_CURRENT_USER, kSettingsKey, 0, nullptr, 0, KEY_SET_VALUE, nullptr, &k,
+                        nullptr) == ERROR_SUCCESS) {
+    ::RegSetValueExW(k, key.c_str(), 0, REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()),
+                     static_cast<DWORD>((value.size() + 1) * sizeof(wchar_t)));
+    ::RegCloseKey(k);
+  }
+}
+
+std::string GetSetting(const std::wstring& key) {
+  return Narrow(RegistryText(HKEY_CURRENT_USER, kSettingsKey, key));
+}
+
+ProgramSession::ProgramSession(const ProgramPaths& paths, const std::wstring& name, int seed)
+    : paths_(paths) {
+  wchar_t temp[MAX_PATH] = {};
+  ::GetTempPathW(MAX_PATH, temp);
+  data_ = std::filesystem::path(temp) /
+          (L"ml-e2e-" + name + L"-" + std::to_wstring(::GetCurrentProcessId())) / L"Data";
+  std::filesystem::create_directories(data_.parent_path());
+  if (RunWithArgs(paths_.mkdata, L"\"" + data_.wstring() + L"\" --seed " + std::to_wstring(seed)) !=
+      0) {
+    Fail("mkdata");
+  }
+  if (RunWithArgs(paths_.standIn, L"/register") != 0) Fail("MSWIN.EXE /register");
+  ::RegDeleteTreeW(HKEY_CURRENT_USER, L"Software\\VB and VBA Program Settings\\Marketloom");
+  SetSetting(L"LastPath", data_.wstring());
+  SetSetting(L"Refresh", L"1");
+  std::filesystem::remove(Database());
+}
+
+ProgramSession::~ProgramSession() {
+  started_ = {}; // closing the job ends whatever is still running before its folder goes
+  EndStandIn();
+  std::error_code ec;
+  std::filesystem::remove_all(data_.parent_path(), ec);
+}
+
+std::filesystem::path ProgramSession::Database() const {
+  return std::filesystem::path(paths_.marketloom).parent_path() / L"Portfolio.db";
+}
+
+void ProgramSession::Start() {
+  const std::wstring folder = std::filesystem::path(paths_.marketloom).parent_path().wstring();
+  started_ = StartInJob(L"\"" + paths_.marketloom + L"\"", folder);
+  if (!started_.process) Fail("start Marketloom.exe");
+  // The window shows itself once its start-up has listed the securities of the data folder.
+  setup_ = nullptr;
+  WaitSeconds(
+      [&] {
+        setup_ = FormWith(started_.pid, setup_window_ids::kImage3);
+        if (setup_ == nullptr || !::IsWindowVisible(setup_)) return false;
+        symbol_ = TextOf(::GetDlgItem(setup_, setup_window_ids::kCombo1));
+        return !symbol_.empty();
+      },
+      30);
+  if (setup_ == nullptr) Fail("the setup window did not appear");
+  WaitStill(setup_, 15); // the slide-in
+}
+
+bool ProgramSession::WaitEnded(int seconds) {
+  return started_.process &&
+         ::WaitForSingleObject(started_.process.get(), static_cast<DWORD>(seconds) * 1000) ==
+             WAIT_OBJECT_0;
+}
+
+} // namespace ml::e2e

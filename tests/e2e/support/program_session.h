@@ -1,0 +1,85 @@
+#pragma once
+// The whole program as a user runs it, for the end-to-end drivers: a fresh sample data folder,
+// the stand-in charting application registered, no settings and no database, Marketloom.exe
+// started in a job and its setup window found; and what the drivers do and read on its windows.
+#include "desktop/win.h"
+
+#include <filesystem>
+#include <string>
+
+#include "e2e/support/e2e_test_support.h"
+
+namespace ml::e2e {
+
+// Prints the visible top-level windows and the program's own, for the reader of a failure.
+void PrintWindows();
+// Check, with the windows printed when it fails.
+bool CheckShown(bool ok, const std::string& what);
+// Prints "FAILED: what" and ends the driver with exit code 1.
+[[noreturn]] void Fail(const std::string& what);
+
+// The top-level window of process pid that holds a control with childId; nullptr when none.
+HWND FormWith(DWORD pid, int childId);
+// A window's text as UTF-8.
+std::string TextOf(HWND control);
+// Asks done ten times a second until it holds or the seconds have passed.
+bool WaitSeconds(const std::function<bool()>& done, int seconds);
+// Waits until wnd has stood still for half a second (a slide has ended).
+bool WaitStill(HWND wnd, int seconds);
+// A click as the user makes it, posted without waiting for the handler (Start runs the whole
+// replay inside its click).
+void Click(HWND form, int id);
+// The whole screen as a 24-bit bitmap file folder\name.bmp; nothing when folder is empty.
+void Shot(const std::wstring& folder, const std::wstring& name);
+
+// The program's stored settings (HKCU, "Marketloom", "Settings").
+void SetSetting(const std::wstring& key, const std::wstring& value);
+// "<missing>" when the value is not stored.
+std::string GetSetting(const std::wstring& key);
+
+// Paths of the programs the drivers run, as Wine reaches them.
+struct ProgramPaths {
+  std::wstring marketloom; // Marketloom.exe
+  std::wstring standIn;    // the stand-in MSWIN.EXE
+  std::wstring mkdata;     // the sample data writer
+};
+// The programs of this build tree.
+ProgramPaths BuiltPrograms();
+
+// One run of the program over a fresh sample folder. The constructor writes the folder
+// (<temp>\ml-e2e-<name>-<pid>\Data, bars by mkdata with seed), registers the stand-in, deletes
+// every stored setting, stores LastPath (the folder) and Refresh "1", and deletes the database
+// next to the program. Start() then starts the program. The destructor ends what is still
+// running and removes the folder.
+class ProgramSession {
+ public:
+  ProgramSession(const ProgramPaths& paths, const std::wstring& name, int seed = 7);
+  ~ProgramSession();
+  ProgramSession(const ProgramSession&) = delete;
+  ProgramSession& operator=(const ProgramSession&) = delete;
+
+  // Starts Marketloom.exe in a job and waits (30 s at most) for its setup window to show with a
+  // security listed and its slide-in ended; ends the driver when it does not show.
+  void Start();
+  // Waits up to the seconds for the program's process to end; whether it ended.
+  bool WaitEnded(int seconds);
+
+  const std::filesystem::path& Data() const { return data_; } // the sample folder
+  std::filesystem::path Database() const;                     // Portfolio.db next to the program
+  const ProgramPaths& Paths() const { return paths_; }
+  DWORD Pid() const { return started_.pid; }
+  HWND SetupWindow() const { return setup_; }
+  const std::string& Symbol() const { return symbol_; } // the listed security at start-up
+
+  // The program's window holding childId (navigation panel, trading panel...).
+  HWND Form(int childId) const { return FormWith(started_.pid, childId); }
+
+ private:
+  ProgramPaths paths_;
+  std::filesystem::path data_;
+  JobProcess started_;
+  HWND setup_ = nullptr;
+  std::string symbol_;
+};
+
+} // namespace ml::e2e
