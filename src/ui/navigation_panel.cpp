@@ -21,6 +21,7 @@
 #include "ui/replay_windows.h"
 #include "ui/setup_window.h"
 #include "ui/skin_ids.h"
+#include "ui/tooltips.h"
 #include "ui/trading_panel.h"
 
 namespace ml {
@@ -150,26 +151,13 @@ void Form2::CreateHidden() {
 // The tooltip window is created once the panel is topmost: under Wine a topmost tooltip owned by
 // the panel keeps the panel itself from becoming topmost.
 void Form2::CreateToolTips() {
-  impl_->tips = ::CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr,
-                                  WS_POPUP | TTS_ALWAYSTIP | TTS_NOPREFIX, CW_USEDEFAULT,
-                                  CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, hwnd(), nullptr,
-                                  ::GetModuleHandleW(nullptr), nullptr);
-  if (impl_->tips == nullptr) return;
   for (const auto& [control, text] : impl_->tipTexts) {
-    std::wstring wide = Widen(text);
-    TTTOOLINFOW tool{};
-    tool.cbSize = sizeof(tool);
-    tool.uFlags = TTF_IDISHWND | TTF_SUBCLASS;
-    tool.hwnd = hwnd();
-    tool.uId = reinterpret_cast<UINT_PTR>(control);
-    tool.lpszText = wide.data();
-    ::SendMessageW(impl_->tips, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&tool));
+    AddTooltip(impl_->tips, hwnd(), control, text);
   }
 }
 
 std::string Form2::ToolTipText(const win::Control& control) const {
-  auto it = impl_->tipTexts.find(control.hwnd());
-  return it == impl_->tipTexts.end() ? std::string() : it->second;
+  return ShownTooltipText(impl_->tips, hwnd(), control.hwnd());
 }
 
 void Form2::Form_Load() {

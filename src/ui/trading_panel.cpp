@@ -19,6 +19,7 @@
 #include "ui/program.h"
 #include "ui/results_window.h"
 #include "ui/setup_window.h"
+#include "ui/tooltips.h"
 
 namespace ml {
 namespace {
@@ -114,7 +115,6 @@ void Form3::CreateHidden() {
               TwipsToPixels(kWidthTwips, tppX), TwipsToPixels(kHeightTwips, tppY))) {
     throw RuntimeError(err::kOutOfMemory, "The trading panel could not be created");
   }
-  HINSTANCE instance = ::GetModuleHandleW(nullptr);
   looks_.LoadSkin(kForm3SkinBitmap);
   labelFont_ = win::MakeFont({.face = L"Tahoma", .height = -11, .pitch = VARIABLE_PITCH});
   buttonFont_ =
@@ -181,33 +181,23 @@ void Form3::CreateHidden() {
                         reinterpret_cast<DWORD_PTR>(this));
   }
 
-  tips_ = ::CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_ALWAYSTIP,
-                            CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, hwnd(),
-                            nullptr, instance, nullptr);
-  AddToolTip(imgLong, "Long");
-  AddToolTip(imgOffsetLong, "Offset Long");
-  AddToolTip(ImgShort, "Short");
-  AddToolTip(ImgOffsetShort, "Offset Short");
-  AddToolTip(Combo2, "Select Delay Interval time during running simulate");
-  AddToolTip(Image5, "Close & Return");
-}
-
-void Form3::AddToolTip(const win::Control& control, const std::string& text) {
-  tipTexts_[control.hwnd()] = text;
-  if (tips_ == nullptr) return;
-  std::wstring wide = Widen(text);
-  TTTOOLINFOW tool{};
-  tool.cbSize = sizeof(tool);
-  tool.uFlags = TTF_IDISHWND | TTF_SUBCLASS;
-  tool.hwnd = hwnd();
-  tool.uId = reinterpret_cast<UINT_PTR>(control.hwnd());
-  tool.lpszText = wide.data();
-  ::SendMessageW(tips_, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&tool));
+  AddTooltip(tips_, hwnd(), imgLong.hwnd(), "Long");
+  AddTooltip(tips_, hwnd(), imgOffsetLong.hwnd(), "Offset Long");
+  AddTooltip(tips_, hwnd(), ImgShort.hwnd(), "Short");
+  AddTooltip(tips_, hwnd(), ImgOffsetShort.hwnd(), "Offset Short");
+  // The mouse over the delay list's text rests on its edit field, not on the combo box.
+  const char* delayTip = "Select Delay Interval time during running simulate";
+  AddTooltip(tips_, hwnd(), Combo2.hwnd(), delayTip);
+  if (comboEdit_ != nullptr) AddTooltip(tips_, hwnd(), comboEdit_, delayTip);
+  AddTooltip(tips_, hwnd(), Image5.hwnd(), "Close & Return");
 }
 
 std::string Form3::ToolTipText(const win::Control& control) const {
-  auto it = tipTexts_.find(control.hwnd());
-  return it == tipTexts_.end() ? std::string() : it->second;
+  return ShownTooltipText(tips_, hwnd(), control.hwnd());
+}
+
+std::string Form3::ToolTipTextAt(HWND window, POINT point) const {
+  return ShownTooltipTextAt(tips_, window, point);
 }
 
 void Form3::Form_Load() {

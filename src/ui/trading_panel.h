@@ -6,7 +6,6 @@
 // open positions and the money. Its load step sets up the money side of the position book from the
 // setup window's boxes.
 #include <cstdint>
-#include <map>
 #include <string>
 
 #include "desktop/controls.h"
@@ -115,8 +114,11 @@ class Form3 : public win::Form, public TradingPanelView {
   void SetInfoText(const std::string& text) override;
   void ShowPosition(const std::string& action) override;
 
-  // The tooltip of one of the panel's controls ("" for a control without one).
+  // The tooltip of one of the panel's controls as it is drawn ("" for a control without one).
   std::string ToolTipText(const win::Control& control) const;
+  // The tooltip drawn with the mouse at point of window (client coordinates; the window under the
+  // mouse: a control, or the delay list's edit field), "" where none shows.
+  std::string ToolTipTextAt(HWND window, POINT point) const;
 
  protected:
   void CreateHidden() override;
@@ -131,7 +133,6 @@ class Form3 : public win::Form, public TradingPanelView {
                                     DWORD_PTR data);
   void Order(void (OrderRules::*operation)());
   void StoreDelay();
-  void AddToolTip(const win::Control& control, const std::string& text);
   void FitLineFont(HWND line);
 
   Program& program_;
@@ -141,7 +142,6 @@ class Form3 : public win::Form, public TradingPanelView {
   win::Font buttonFont_;
   HWND comboEdit_ = nullptr;
   HWND tips_ = nullptr; // owned by the panel's window
-  std::map<HWND, std::string> tipTexts_;
   HWND focusBeforeClick_ = nullptr;
 };
 

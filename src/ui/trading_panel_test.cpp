@@ -80,10 +80,44 @@ TEST_F(TradingWindowsTest, FirstStartHasOpacity250AndTheSliderShowsIt) {
   EXPECT_EQ(
       panel.Combo2.List(0) + panel.Combo2.List(1) + panel.Combo2.List(2) + panel.Combo2.List(3),
       "03510");
+}
+
+// The deepest window under point (client coordinates of parent), and point in its coordinates.
+HWND WindowUnder(HWND parent, POINT& point) {
+  HWND at = parent;
+  for (;;) {
+    HWND child = ::ChildWindowFromPointEx(at, point, CWP_SKIPINVISIBLE);
+    if (child == nullptr || child == at) return at;
+    ::MapWindowPoints(at, child, &point, 1);
+    at = child;
+  }
+}
+
+TEST_F(TradingWindowsTest, TooltipsShowTheirTextsAsWrittenAlsoOverTheDelayListsText) {
+  Form3& panel = Panel();
   EXPECT_EQ(panel.ToolTipText(panel.imgLong), "Long");
   EXPECT_EQ(panel.ToolTipText(panel.ImgOffsetShort), "Offset Short");
-  EXPECT_EQ(panel.ToolTipText(panel.Combo2), "Select Delay Interval time during running simulate");
-  EXPECT_EQ(panel.ToolTipText(panel.Image5), "Close & Return");
+  EXPECT_EQ(panel.ToolTipText(panel.Image5), "Close & Return"); // the "&" is no access key
+  const std::string delayTip = "Select Delay Interval time during running simulate";
+  EXPECT_EQ(panel.ToolTipText(panel.Combo2), delayTip);
+
+  // The mouse in the middle of the delay list's text, then over its arrow.
+  COMBOBOXINFO info{};
+  info.cbSize = sizeof(info);
+  ASSERT_TRUE(::GetComboBoxInfo(panel.Combo2.hwnd(), &info));
+  POINT overText{(info.rcItem.left + info.rcItem.right) / 2,
+                 (info.rcItem.top + info.rcItem.bottom) / 2};
+  POINT overArrow{(info.rcButton.left + info.rcButton.right) / 2,
+                  (info.rcButton.top + info.rcButton.bottom) / 2};
+  for (POINT* p : {&overText, &overArrow}) {
+    ::MapWindowPoints(panel.Combo2.hwnd(), panel.hwnd(), p, 1);
+  }
+  HWND underText = WindowUnder(panel.hwnd(), overText);
+  EXPECT_EQ(underText, info.hwndItem);
+  EXPECT_EQ(panel.ToolTipTextAt(underText, overText), delayTip);
+  HWND underArrow = WindowUnder(panel.hwnd(), overArrow);
+  EXPECT_EQ(underArrow, panel.Combo2.hwnd());
+  EXPECT_EQ(panel.ToolTipTextAt(underArrow, overArrow), delayTip);
 }
 
 TEST_F(TradingWindowsTest, SliderEndsAreAppliedSavedAtCloseAndRestoredAtLoad) {
