@@ -10,19 +10,26 @@
 #include "replay/chart_automation.h"
 
 namespace ml {
+
+std::optional<int16_t> DelayFromText(const std::string& text, const NumberSeparators& seps) {
+  try {
+    // BarDelay holds at most 32,767 ms; a negative delay would feed with no pause at all.
+    const int32_t seconds = ToInt16(text, seps);
+    if (seconds < 0 || seconds * 1000 > INT16_MAX) return std::nullopt;
+    return static_cast<int16_t>(seconds * 1000);
+  } catch (const RuntimeError&) {
+    return std::nullopt;
+  }
+}
+
 namespace {
 
-// The delay list's whole seconds as milliseconds; false when the text is no number or the
-// delay does not fit the 16-bit milliseconds (33 seconds and more).
+// The delay list's text as milliseconds; false when it gives no delay of 0 to 32 seconds.
 bool ReadDelay(ReplayContext& c, int16_t& milliseconds) {
-  try {
-    const int32_t seconds = ToInt16(c.delayList.DelayText(), UserSeparators(c.locale));
-    if (seconds < 0 || seconds * 1000 > 32767) return false;
-    milliseconds = static_cast<int16_t>(seconds * 1000);
-    return true;
-  } catch (const RuntimeError&) {
-    return false;
-  }
+  const auto delay = DelayFromText(c.delayList.DelayText(), UserSeparators(c.locale));
+  if (!delay) return false;
+  milliseconds = *delay;
+  return true;
 }
 
 // Brings the charting application to the front; false after telling the user it is missing

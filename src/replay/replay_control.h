@@ -8,8 +8,11 @@
 // so a step taken during its wait (Next, Last, Previous, First) is never undone or repeated and
 // the working copy keeps holding the bars 0 to CurrentBar; a start made during its wait takes the
 // feed over, and the older loop ends quietly once that start returns.
+#include <cstdint>
+#include <optional>
 #include <string>
 
+#include "common/conversions.h"
 #include "replay/replay_views.h"
 
 namespace ml {
@@ -26,6 +29,12 @@ inline constexpr const char* kFeedStoppedMessage = "The replay stopped: ";
 inline constexpr const char* kFreshStartCaller = "Form1";
 // Bars moved by First and Last.
 inline constexpr int kFastStep = 30;
+
+// The delay list's text as BarDelay's milliseconds: a whole number of seconds from 0 to 32
+// (halves to the even neighbour), nullopt for any other text. Every path that takes the delay
+// (the start, the delay list's own handlers) keeps the delay in force and tells the user
+// kBadDelayMessage when this gives none.
+std::optional<int16_t> DelayFromText(const std::string& text, const NumberSeparators& seps);
 
 // Starts a replay and feeds bars until the data end or a Pause. frmName is the name of the window
 // that asks: "Form1" (the setup window) makes a fresh start, any other name continues after the

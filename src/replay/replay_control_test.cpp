@@ -48,14 +48,16 @@ TEST_F(ReplayControlTest, DelayTextBecomesMilliseconds) {
 }
 
 TEST_F(ReplayControlTest, DelayItCannotHoldIsToldAndLeavesTheWindowsIdle) {
-  for (const char* text : {"33", "abc", "-1"}) {
+  for (const char* text : {"33", "abc", "-1", "-32"}) {
     PausedAt(10);
     h.dialogs.boxes.clear();
+    h.state.BarDelay = 7000;
     delayList.text = text;
     delayList.enabled = false;
     StartSimulation(c, "Form2");
     ASSERT_EQ(h.dialogs.boxes.size(), 1u) << text;
     EXPECT_EQ(h.dialogs.boxes[0].text, kBadDelayMessage);
+    EXPECT_EQ(h.state.BarDelay, 7000); // the delay in force stays
     EXPECT_TRUE(h.state.StopRequested);
     EXPECT_TRUE(nav.play);
     EXPECT_FALSE(nav.pause);

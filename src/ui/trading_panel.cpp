@@ -13,6 +13,7 @@
 #include "desktop/screen.h"
 #include "desktop/slides.h"
 #include "desktop/window_looks.h"
+#include "replay/replay_control.h"
 #include "trading/order_rules.h"
 #include "ui/big_number_windows.h"
 #include "ui/navigation_panel.h"
@@ -262,15 +263,19 @@ void Form3::Combo2_DblClick() { StoreDelay(); }
 void Form3::Combo2_KeyUp() { StoreDelay(); }
 
 void Form3::StoreDelay() {
-  // A text that gives no whole delay of -32 to 32 seconds (a box being retyped is often empty
-  // for a moment) keeps the delay in force; the next replay start reads the list again.
-  const NumberSeparators seps = UserSeparators(program_.platform.locale);
-  try {
-    const int32_t ms = int32_t{ToInt16(Combo2.Text(), seps)} * 1000;
-    if (ms < INT16_MIN || ms > INT16_MAX) return;
-    program_.Replay.BarDelay = static_cast<int16_t>(ms);
-  } catch (const RuntimeError&) {
+  const std::string text = Combo2.Text();
+  // A box being retyped is often empty for a moment: nothing to take or to tell yet.
+  if (text.empty()) return;
+  if (const auto delay = DelayFromText(text, UserSeparators(program_.platform.locale))) {
+    program_.Replay.BarDelay = *delay;
+    toldDelayText_.clear();
+    return;
   }
+  // Told once per text: Enter closes the message on its key down, and its key release then
+  // lands in the box again.
+  if (text == toldDelayText_) return;
+  toldDelayText_ = text;
+  program_.platform.dialogs.ShowMessage(kBadDelayMessage, mb::kOkOnly | mb::kExclamation);
 }
 
 void Form3::HScrollx_Change() { iTransparent = looks_.TakeSliderOpacity(hwnd()); }

@@ -86,7 +86,8 @@ class Form3 : public win::Form, public TradingPanelView {
   void Form_MouseDown();
   void Image1_MouseDown();
 
-  // The delay list: BarDelay = the list's text in whole seconds x 1000.
+  // The delay list: BarDelay = the list's text in whole seconds x 1000, for 0 to 32 seconds; any
+  // other text keeps the delay and is told to the user (an empty text is not).
   void Combo2_DblClick();
   void Combo2_KeyUp();
 
@@ -141,7 +142,8 @@ class Form3 : public win::Form, public TradingPanelView {
   win::Font labelFont_;
   win::Font buttonFont_;
   HWND comboEdit_ = nullptr;
-  HWND tips_ = nullptr; // owned by the panel's window
+  HWND tips_ = nullptr;       // owned by the panel's window
+  std::string toldDelayText_; // the delay text last told to be no delay
   HWND focusBeforeClick_ = nullptr;
 };
 

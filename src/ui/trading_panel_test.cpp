@@ -2,11 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
+
 #include "common/conversions.h"
 #include "common/ports_test_support.h"
 #include "common/runtime_error.h"
 #include "common/utf16.h"
 #include "desktop/screen.h"
+#include "replay/replay_control.h"
 #include "ui/big_number_windows.h"
 #include "ui/navigation_panel.h"
 #include "ui/program.h"
@@ -178,20 +182,70 @@ TEST_F(TradingWindowsTest, DelayListSetsTheDelayOnKeyReleaseAndDoubleClickOnly) 
   ::SendMessageW(info.hwndItem, WM_LBUTTONUP, 0, MAKELPARAM(2, 2));
   EXPECT_EQ(program.Replay.BarDelay, 10000);
 
+  EXPECT_EQ(tp.dialogs.boxes.size(), boxes) << tp.dialogs.boxes.back().text;
+}
+
+TEST_F(TradingWindowsTest, DelayTextsTakeOneRuleOnKeyReleaseDoubleClickAndPlay) {
+  Form3& panel = Panel();
+  Form2& nav = program.forms.Get<Form2>();
+  program.forms.Get<Form1>().Combo1.SetText("PTT");
+  tp.chartApp.Add({.title = "MetaStock"});
+  COMBOBOXINFO info{};
+  info.cbSize = sizeof(info);
+  ASSERT_TRUE(::GetComboBoxInfo(panel.Combo2.hwnd(), &info));
+  auto told = [&] {
+    return std::count_if(tp.dialogs.boxes.begin(), tp.dialogs.boxes.end(),
+                         [](const auto& box) { return box.text == kBadDelayMessage; });
+  };
+
+  const std::pair<const char*, std::function<void()>> ways[] = {
+      {"key release", [&] { ::SendMessageW(info.hwndItem, WM_KEYUP, '5', 0xC0000001); }},
+      {"double click",
+       [&] {
+         ::SendMessageW(info.hwndItem, WM_LBUTTONDBLCLK, MK_LBUTTON, MAKELPARAM(2, 2));
+         ::SendMessageW(info.hwndItem, WM_LBUTTONUP, 0, MAKELPARAM(2, 2));
+       }},
+      {"Play", [&] { nav.Image3_Click(); }},
+  };
   struct Case {
     const char* text;
-    int16_t delay;
+    int16_t delay; // from a delay of 7 s in force
+    bool told;
   };
   const Case cases[] = {
-      {"0", 0},       {"2.5", 2000},   {"3.5", 4000}, {"32", 32000},  {"-32", -32000},
-      {"33", -32000}, {"abc", -32000}, {"", -32000},  {"5s", -32000},
+      {"0", 0, false},       {"2.5", 2000, false}, {"3.5", 4000, false}, {"32", 32000, false},
+      {"-1", 7000, true},    {"-32", 7000, true},  {"-0.4", 0, false},   {"33", 7000, true},
+      {"32767", 7000, true}, {"abc", 7000, true},  {"5s", 7000, true},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.text);
-    KeyUpInDelayList(c.text);
-    EXPECT_EQ(program.Replay.BarDelay, c.delay);
+  for (const auto& [way, act] : ways) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(way) + " on \"" + c.text + "\"");
+      program.Replay.BarDelay = 7000;
+      tp.dialogs.boxes.clear();
+      panel.Combo2.SetText(c.text);
+      act();
+      EXPECT_EQ(program.Replay.BarDelay, c.delay);
+      EXPECT_EQ(told(), c.told ? 1 : 0);
+    }
   }
-  EXPECT_EQ(tp.dialogs.boxes.size(), boxes) << tp.dialogs.boxes.back().text;
+
+  // An empty box: Play takes it as 3 s; the handlers wait for the text being typed.
+  for (const auto& [way, act] : ways) {
+    SCOPED_TRACE(way);
+    program.Replay.BarDelay = 7000;
+    tp.dialogs.boxes.clear();
+    panel.Combo2.SetText("");
+    act();
+    EXPECT_EQ(program.Replay.BarDelay, std::string(way) == "Play" ? 3000 : 7000);
+    EXPECT_EQ(told(), 0);
+  }
+
+  // Each wrong text is told once, however many keys are released on it.
+  tp.dialogs.boxes.clear();
+  for (const char* text : {"40", "40", "40", "41", "4", "40"}) KeyUpInDelayList(text);
+  EXPECT_EQ(told(), 3);
+  EXPECT_EQ(program.Replay.BarDelay, 4000);
+  EXPECT_TRUE(panel.Combo2.Enabled());
 }
 
 TEST_F(TradingWindowsTest, VolumeBoxIsGroupedWhenLeftAndKeepsOtherTexts) {
