@@ -652,7 +652,11 @@ void Form1::Image5_Click() {
   if (EndProgram) EndProgram();
 }
 
-void Form1::imgGraph_Click() { program_.forms.Get<FrmResult>().Show(); }
+void Form1::imgGraph_Click() {
+  FrmResult& results = program_.forms.Get<FrmResult>();
+  results.Show();
+  ::SetForegroundWindow(results.hwnd());
+}
 
 void Form1::ImgDonate_Click() {
   ::ShellExecuteW(hwnd(), L"open", Widen(kDonationPage).c_str(), nullptr, nullptr, SW_SHOWNORMAL);

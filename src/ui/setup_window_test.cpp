@@ -376,12 +376,23 @@ TEST_F(Form1Test, StartHandsOverToThePanelsAndTheReplayRefusesAMissingSymbol) {
   EXPECT_EQ(dialogs_.boxes.back().text, kNoSymbolMessage);
 }
 
-TEST_F(Form1Test, GraphOpensTheResultsWindow) {
+TEST_F(Form1Test, GraphOpensTheResultsWindowAndBringsAnOpenOneForward) {
   Store("LastPath", EmptyFolder());
   Form1& f = Load();
   f.imgGraph_Click();
-  ASSERT_NE(program_.forms.IfLoaded<FrmResult>(), nullptr);
-  EXPECT_TRUE(program_.forms.IfLoaded<FrmResult>()->Visible());
+  FrmResult* results = program_.forms.IfLoaded<FrmResult>();
+  ASSERT_NE(results, nullptr);
+  EXPECT_TRUE(results->Visible());
+  EXPECT_EQ(::GetForegroundWindow(), results->hwnd());
+
+  // The user works in another window; the icon brings the open results window back to the front.
+  f.Show();
+  ASSERT_TRUE(::SetForegroundWindow(f.hwnd()));
+  ASSERT_EQ(::GetForegroundWindow(), f.hwnd());
+  f.imgGraph_Click();
+  EXPECT_EQ(program_.forms.IfLoaded<FrmResult>(), results); // the same window, not a new one
+  EXPECT_EQ(::GetForegroundWindow(), results->hwnd());
+  EXPECT_TRUE(results->Visible());
 }
 
 // Pumps the thread's pending messages (clicks of image buttons run from a posted message).
