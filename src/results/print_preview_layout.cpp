@@ -1,6 +1,9 @@
 #include "results/print_preview_layout.h"
 
+#include <algorithm>
+
 #include "common/conversions.h"
+#include "common/runtime_error.h"
 
 namespace ml {
 
@@ -13,10 +16,20 @@ void PreviewModel::Load(PreviewChart& chart) {
 }
 
 void PreviewModel::ZoomChanged(int value, PreviewChart& chart) {
+  if (dropZoom_ == 0) {
+    zoom_ = value;
+    zoomText_ = std::to_string(value) + "%";
+    return;
+  }
+  const double z = value / 100.0;
+  // The chart first: when it fails, the page and the picture stay at the former zoom.
+  chart.SetWidth(StoreFloat(z * chart.Chwd()));
+  chart.SetHeight(StoreFloat(z * chart.Chht()));
+  const int32_t chartHeight = ToInt32(chart.Height());
+  const int32_t chartWidth = ToInt32(chart.Width());
+  chart.Recopy();
   zoom_ = value;
   zoomText_ = std::to_string(value) + "%";
-  if (dropZoom_ == 0) return;
-  const double z = value / 100.0;
   if (portraitChecked_) {
     pageWidth_ = StoreFloat(z * kPageShortTwips);
     pageHeight_ = StoreFloat(z * kPageLongTwips);
@@ -24,11 +37,8 @@ void PreviewModel::ZoomChanged(int value, PreviewChart& chart) {
     pageWidth_ = StoreFloat(z * kPageLongTwips);
     pageHeight_ = StoreFloat(z * kPageShortTwips);
   }
-  chart.SetWidth(StoreFloat(z * chart.Chwd()));
-  chart.SetHeight(StoreFloat(z * chart.Chht()));
-  chartHeight_ = ToInt32(chart.Height());
-  chartWidth_ = ToInt32(chart.Width());
-  chart.Recopy();
+  chartHeight_ = chartHeight;
+  chartWidth_ = chartWidth;
   pictureLeft_ = StoreFloat(z * dropLeft_ / dropZoom_);
   pictureTop_ = StoreFloat(z * dropTop_ / dropZoom_);
 }
@@ -37,14 +47,19 @@ void PreviewModel::SizeChanged(int index, int value, PreviewChart& chart) {
   const double z = zoom_ / 100.0;
   // At zoom 0 the chart has no size from which one at 100 % could be told.
   if (z == 0) return;
+  if (index != 0 && index != 1) return;
+  const float size = StoreFloat(value / 100.0 * (index == 0 ? chartHeight_ : chartWidth_) / 0.25);
+  // Checked before the chart is resized: each zoom change takes the enlarged size up again, so
+  // a few rounds of growing would otherwise multiply it past what memory holds. The chart keeps
+  // whole pixels, which may round its size up a little: its size at 100 % stays at the bound.
+  if (size / z > kMaxChartTwips) err::ThrowOverflow();
+  const auto atFull = [z](double shown) { return ToInt32(std::min(shown / z, kMaxChartTwips)); };
   if (index == 0) {
-    chart.SetHeight(StoreFloat(value / 100.0 * chartHeight_ / 0.25));
-    chart.Chht() = ToInt32(chart.Height() / z);
-  } else if (index == 1) {
-    chart.SetWidth(StoreFloat(value / 100.0 * chartWidth_ / 0.25));
-    chart.Chwd() = ToInt32(chart.Width() / z);
+    chart.SetHeight(size);
+    chart.Chht() = atFull(chart.Height());
   } else {
-    return;
+    chart.SetWidth(size);
+    chart.Chwd() = atFull(chart.Width());
   }
   chart.Recopy();
 }

@@ -13,6 +13,10 @@ namespace ml {
 inline constexpr double kPageShortTwips = 12000;
 inline constexpr double kPageLongTwips = 17000;
 
+// The chart's height and width at 100 % go no further than the page's long side: a larger chart
+// could not be printed whole either way round.
+inline constexpr double kMaxChartTwips = kPageLongTwips;
+
 // Printer codes, as the Windows printer settings have them.
 inline constexpr int kPaperA4 = 9;         // DMPAPER_A4
 inline constexpr int kOrientPortrait = 1;  // DMORIENT_PORTRAIT
@@ -45,11 +49,13 @@ class PreviewModel {
   void Load(PreviewChart& chart);
 
   // The zoom's value changed to value (0 to 100): the text, then, unless the chart's last drop
-  // was at zoom 0, the page, the chart's size, a re-copy and the picture's place.
+  // was at zoom 0, the page, the chart's size, a re-copy and the picture's place. When the chart
+  // fails, the failure goes to the caller and the model stays at the former zoom.
   void ZoomChanged(int value, PreviewChart& chart);
   // Size bar index (0 height, 1 width) changed to value (0 to 100): the chart's height or width
   // becomes value / 25 times the size of the last zoom change, and chht or chwd the size at
-  // 100 %; then a re-copy. At zoom 0 there is no size at 100 %: the change is ignored.
+  // 100 %; then a re-copy. At zoom 0 there is no size at 100 %: the change is ignored. A size at
+  // 100 % beyond kMaxChartTwips is RuntimeError 6 (Overflow), raised before the chart is touched.
   void SizeChanged(int index, int value, PreviewChart& chart);
 
   // The drag of the chart picture; x, y: the mouse inside the picture, twips.

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "common/runtime_error.h"
+
 namespace ml {
 namespace {
 
@@ -9,8 +11,11 @@ namespace {
 // copies to the clipboard.
 class FakeChart : public PreviewChart {
  public:
-  void SetWidth(float twips) override { width = twips; }
-  void SetHeight(float twips) override { height = twips; }
+  void SetWidth(float twips) override {
+    if (refuse) throw RuntimeError(err::kInvalidPropertyValue, "Invalid property value");
+    width = twips;
+  }
+  void SetHeight(float twips) override { height = onePixelMore ? twips + 15 : twips; }
   double Width() override { return width; }
   double Height() override { return height; }
   int32_t& Chwd() override { return chwd; }
@@ -20,6 +25,8 @@ class FakeChart : public PreviewChart {
   float width = 10575, height = 8295;
   int32_t chwd = 10575, chht = 8295;
   int copies = 0;
+  bool refuse = false;       // refuses any width
+  bool onePixelMore = false; // takes a height one pixel of 15 twips larger
 };
 
 struct Loaded {
@@ -119,16 +126,62 @@ TEST(PreviewModelTest, SizeBarsScaleTheLastZoomsSizeAndFeedTheNextZoom) {
   EXPECT_FLOAT_EQ(p.chart.height, 8296.0f); // twice that on the screen
   EXPECT_EQ(p.chart.chht, 16592);           // and at 100 %
   EXPECT_EQ(p.chart.chwd, 10575);           // the width is untouched
-  p.m.SizeChanged(1, 100, p.chart);
-  EXPECT_FLOAT_EQ(p.chart.width, 21152.0f); // four times 5288
-  EXPECT_EQ(p.chart.chwd, 42304);
+  p.m.SizeChanged(1, 40, p.chart);
+  EXPECT_FLOAT_EQ(p.chart.width, 8460.8f); // 1.6 times 5288
+  EXPECT_EQ(p.chart.chwd, 16922);
   EXPECT_EQ(p.m.PictureLeft(), 0); // the place does not change
   EXPECT_EQ(p.chart.copies, 4);
 
   p.m.ZoomChanged(100, p.chart); // the next zoom applies the new sizes
   EXPECT_FLOAT_EQ(p.chart.height, 16592.0f);
-  EXPECT_FLOAT_EQ(p.chart.width, 42304.0f);
+  EXPECT_FLOAT_EQ(p.chart.width, 16922.0f);
   EXPECT_EQ(p.m.ChartHeight(), 16592);
+}
+
+TEST(PreviewModelTest, ChartSizeAtFullZoomStopsAtThePagesLongSide) {
+  Loaded p; // ChartWidth 5288 at 50 %: a bar of 40 gives 16,922 twips at 100 %, 41 too many
+  struct Case {
+    int zoom, bar;
+    bool fits;
+  };
+  for (const Case& c : {Case{50, 40, true}, Case{50, 41, false}, Case{50, 100, false},
+                        Case{5, 100, false}, Case{100, 25, true}}) {
+    SCOPED_TRACE(std::to_string(c.zoom) + "% bar " + std::to_string(c.bar));
+    p.m.ZoomChanged(c.zoom, p.chart);
+    const FakeChart before = p.chart;
+    try {
+      p.m.SizeChanged(1, c.bar, p.chart);
+      EXPECT_TRUE(c.fits);
+    } catch (const RuntimeError& e) {
+      EXPECT_FALSE(c.fits);
+      EXPECT_EQ(e.Number(), err::kOverflow);
+      EXPECT_EQ(e.Description(), "Overflow");
+      // The chart was not touched: neither resized nor copied again.
+      EXPECT_EQ(p.chart.width, before.width);
+      EXPECT_EQ(p.chart.chwd, before.chwd);
+      EXPECT_EQ(p.chart.copies, before.copies);
+    }
+    EXPECT_LE(p.chart.chwd, kMaxChartTwips);
+  }
+  // A chart that keeps whole pixels may round the largest size up: the size at 100 % stays at
+  // the bound.
+  p.chart.onePixelMore = true;
+  p.m.ZoomChanged(10, p.chart);
+  p.m.SizeChanged(0, 25 * 1700 / p.m.ChartHeight(), p.chart);
+  EXPECT_LE(p.chart.chht, kMaxChartTwips);
+}
+
+TEST(PreviewModelTest, AZoomTheChartRefusesLeavesTheFormerZoom) {
+  Loaded p;
+  p.Drop(10, 20, 1010, 2020);
+  p.chart.refuse = true;
+  EXPECT_THROW(p.m.ZoomChanged(100, p.chart), RuntimeError);
+  EXPECT_EQ(p.m.Zoom(), 50);
+  EXPECT_EQ(p.m.ZoomText(), "50%");
+  EXPECT_EQ(p.m.PageWidth(), 6000);
+  EXPECT_EQ(p.m.PictureLeft(), 1000);
+  EXPECT_EQ(p.m.ChartWidth(), 5288);
+  EXPECT_EQ(p.chart.copies, 1);
 }
 
 TEST(PreviewModelTest, OrientationSwapsThePageAtTheCurrentZoom) {

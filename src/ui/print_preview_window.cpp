@@ -365,8 +365,10 @@ void graph2::noc1_Click(int Index) {
 }
 
 void graph2::cmdPrint_Click() {
-  HScroll2.SetValue(100); // runs the zoom when the value changes
   try {
+    // The zoom to 100 % belongs to the print: when it fails, nothing is printed. (Run from the
+    // bar's own notification, its failure would be told there and the print would go on.)
+    if (HScroll2.Value() != 100) Scroll(HScroll2.hwnd(), MAKEWPARAM(SB_THUMBPOSITION, 100));
     PrintChart();
   } catch (const std::exception& e) {
     dialogs().ShowMessage(Description(e), mb::kOkOnly | mb::kExclamation);
@@ -409,24 +411,30 @@ void graph2::Scroll(HWND bar, WPARAM wp) {
   const int code = LOWORD(wp);
   if (code == SB_THUMBTRACK) return;
   if (code != SB_THUMBPOSITION && ::GetScrollPos(bar, SB_CTL) == old) return;
-  switch (id) {
-    case ids::kHScroll2:
-      HScroll2_Change();
-      break;
-    case ids::kChtscroll0:
-      chtscroll_Change(0);
-      break;
-    case ids::kChtscroll1:
-      chtscroll_Change(1);
-      break;
-    case ids::kHScroll1:
-      HScroll1_Change();
-      break;
-    case ids::kVScroll1:
-      VScroll1_Change();
-      break;
-    default:
-      break;
+  try {
+    switch (id) {
+      case ids::kHScroll2:
+        HScroll2_Change();
+        break;
+      case ids::kChtscroll0:
+        chtscroll_Change(0);
+        break;
+      case ids::kChtscroll1:
+        chtscroll_Change(1);
+        break;
+      case ids::kHScroll1:
+        HScroll1_Change();
+        break;
+      case ids::kVScroll1:
+        VScroll1_Change();
+        break;
+      default:
+        break;
+    }
+  } catch (...) {
+    // The change was not made: the bar shows again what the page and the chart show.
+    ::SetScrollPos(bar, SB_CTL, old, TRUE);
+    throw;
   }
 }
 

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
+#include "desktop/screen.h"
 #include "results/bmp_file.h"
 #include "ui/clipboard.h"
 #include "ui/results_window_test_support.h"
@@ -182,6 +185,89 @@ TEST_F(PreviewTest, ClosedResultsWindowIsLoadedAgainHiddenByTheNextZoom) {
   g.cmdcancel_Click();
   EXPECT_EQ(program.forms.IfLoaded<graph2>(), nullptr);
   EXPECT_TRUE(ClipboardDib(r->hwnd()).empty());
+}
+
+TEST_F(PreviewTest, GrowingTheChartRoundAfterRoundStopsAtThePagesLongSide) {
+  graph2& g = Open();
+  FrmResult& r = program.forms.Get<FrmResult>();
+  auto click = [&](win::Control& bar, int code) {
+    ::SendMessageW(g.hwnd(), WM_HSCROLL, MAKEWPARAM(code, 0), reinterpret_cast<LPARAM>(bar.hwnd()));
+  };
+  // Neither the results window's chart, nor its picture, nor its size at 100 % ever passes the
+  // bound (the chart keeps whole pixels).
+  const int tpp = win::TwipsPerPixelX();
+  const double most = kMaxChartTwips + tpp;
+  const int mostPixels = static_cast<int>(most) / tpp;
+  auto bounded = [&] {
+    EXPECT_LE(r.chht, kMaxChartTwips);
+    EXPECT_LE(r.chwd, kMaxChartTwips);
+    EXPECT_LE(r.MSChart1.Height(), most);
+    EXPECT_LE(r.MSChart1.Width(), most);
+    const SIZE picture = PixelSize(g.Picture2.hwnd());
+    EXPECT_LE(picture.cx, mostPixels);
+    EXPECT_LE(picture.cy, mostPixels);
+    const auto clip = ReadDib(ClipboardDib(g.hwnd()));
+    EXPECT_TRUE(clip && clip->width <= mostPixels && std::abs(clip->height) <= mostPixels);
+    return !::testing::Test::HasFailure();
+  };
+  for (int round = 1; round <= 25; ++round) {
+    SCOPED_TRACE(round);
+    click(g.chtscroll[0], SB_LINERIGHT); // bigger
+    click(g.chtscroll[1], SB_LINERIGHT);
+    ASSERT_TRUE(bounded());
+    click(g.HScroll2, SB_LINELEFT); // zoom out
+    ASSERT_TRUE(bounded());
+    click(g.HScroll2, SB_LINERIGHT); // zoom in
+    ASSERT_TRUE(bounded());
+  }
+  // Each step past the bound was told as the run-time error, and the size bar stayed where the
+  // chart is.
+  ASSERT_FALSE(tp.dialogs.boxes.empty());
+  for (const auto& box : tp.dialogs.boxes) EXPECT_EQ(box.text, "Overflow");
+  EXPECT_LT(g.chtscroll[0].Value(), 100);
+  EXPECT_LT(g.chtscroll[1].Value(), 100);
+  EXPECT_EQ(g.Label1.Text(), "50%");
+
+  // The window goes on working: a smaller chart, a zoom, a print.
+  tp.dialogs.boxes.clear();
+  click(g.chtscroll[1], SB_LINELEFT);
+  const int32_t chwd = r.chwd;
+  EXPECT_LT(chwd, kMaxChartTwips);
+  ::SendMessageW(g.cmdPrint.hwnd(), BM_CLICK, 0, 0);
+  ASSERT_EQ(jobs.size(), 1u);
+  const auto printed = ReadDib(jobs[0].dib);
+  ASSERT_TRUE(printed);
+  EXPECT_NEAR(printed->width * tpp, chwd, tpp);
+  EXPECT_TRUE(tp.dialogs.boxes.empty());
+}
+
+TEST_F(PreviewTest, AFailingZoomEndsThePrintWithNothingPrinted) {
+  graph2& g = Open();
+  FrmResult& r = program.forms.Get<FrmResult>();
+  const auto before = ClipboardDib(g.hwnd());
+  const int32_t chwd = r.chwd;
+  r.chwd = -1; // a width the chart refuses: the zoom to 100 % fails
+  ::SendMessageW(g.cmdPrint.hwnd(), BM_CLICK, 0, 0);
+  EXPECT_TRUE(jobs.empty());
+  ASSERT_EQ(tp.dialogs.boxes.size(), 1u);
+  EXPECT_EQ(tp.dialogs.boxes[0].text, "Invalid property value");
+  // The window stands as before the click, at 50 %, and the next Print zooms again.
+  EXPECT_TRUE(g.Visible());
+  EXPECT_EQ(g.HScroll2.Value(), 50);
+  EXPECT_EQ(g.Label1.Text(), "50%");
+  EXPECT_EQ(g.Model().Zoom(), 50);
+  EXPECT_EQ(g.Model().PageWidth(), 6000);
+  EXPECT_EQ(ClipboardDib(g.hwnd()), before);
+
+  r.chwd = chwd;
+  tp.dialogs.boxes.clear();
+  ::SendMessageW(g.cmdPrint.hwnd(), BM_CLICK, 0, 0);
+  ASSERT_EQ(jobs.size(), 1u);
+  const auto printed = ReadDib(jobs[0].dib);
+  ASSERT_TRUE(printed);
+  EXPECT_EQ(printed->width, 705); // at 100 %
+  EXPECT_EQ(g.Label1.Text(), "100%");
+  EXPECT_TRUE(tp.dialogs.boxes.empty());
 }
 
 // The printed page, drawn on an enhanced metafile in place of a printer.
