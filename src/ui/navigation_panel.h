@@ -77,7 +77,7 @@ class Form2 : public win::Form, public StatusLine {
   // The status line (Label6): text, or "Loading... Please wait." for an empty text.
   void ShowStatus(const std::string& text) override;
 
-  // The tooltip text of one of the image buttons ("" for another control).
+  // The tooltip of one of the image buttons as it is drawn ("" for another control).
   std::string ToolTipText(const win::Control& control) const;
 
   Program& program() { return program_; }
