@@ -19,7 +19,9 @@ constexpr int kBusyTimeoutMs = 3000;
 
 // The trade table's columns in the order every insert names them. ActDate holds the date number
 // YYYYMMDD (declared DATE, so it reads back as a date and sorts by time); prices, money, volumes
-// and points are REAL, which keeps every 32-bit float exactly.
+// and points are REAL. A REAL could keep every 32-bit float exactly, but the order rules store
+// each book figure rounded to seven significant digits, halves to even (12,345,678 is stored as
+// 12,345,680): a row holds the figure's decimal text, not the float's binary tail.
 constexpr const char* kCreateSchema =
     "CREATE TABLE \"MyPortfolio\" ("
     "\"Profile\" INTEGER, \"Symbol\" TEXT, \"SymbolInterval\" INTEGER, \"ActDate\" DATE, "

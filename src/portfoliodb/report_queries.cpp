@@ -9,12 +9,14 @@ namespace ml {
 namespace {
 
 // The summary's queries, in the order they run. ActDate holds date numbers and ActTime
-// "HH:MM:SS" texts, so both sort by time.
+// "HH:MM:SS" texts, so both sort by time. Orders at one bar tie on both (daily bars all have the
+// time 00:00:00); the last trade is then the one recorded last, the highest row id.
 constexpr const char* kSymbolQuery = "select symbol , SymbolInterval From MyPortfolio";
 constexpr const char* kFirstTradeQuery =
     "select actdate, acttime From MyPortfolio order by actdate asc, acttime asc ";
 constexpr const char* kLastTradeQuery =
-    "select actdate, acttime, Portfolio From MyPortfolio order by actdate desc, acttime desc ";
+    "select actdate, acttime, Portfolio From MyPortfolio "
+    "order by actdate desc, acttime desc, rowid desc ";
 constexpr const char* kTotalsQuery =
     "select sum(LAmount), sum(SAmount), sum(LRealised), sum(SRealised) From MyPortfolio";
 constexpr const char* kLongCommQuery = "select sum(Commission) From MyPortfolio where LAmount > 0 ";

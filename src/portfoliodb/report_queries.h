@@ -30,11 +30,12 @@ struct ReportSummary {
 
 // Computes the summary from MyPortfolio with six queries on db's shared recordset, in order:
 // symbol and interval of the first row returned; first trade's date and time; last trade's date,
-// time and portfolio; the sums of opened volumes and realised points (kept when the table is
-// empty); the commission of Long rows and of Short rows (each kept when none). Then
-// TotalComm = ShortComm + LongComm in 32-bit float arithmetic, always. Dates sort by time and are
-// read as the user's short date text. Failures are raised; the figures written before a failure
-// keep their new values. The recordset is closed and released on every path.
+// time and portfolio (of the trade recorded last among those of the latest date and time); the sums
+// of opened volumes and realised points (kept when the table is empty); the commission of Long rows
+// and of Short rows (each kept when none). Then TotalComm = ShortComm + LongComm in 32-bit float
+// arithmetic, always. Dates sort by time and are read as the user's short date text. Failures are
+// raised; the figures written before a failure keep their new values. The recordset is closed and
+// released on every path.
 void LoadSummary(PortfolioDb& db, ReportSummary& summary);
 
 // One point of the portfolio chart.

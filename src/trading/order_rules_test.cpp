@@ -11,6 +11,7 @@
 
 #include "common/ports_test_support.h"
 #include "common/test_support.h"
+#include "portfoliodb/report_queries.h"
 
 namespace ml {
 namespace {
@@ -540,6 +541,23 @@ TEST_F(OrderTest, IntervalThatIsNoNumberStoresTheLoadedSecuritysInterval) {
   ASSERT_EQ(rows.size(), 2u);
   EXPECT_EQ(rows[0][2], DbValue::Number(5));
   EXPECT_EQ(rows[1][2], DbValue::Number(15));
+}
+
+TEST_F(OrderTest, SummaryEndsWithTheLastOrderOfTheLastBar) {
+  // Daily bars share one time, so every order of a day ties on date and time; the summary's final
+  // portfolio is that of the order taken last.
+  rates.commission = "0";
+  rates.vat = "0";
+  SetBars({100, 110});
+  Do(Act::Long, "1");
+  StepTo(1);
+  Do(Act::Long, "1");
+  Do(Act::OffsetLong, "2"); // average 105: 2 x 5 points of 200 realised
+  ASSERT_EQ(book.Portfolio, 102000);
+  ReportSummary summary;
+  LoadSummary(db, summary);
+  EXPECT_EQ(summary.FinalPortfolio, 102000);
+  EXPECT_EQ(summary.EndDate, "2007-01-26");
 }
 
 TEST_F(OrderTest, NumbersAreStoredAsTheirSevenDigitText) {
