@@ -61,9 +61,11 @@ int32_t LoadBars(ReplayData& d, std::string& symbol, const std::string& folder) 
     reader.OpenDirectory(folder);
     const std::string wanted = WantedIntervalText(d.periodBox.Text());
     bool found = false;
+    int32_t interval = -1;
     while (reader.EntriesLeft() >= 1) {
       reader.NextEntry();
-      d.state.SymbolInterval = std::to_string(reader.Interval());
+      interval = reader.Interval();
+      d.state.SymbolInterval = std::to_string(interval);
       if (d.state.SymbolInterval == wanted && reader.Symbol() == symbol) {
         found = true;
         break;
@@ -77,6 +79,7 @@ int32_t LoadBars(ReplayData& d, std::string& symbol, const std::string& folder) 
         BarSeries loaded{reader.Dates(), reader.Times(),  reader.Opens(),   reader.Highs(),
                          reader.Lows(),  reader.Closes(), reader.Volumes(), reader.OpenInterest()};
         d.bars = std::move(loaded);
+        d.state.LoadedInterval = interval;
         result = d.bars.LastIndex();
       }
     }

@@ -27,7 +27,8 @@ void ListSecurities(ReplayData& d);
 
 // Loads every bar of symbol in folder, found with the period code in force, into d.bars and
 // returns the last bar index (-1 for a security without bars). Normalizes the caller's symbol
-// (NormalizeSymbol). Sets state.SymbolInterval to the interval text of every entry visited.
+// (NormalizeSymbol). Sets state.SymbolInterval to the interval text of every entry visited, and
+// state.LoadedInterval to the interval of the security whose bars it loads.
 // Returns 0 and leaves d.bars alone when the symbol is not there with the wanted interval, when
 // the code in force opens nothing, or when reading fails.
 int32_t LoadBars(ReplayData& d, std::string& symbol, const std::string& folder);

@@ -57,6 +57,7 @@ class LoadBarsTest : public ThreeSecuritiesTest, public ::testing::WithParamInte
 TEST_P(LoadBarsTest, FindsBySymbolAndInterval) {
   const LoadCase& c = GetParam();
   h.bars = DailySeries(3, 19990101); // what was loaded before
+  h.state.LoadedInterval = 99;
   h.period.text = c.code;
   std::string symbol = c.symbol;
   std::string folder = dir.Str();
@@ -64,6 +65,7 @@ TEST_P(LoadBarsTest, FindsBySymbolAndInterval) {
   EXPECT_EQ(symbol, c.normalized);
   EXPECT_EQ(h.state.SymbolInterval, c.interval);
   EXPECT_EQ(h.bars.Dates.size(), c.replaced ? static_cast<size_t>(c.result + 1) : 3u);
+  EXPECT_EQ(h.state.LoadedInterval, c.replaced ? std::stoi(c.interval) : 99);
   if (c.replaced) {
     EXPECT_TRUE(test::SameBars(h.bars, written[c.normalized]));
   }

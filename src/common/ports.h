@@ -30,6 +30,8 @@ inline constexpr unsigned kCritical = 0x10;
 inline constexpr unsigned kQuestion = 0x20;
 inline constexpr unsigned kExclamation = 0x30;
 inline constexpr unsigned kInformation = 0x40;
+// Modal to the whole program: every window of it refuses input while the box is shown.
+inline constexpr unsigned kTaskModal = 0x2000;
 inline constexpr int kOk = 1;
 inline constexpr int kCancel = 2;
 inline constexpr int kYes = 6;

@@ -34,6 +34,7 @@ struct ReplayState {
   std::string Symbol;                   // upper case
   std::vector<std::string> PeriodCodes; // one code per entry of the security list, plus one ""
   std::string SymbolInterval;           // the interval text written into each trade row
+  int32_t LoadedInterval = -1; // interval of the security whose bars BarSeries holds; -1: daily
   int32_t CurrentBar = 0;
   int32_t LastBar = 0;
   float CurrentPrice = 0.0f;

@@ -254,12 +254,15 @@ float DbValue::ToFloat() const {
 Connection::~Connection() { Close(); }
 
 Connection::Connection(Connection&& other) noexcept
-    : db_(std::exchange(other.db_, nullptr)), dateText_(std::move(other.dateText_)) {}
+    : db_(std::exchange(other.db_, nullptr)),
+      path_(std::move(other.path_)),
+      dateText_(std::move(other.dateText_)) {}
 
 Connection& Connection::operator=(Connection&& other) noexcept {
   if (this != &other) {
     Close();
     db_ = std::exchange(other.db_, nullptr);
+    path_ = std::move(other.path_);
     dateText_ = std::move(other.dateText_);
   }
   return *this;
@@ -280,6 +283,7 @@ void OpenConnection(Connection& conn, const std::string& path, bool usePassword,
 void OpenConnection(Connection& conn, const std::string& path, bool usePassword,
                     const std::string& password, DateTextFn dateText) {
   conn.Close();
+  conn.path_ = path;
   conn.dateText_ = std::move(dateText);
   if (usePassword) {
     throw RuntimeError(SQLITE_AUTH, "the portfolio database cannot be opened with a password");
@@ -318,6 +322,18 @@ void OpenConnection(Connection& conn, const std::string& path, bool usePassword,
     }
   }
   conn.db_ = std::exchange(db, nullptr);
+}
+
+void Reconnect(Connection& conn) {
+  if (conn.IsOpen()) return;
+  if (conn.Path().empty()) err::ThrowObjectClosed();
+  const std::string path = conn.Path();
+  try {
+    OpenConnection(conn, path, false, "");
+  } catch (const RuntimeError& e) {
+    throw RuntimeError(e.Number(),
+                       "The portfolio database " + path + " cannot be opened: " + e.Description());
+  }
 }
 
 // Recordset

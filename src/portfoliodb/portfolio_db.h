@@ -80,6 +80,8 @@ class Connection {
 
   bool IsOpen() const { return db_ != nullptr; }
   void Close() noexcept;
+  // The database file of the last OpenConnection, whether it opened or not; "" before any.
+  const std::string& Path() const { return path_; }
 
   // The date writer that recordsets opened over this connection use for dates read as text.
   void SetDateText(DateTextFn dateText) { dateText_ = std::move(dateText); }
@@ -91,6 +93,7 @@ class Connection {
   friend void OpenConnection(Connection&, const std::string&, bool, const std::string&);
   friend void OpenConnection(Connection&, const std::string&, bool, const std::string&, DateTextFn);
   sqlite3* db_ = nullptr;
+  std::string path_;
   DateTextFn dateText_;
 };
 
@@ -169,6 +172,13 @@ void OpenConnection(Connection& conn, const std::string& path, bool usePassword,
                     const std::string& password);
 void OpenConnection(Connection& conn, const std::string& path, bool usePassword,
                     const std::string& password, DateTextFn dateText);
+
+// Opens conn again on the file of its last OpenConnection when it is closed: a file that was
+// locked by another program or unreadable then may be usable now. An open connection is left as
+// it is. A connection never opened fails with 3704; a failing opening fails as OpenConnection does,
+// with a description that names the file and gives the database's reason
+// ("The portfolio database C:\...\Portfolio.db cannot be opened: database is locked").
+void Reconnect(Connection& conn);
 
 // Opens rs on the query sql over conn and reads all its rows. rs already open: 3705, and rs stays
 // as it was. Closed conn: 3704. A failing query leaves rs closed. The returned scope closes rs.

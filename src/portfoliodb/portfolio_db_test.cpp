@@ -325,6 +325,43 @@ TEST_F(DbTest, LockedFileFailsInsteadOfWaitingForever) {
   EXPECT_EQ(Count("MyPortfolio"), 2);
 }
 
+TEST_F(DbTest, ReconnectOpensTheFileOfTheFailedOpeningOnceItCanBeRead) {
+  Insert(Trade{});
+  db.Release();
+  sqlite3* other = nullptr;
+  ASSERT_EQ(sqlite3_open(path.c_str(), &other), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(other, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+  EXPECT_EQ(ErrorOf([&] { OpenConnection(db.Connection, path, false, "", test::DayFirst); }),
+            SQLITE_BUSY);
+  ASSERT_FALSE(db.Connection.IsOpen());
+  try {
+    Reconnect(db.Connection);
+    FAIL() << "a locked file was opened";
+  } catch (const RuntimeError& e) {
+    EXPECT_EQ(e.Number(), SQLITE_BUSY);
+    EXPECT_EQ(e.Description(),
+              "The portfolio database " + path + " cannot be opened: database is locked");
+  }
+  EXPECT_FALSE(db.Connection.IsOpen());
+  sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
+  sqlite3_close(other);
+
+  Reconnect(db.Connection);
+  ASSERT_TRUE(db.Connection.IsOpen());
+  EXPECT_EQ(Count("MyPortfolio"), 1);
+  {
+    // The date writer of the first opening stays.
+    auto q = OpenRecordset(db.Recordset, db.Connection, "select ActDate from MyPortfolio");
+    EXPECT_EQ(db.Recordset.FieldText(0), "7/11/2005");
+  }
+  sqlite3* handle = db.Connection.Handle();
+  Reconnect(db.Connection); // an open connection stays as it is
+  EXPECT_EQ(db.Connection.Handle(), handle);
+
+  Connection never;
+  EXPECT_EQ(ErrorOf([&] { Reconnect(never); }), 3704);
+}
+
 TEST_F(DbTest, ReadOnlyFileFailsAtTheFirstWrite) {
   Insert(Trade{});
   db.Release();

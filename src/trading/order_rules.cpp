@@ -15,6 +15,7 @@ namespace {
 
 constexpr const char* kNoBars = "No bars are loaded: start a replay before trading.";
 constexpr const char* kTooLarge = "Order not taken: the result is too large to keep.";
+constexpr const char* kVolumeNotPositive = "Order not taken: the volume must be a positive number.";
 
 // An order that cannot be taken as asked; the info label shows the reason.
 struct Refusal {
@@ -47,6 +48,14 @@ float ReadFloat(const std::string& text, const NumberSeparators& seps, const std
   } catch (const RuntimeError& e) {
     RefuseInput(e, what, false);
   }
+}
+
+// The order volume: a number above 0. Nought or less would trade nothing or trade the other way
+// round (a negative Long sells), so the order is refused.
+double ReadVolume(const std::string& text, const NumberSeparators& seps) {
+  const double volume = ReadNumber(text, seps, "volume");
+  if (!(volume > 0)) throw Refusal{kVolumeNotPositive};
+  return volume;
 }
 
 int16_t ReadInt16(const std::string& text, const NumberSeparators& seps, const std::string& what) {
@@ -229,16 +238,20 @@ std::string StatusText(const OrderDesk& d, const NumberSeparators& seps) {
 }
 
 // Inserts the trade row; a failure is reported to the user and answered with false, so that the
-// caller keeps the book as it was before the order.
+// caller keeps the book as it was before the order. A database that could not be opened at
+// start-up (locked by another program for a moment) is tried again here rather than refusing
+// every order of the run. The box is modal to the whole program: its message loop must not let a
+// bar step or another order run inside this one.
 bool RecordTrade(OrderDesk& d, const std::vector<ColumnValue>& row) {
   try {
+    Reconnect(d.db.Connection);
     InsertRow(d.db.Connection, kTradeTable, row);
     return true;
   } catch (const RuntimeError& e) {
     d.dialogs.ShowMessage(
         "The order was not taken: the portfolio database could not record it.\n\n" +
             e.Description(),
-        mb::kOkOnly | mb::kCritical);
+        mb::kOkOnly | mb::kCritical | mb::kTaskModal);
     return false;
   }
 }
@@ -267,7 +280,7 @@ void OrderRules::Open(Side side) {
     // is not a number.
     bool refused = StoreFloat(static_cast<double>(b.ContractValue) + b.UsedMoney) > b.Equity;
     if (!refused) {
-      const double volume = ReadNumber(volumeText, seps, "volume");
+      const double volume = ReadVolume(volumeText, seps);
       const Charges c =
           ChargesOf(MarketKindOf(d_.replay.DataFolder), volume, price, b, d_.setup, seps);
       b.Commission = c.commission;
@@ -332,7 +345,7 @@ void OrderRules::Offset(Side side) {
   const NumberSeparators seps = UserSeparators(d_.locale);
   PositionBook b = d_.book;
   try {
-    const double volume = ReadNumber(volumeText, seps, "volume");
+    const double volume = ReadVolume(volumeText, seps);
     b.*f.accum = StoreFloat(b.*f.accum - volume);
     if (b.*f.accum < 0) {
       // More than is open: the side is closed without realising or charging anything.

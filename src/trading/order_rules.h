@@ -51,14 +51,17 @@ struct OrderDesk {
 // Outcomes besides the order going through, each with the book and the trade table as before the
 // order unless said otherwise:
 // - no bar at replay.CurrentBar: the info label says that no bars are loaded;
-// - the volume, commission rate or VAT rate does not read as a number, a futures commission or
-//   VAT rate lies outside -32768 to 32767, or a result leaves the range of a 32-bit float: the
-//   info label says which and why;
+// - the volume is not a number above 0, the commission rate or VAT rate does not read as a
+//   number, a futures commission or VAT rate lies outside -32768 to 32767, or a result leaves the
+//   range of a 32-bit float: the info label says which and why;
 // - Long or Short refused by a money check: the info label shows kNotEnoughMoney; the book keeps
 //   the charges computed before the second check (Commission, VAT) and the current price. The
 //   first check (margin) comes before the volume is read, so it refuses whatever the volume box
 //   holds;
-// - the trade row cannot be inserted: a message box with the database's message.
+// - the trade row cannot be inserted: a message box with the database's message. A connection
+//   found closed (the file was locked or unreadable when it was opened) is opened again first;
+//   when that fails too, the message names the file. The box is task-modal, so that no other
+//   command of the program runs inside the order.
 class OrderRules {
  public:
   explicit OrderRules(OrderDesk desk) : d_(std::move(desk)) {}

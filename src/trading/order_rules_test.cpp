@@ -496,41 +496,6 @@ TEST_F(OrderTest, EqualityPassesBothChecksAndTheFirstIgnoresTheVolume) {
   }
 }
 
-TEST_F(OrderTest, VolumeZeroChargesNothingAndWritesARowOnlyWhenTheSideIsOpen) {
-  Do(Act::Long, "0");
-  EXPECT_EQ(book.UsedMoney, 0);
-  EXPECT_EQ(book.Commission, 0);
-  EXPECT_EQ(book.LAvgPrice, 0);
-  EXPECT_THAT(Rows(), IsEmpty());
-  EXPECT_THAT(panel.shown, ElementsAre(" Long "));
-
-  Do(Act::Long, "2");
-  StepTo(1);
-  Do(Act::Long, "0"); // keeps the average, writes a row
-  EXPECT_EQ(book.LAvgPrice, 500);
-  EXPECT_EQ(book.LAccum, 2);
-  const auto rows = Rows();
-  ASSERT_EQ(rows.size(), 2u);
-  EXPECT_EQ(rows[1].longSide, (std::array<double, 6>{500, 0, 0, 2, 11, 0}));
-  EXPECT_EQ(rows[1].commission, 0);
-}
-
-TEST_F(OrderTest, NegativeVolumeLowersMoneyInUseAndOpenVolume) {
-  Do(Act::Long, "2");
-  const float usedAfterLong = book.UsedMoney;
-  Do(Act::Long, "-3"); // open plus order volume is -1: average 0, no row
-  EXPECT_EQ(book.LAccum, -1);
-  EXPECT_EQ(book.LAvgPrice, 0);
-  EXPECT_EQ(book.Commission, -135);
-  EXPECT_EQ(book.UsedMoney,
-            static_cast<float>(-135 + -1200.0 + static_cast<double>(-9.45f) + usedAfterLong));
-  EXPECT_EQ(Rows().size(), 1u);
-  // A negative open volume is worth nothing at the next mark.
-  StepTo(1);
-  EXPECT_EQ(book.LUnrealisedMoney, 0);
-  EXPECT_EQ(book.Equity, book.Portfolio);
-}
-
 TEST_F(OrderTest, IntervalThatIsNoNumberStoresTheLoadedSecuritysInterval) {
   replay.SymbolInterval = "D";
   loadedInterval = 5;
@@ -588,10 +553,12 @@ struct BadInput {
   const char* mentions;
 };
 
-TEST_F(OrderTest, InputsThatDoNotReadAsNumbersRefuseTheOrderAndChangeNothing) {
+TEST_F(OrderTest, BadInputsRefuseTheOrderAndChangeNothing) {
   const BadInput cases[] = {
       {"abc", "45", "7", "C:\\TFEX", "volume"},
       {"", "45", "7", "C:\\TFEX", "volume"},
+      {"0", "45", "7", "C:\\TFEX", "volume must be a positive number"},
+      {"-3", "45", "7", "C:\\SET", "volume must be a positive number"},
       {"2", "x", "7", "C:\\TFEX", "commission rate"},
       {"2", "", "7", "C:\\SET", "commission rate"},
       {"2", "40000", "7", "C:\\TFEX", "commission rate"}, // beyond 16 bits
@@ -637,7 +604,7 @@ TEST_F(OrderTest, FailedInsertTellsTheUserAndPutsTheBookBack) {
   Do(Act::Long, "2");
   Do(Act::Short, "1");
   ASSERT_EQ(Rows().size(), 2u);
-  db.Connection.Close(); // every statement now fails
+  db.Connection = Connection{}; // never opened: every statement fails
   StepTo(1);
   const PositionBook marked = book;
   for (Act act : {Act::Long, Act::Short, Act::OffsetLong, Act::OffsetShort}) {
@@ -649,7 +616,7 @@ TEST_F(OrderTest, FailedInsertTellsTheUserAndPutsTheBookBack) {
     EXPECT_EQ(panel.shown.size(), shown);
     ASSERT_EQ(dialogs.boxes.size(), 1u);
     EXPECT_THAT(dialogs.boxes[0].text, HasSubstr("closed"));
-    EXPECT_EQ(dialogs.boxes[0].style, mb::kOkOnly | mb::kCritical);
+    EXPECT_EQ(dialogs.boxes[0].style, mb::kOkOnly | mb::kCritical | mb::kTaskModal);
   }
   OpenConnection(db.Connection, (dir.Path() / kPortfolioDbFileName).string(), false, "");
   EXPECT_EQ(Rows().size(), 2u);

@@ -286,6 +286,15 @@ void FrmResult::Form_Load() {
 
 void FrmResult::ShowSummary() {
   Combo1.SetListIndex(2); // its click applies the chart type at once
+  // A database that could not be opened at start-up (locked by another program for a moment) is
+  // tried again; when it still cannot be opened the user learns which file and why, and the
+  // window shows the figures it has.
+  try {
+    Reconnect(program_.Db.Connection);
+  } catch (const RuntimeError& e) {
+    dialogs().ShowMessage(e.Description(), mb::kOkOnly | mb::kExclamation);
+    return;
+  }
   LoadSummary(program_.Db, program_.Summary);
   const ReportSummary& s = program_.Summary;
   const NumberSeparators seps = UserSeparators(program_.platform.locale);

@@ -1,6 +1,7 @@
 #include "ui/results_window.h"
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <fstream>
 #include <iterator>
@@ -58,6 +59,37 @@ TEST_F(ResultsTest, EmptyTableShowsEmptyFiguresAndTheInitialChartAndOpensAgain) 
   EXPECT_EQ(again.lblSymbol.Text(), "PTT");
   EXPECT_TRUE(again.MSChart1.Model().hasData);
   EXPECT_TRUE(tp.dialogs.boxes.empty());
+}
+
+TEST_F(ResultsTest, ADatabaseLockedAtStartUpIsOpenedAgainByTheWindow) {
+  InsertReplay();
+  const std::string path = program.Db.Connection.Path();
+  program.Db.Release();
+  sqlite3* other = nullptr;
+  ASSERT_EQ(sqlite3_open(path.c_str(), &other), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(other, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+  // The start-up's opening fails and is passed over.
+  EXPECT_THROW(OpenConnection(program.Db.Connection, path, false, "", test::MonthFirst),
+               RuntimeError);
+
+  // Still locked: the window says which file and why, and shows no figures.
+  FrmResult& f = Results();
+  ASSERT_EQ(tp.dialogs.boxes.size(), 1u);
+  EXPECT_EQ(tp.dialogs.boxes[0].text,
+            "The portfolio database " + path + " cannot be opened: database is locked");
+  EXPECT_EQ(f.lblSymbol.Text(), "");
+  EXPECT_FALSE(f.MSChart1.Model().hasData);
+  EXPECT_FALSE(program.Db.Recordset.IsOpen());
+  f.Toolbar1_ButtonClick(13); // Close
+  EXPECT_EQ(program.forms.IfLoaded<FrmResult>(), nullptr);
+
+  // Released: the next opening of the window reads the trades.
+  sqlite3_close(other);
+  FrmResult& again = Results();
+  EXPECT_EQ(again.lblSymbol.Text(), "PTT");
+  EXPECT_EQ(again.lblPortfolio.Text(), "1,003,687");
+  EXPECT_TRUE(again.MSChart1.Model().hasData);
+  EXPECT_EQ(tp.dialogs.boxes.size(), 1u);
 }
 
 TEST_F(ResultsTest, SummaryLabelsAndChartRowsInTimeOrder) {

@@ -318,16 +318,14 @@ void Form3::txtContractVol_Validate() {
 void Form3::Order(void (OrderRules::*operation)()) {
   LazySetupRates setup(program_);
   LazyStatusLine status(program_);
-  OrderRules rules(OrderDesk{program_.Book,
-                             program_.Bars,
-                             program_.Replay,
-                             program_.Db,
-                             program_.platform.locale,
-                             program_.platform.dialogs,
-                             *this,
-                             setup,
-                             status,
-                             {}});
+  // A trade row whose interval text is a period code of the security list gets the interval of
+  // the security whose bars are being traded.
+  std::function<int32_t()> loadedInterval = [&replay = program_.Replay] {
+    return replay.LoadedInterval;
+  };
+  OrderRules rules(OrderDesk{program_.Book, program_.Bars, program_.Replay, program_.Db,
+                             program_.platform.locale, program_.platform.dialogs, *this, setup,
+                             status, loadedInterval});
   (rules.*operation)();
 }
 

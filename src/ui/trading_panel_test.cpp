@@ -1,15 +1,20 @@
 #include "desktop/win.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <algorithm>
 #include <functional>
+#include <vector>
 
 #include "common/conversions.h"
 #include "common/ports_test_support.h"
 #include "common/runtime_error.h"
+#include "common/test_support.h"
 #include "common/utf16.h"
 #include "desktop/screen.h"
+#include "portfoliodb/portfolio_db_test_support.h"
 #include "replay/replay_control.h"
 #include "ui/big_number_windows.h"
 #include "ui/navigation_panel.h"
@@ -478,6 +483,198 @@ TEST_F(TradingWindowsTest, OrderButtonsRunTheOrdersAgainstThePanel) {
   program.Bars = BarSeries{}; // no bars: the order says so on the info line
   ::SendMessageW(panel.imgOffsetLong.hwnd(), BM_CLICK, 0, 0);
   EXPECT_NE(panel.lblinfo.Text().find("bar"), std::string::npos) << panel.lblinfo.Text();
+}
+
+// The panel trading against a portfolio database in a temporary folder: futures with a margin of
+// 400, 200 money per point, a portfolio of 100,000, commission 45 and VAT 7 %, on the three bars
+// of LoadThreeBars (closes 10, 9, 9).
+class PanelOrdersTest : public TradingWindowsTest {
+ protected:
+  void SetUp() override {
+    Form1& setup = program.forms.Get<Form1>();
+    setup.Text3.SetText("C:\\MetaStock Data\\Futures\\");
+    program.Replay.DataFolder = "C:\\MetaStock Data\\Futures\\";
+    setup.txtContractValue.SetText("400");
+    setup.txtProfitperContract.SetText("200");
+    setup.txtInitPorfolio.SetText("100,000");
+    setup.txtcomm.SetText("45");
+    setup.txtVAT.SetText("7");
+    program.Db.Release();
+    OpenConnection(program.Db.Connection, path, false, "", test::MonthFirst);
+    LoadThreeBars();
+    program.Replay.Symbol = "PTT";
+    program.Replay.SymbolInterval = "-1";
+    program.Replay.CurrentBar = 0;
+    ReloadPanel();
+    tp.dialogs.boxes.clear(); // the start-up's own
+  }
+  void TearDown() override { program.Db.Release(); }
+
+  // Types the volume and presses the order button as the user does.
+  void Click(win::Control Form3::*button, const std::string& volume) {
+    Form3& panel = Panel();
+    panel.txtContractVol.SetText(volume);
+    ::SendMessageW((panel.*button).hwnd(), BM_CLICK, 0, 0);
+  }
+  // A bar step: the next bar, marked to market and shown.
+  void StepTo(int32_t bar) {
+    program.Replay.CurrentBar = bar;
+    program.Replay.CurrentPrice = program.Bars.Closes[bar];
+    MarkToMarket(program.Book, program.Replay);
+    Panel().ShowPosition("");
+  }
+  struct StoredRow {
+    std::string position;
+    double interval, lAccum, sAccum, balance, commission, portfolio;
+    bool operator==(const StoredRow&) const = default;
+  };
+  // The stored trade rows in the order of insertion, read through a connection of their own.
+  std::vector<StoredRow> Rows() {
+    PortfolioDb reader;
+    OpenConnection(reader.Connection, path, false, "");
+    std::vector<StoredRow> rows;
+    auto q = OpenRecordset(reader.Recordset, reader.Connection,
+                           "select Position, SymbolInterval, LAccum, SAccum, BalancePoint, "
+                           "Commission, Portfolio from MyPortfolio order by rowid");
+    for (; !reader.Recordset.Eof(); reader.Recordset.MoveNext()) {
+      auto n = [&](int k) { return reader.Recordset.Field(k).AsNumber(); };
+      rows.push_back({reader.Recordset.Field(0).AsText(), n(1), n(2), n(3), n(4), n(5), n(6)});
+    }
+    return rows;
+  }
+  // Another program's write lock on the database file: until it is released the file can be
+  // neither read nor written.
+  struct FileLock {
+    explicit FileLock(const std::string& file) {
+      EXPECT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
+      EXPECT_EQ(sqlite3_exec(db, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+    }
+    ~FileLock() { Release(); }
+    void Release() {
+      if (db) sqlite3_close(db); // the open transaction is rolled back
+      db = nullptr;
+    }
+    sqlite3* db = nullptr;
+  };
+
+  test::TempDir dir;
+  std::string path = (dir.Path() / kPortfolioDbFileName).string();
+};
+
+TEST_F(PanelOrdersTest, TheFourButtonsTradeKeepTheBookShowTheTextsAndStoreTheRows) {
+  Form3& panel = Panel();
+  const PositionBook& b = program.Book;
+  // Long 2 at 10: margin 800, commission 90, VAT 6.3.
+  Click(&Form3::imgLong, "2");
+  EXPECT_EQ(b.LAccum, 2);
+  EXPECT_EQ(b.LAvgPrice, 10);
+  EXPECT_EQ(b.UsedMoney, 896.3f);
+  EXPECT_EQ(panel.Label6.Text(), "( L=2 Avg=10.0 )  ( S=0 Avg= 0.0 ) ");
+  EXPECT_EQ(panel.lblinfo.Text(), "Initial Margin [896]   Porfolio [100,000]");
+  // Short 1 at 10: margin 400, commission 45, VAT 3.15.
+  Click(&Form3::ImgShort, "1");
+  EXPECT_EQ(b.SAccum, 1);
+  EXPECT_EQ(b.SAvgPrice, 10);
+  EXPECT_EQ(b.UsedMoney, static_cast<float>(45 + 400 + static_cast<double>(3.15f) + 896.3f));
+  EXPECT_EQ(panel.Label6.Text(), "( L=2 Avg=10.0 )  ( S=1 Avg= 10.0 ) ");
+  EXPECT_EQ(panel.lblinfo.Text(), "Initial Margin [1,344]   Porfolio [100,000]");
+  // At 9 the short side gains a point, 200 money; the long side loses 400.
+  StepTo(1);
+  Click(&Form3::ImgOffsetShort, "1");
+  EXPECT_EQ(b.SAccum, 0);
+  EXPECT_EQ(b.SRealised, 1);
+  EXPECT_EQ(b.Portfolio, 100200);
+  EXPECT_EQ(b.Equity, 99800);
+  EXPECT_EQ(panel.Label6.Text(), "( L=2 Avg=10.0 )  ( S=0 Avg= 10.0 ) ");
+  EXPECT_EQ(panel.lblinfo.Text(), "Initial Margin [896]   Porfolio [99,800]");
+  Click(&Form3::imgOffsetLong, "2");
+  EXPECT_EQ(b.LAccum, 0);
+  EXPECT_EQ(b.LRealised, -2);
+  EXPECT_EQ(b.BalancePoint, -1);
+  EXPECT_EQ(b.Portfolio, 99800);
+  EXPECT_EQ(b.Equity, 99800);
+  EXPECT_EQ(panel.Label6.Text(), "( L=0 Avg=10.0 )  ( S=0 Avg= 10.0 ) ");
+  EXPECT_EQ(panel.lblinfo.Text(), "Initial Margin [0]   Porfolio [99,800]");
+
+  EXPECT_THAT(Rows(), ::testing::ElementsAre(StoredRow{"Long", -1, 2, 0, 0, 90, 100000},
+                                             StoredRow{"Short", -1, 0, 1, 0, 45, 100000},
+                                             StoredRow{"Offset Short", -1, 0, 0, 1, 45, 100200},
+                                             StoredRow{"Offset Long", -1, 0, 0, -1, 90, 99800}));
+  EXPECT_THAT(tp.dialogs.boxes, ::testing::IsEmpty());
+}
+
+TEST_F(PanelOrdersTest, VolumesThatAreNotPositiveAreRefusedOnTheInfoLine) {
+  Form3& panel = Panel();
+  Click(&Form3::imgLong, "2");
+  Click(&Form3::ImgShort, "1");
+  StepTo(1);
+  ASSERT_EQ(Rows().size(), 2u);
+  const PositionBook before = program.Book;
+  const std::string line = panel.Label6.Text();
+  for (const char* volume : {"0", "-1", "-100", "0.0", "-0"}) {
+    for (auto button :
+         {&Form3::imgLong, &Form3::ImgShort, &Form3::imgOffsetLong, &Form3::ImgOffsetShort}) {
+      SCOPED_TRACE(std::string(volume) + " on " + (panel.*button).Text());
+      panel.lblinfo.SetText("");
+      Click(button, volume);
+      EXPECT_EQ(program.Book, before);
+      EXPECT_EQ(panel.Label6.Text(), line);
+      EXPECT_EQ(panel.lblinfo.Text(), "Order not taken: the volume must be a positive number.");
+      EXPECT_EQ(program.Replay.CurrentPrice, 9);
+    }
+  }
+  EXPECT_EQ(Rows().size(), 2u);
+  EXPECT_THAT(tp.dialogs.boxes, ::testing::IsEmpty());
+  Click(&Form3::imgLong, "1"); // the panel still trades
+  EXPECT_EQ(Rows().size(), 3u);
+}
+
+TEST_F(PanelOrdersTest, RowsStoreTheLoadedSecuritysIntervalWhileTheListHoldsAPeriodCode) {
+  program.Replay.SymbolInterval = "5";
+  program.Replay.LoadedInterval = 5;
+  Click(&Form3::imgLong, "1");
+  // A key release in the setup window's security list puts the entry's period code there.
+  program.Replay.SymbolInterval = "D";
+  Click(&Form3::imgLong, "1");
+  const auto rows = Rows();
+  ASSERT_EQ(rows.size(), 2u);
+  EXPECT_EQ(rows[0].interval, 5);
+  EXPECT_EQ(rows[1].interval, 5);
+}
+
+TEST_F(PanelOrdersTest, ADatabaseLockedAtStartUpIsOpenedAgainByTheFirstOrder) {
+  program.Db.Release();
+  {
+    FileLock lock(path);
+    // The start-up's opening fails and is passed over.
+    EXPECT_THROW(OpenConnection(program.Db.Connection, path, false, "", test::MonthFirst),
+                 RuntimeError);
+  }
+  ASSERT_FALSE(program.Db.Connection.IsOpen());
+  Click(&Form3::imgLong, "2");
+  EXPECT_THAT(tp.dialogs.boxes, ::testing::IsEmpty());
+  EXPECT_EQ(program.Book.LAccum, 2);
+  EXPECT_EQ(Rows().size(), 1u);
+}
+
+TEST_F(PanelOrdersTest, ADatabaseStillLockedRefusesTheOrderNamingTheFileAndTheReason) {
+  program.Db.Release();
+  FileLock lock(path);
+  EXPECT_THROW(OpenConnection(program.Db.Connection, path, false, "", test::MonthFirst),
+               RuntimeError);
+  Form3& panel = Panel();
+  const PositionBook before = program.Book;
+  const std::string line = panel.Label6.Text();
+  const std::string info = panel.lblinfo.Text();
+  Click(&Form3::imgLong, "2");
+  EXPECT_EQ(program.Book, before);
+  EXPECT_EQ(panel.Label6.Text(), line);
+  EXPECT_EQ(panel.lblinfo.Text(), info);
+  ASSERT_EQ(tp.dialogs.boxes.size(), 1u);
+  EXPECT_THAT(tp.dialogs.boxes[0].text, ::testing::HasSubstr(path));
+  EXPECT_THAT(tp.dialogs.boxes[0].text, ::testing::HasSubstr("database is locked"));
+  lock.Release();
+  EXPECT_THAT(Rows(), ::testing::IsEmpty());
 }
 
 TEST_F(TradingWindowsTest, SkinIsCompiledIntoTheProgram) {
