@@ -260,6 +260,73 @@ TEST(Win32DialogsTest, MessageBoxGivesTheButtonPressed) {
   EXPECT_EQ(answer, mb::kCancel);
 }
 
+// A plain top-level window of the thread that counts the mouse clicks it receives.
+struct ClickCounter {
+  static LRESULT CALLBACK Proc(HWND w, UINT msg, WPARAM wp, LPARAM lp) {
+    if (msg == WM_LBUTTONDOWN) ++clicks;
+    return ::DefWindowProcW(w, msg, wp, lp);
+  }
+  ClickCounter(int x, int y) {
+    WNDCLASSW wc{};
+    wc.lpfnWndProc = &Proc;
+    wc.hInstance = ::GetModuleHandleW(nullptr);
+    wc.lpszClassName = L"MlClickCounter";
+    wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_WINDOW + 1);
+    ::RegisterClassW(&wc);
+    wnd = ::CreateWindowExW(0, L"MlClickCounter", L"counter", WS_POPUP | WS_VISIBLE | WS_BORDER, x,
+                            y, 120, 80, nullptr, nullptr, wc.hInstance, nullptr);
+  }
+  ~ClickCounter() { ::DestroyWindow(wnd); }
+  HWND wnd = nullptr;
+  static inline std::atomic<int> clicks{0};
+};
+
+// A left click of the real mouse at the middle of wnd; false when another program's window
+// covers that point (tests run side by side on one screen), so that the click cannot tell.
+bool ClickWithTheMouse(HWND wnd) {
+  RECT r{};
+  ::GetWindowRect(wnd, &r);
+  const POINT middle{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+  if (::WindowFromPoint(middle) != wnd) return false;
+  ::SetCursorPos(middle.x, middle.y);
+  INPUT in[2] = {};
+  in[0].type = in[1].type = INPUT_MOUSE;
+  in[0].mi.dwFlags = MOUSEEVENTF_LEFTDOWN;
+  in[1].mi.dwFlags = MOUSEEVENTF_LEFTUP;
+  ::SendInput(2, in, sizeof(INPUT));
+  ::Sleep(300);
+  return true;
+}
+
+TEST(Win32DialogsTest, TaskModalBoxKeepsEveryWindowOfTheProgramFromInput) {
+  Win32Dialogs dialogs;
+  ClickCounter owner(600, 500);
+  ClickCounter other(10, 10); // another of the program's windows, as the navigation panel
+  ::SetForegroundWindow(owner.wnd);
+  ::SetActiveWindow(owner.wnd);
+  for (bool taskModal : {false, true}) {
+    SCOPED_TRACE(taskModal);
+    ClickCounter::clicks = 0;
+    std::atomic<bool> ownerEnabled{true}, otherEnabled{true}, clicked{false};
+    {
+      DialogAnswerer ok([&](HWND box) {
+        ownerEnabled = ::IsWindowEnabled(owner.wnd) != FALSE;
+        otherEnabled = ::IsWindowEnabled(other.wnd) != FALSE;
+        clicked = ClickWithTheMouse(other.wnd);
+        ::PostMessageW(box, WM_COMMAND, IDOK, 0);
+      });
+      dialogs.ShowMessage("Not taken.", mb::kOkOnly | (taskModal ? mb::kTaskModal : 0u));
+      EXPECT_TRUE(ok.Answered());
+    }
+    EXPECT_FALSE(ownerEnabled);
+    EXPECT_EQ(otherEnabled, !taskModal);
+    if (clicked) EXPECT_EQ(ClickCounter::clicks, taskModal ? 0 : 1);
+    // Afterwards every window takes input again.
+    EXPECT_TRUE(::IsWindowEnabled(owner.wnd));
+    EXPECT_TRUE(::IsWindowEnabled(other.wnd));
+  }
+}
+
 TEST(Win32DialogsTest, FolderBrowserGivesThePathWithoutTrailingBackslashOrEmptyOnCancel) {
   Win32Dialogs dialogs;
   {

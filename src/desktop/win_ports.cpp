@@ -18,8 +18,34 @@ int Win32Dialogs::Show(const std::string& text, unsigned style, const std::strin
   // above it, and is topmost itself when no window of ours is active (else it could open hidden
   // behind them and the program would seem to hang).
   HWND owner = ::GetActiveWindow();
-  const UINT flags = style | (owner == nullptr ? MB_TOPMOST : 0u);
-  return ::MessageBoxW(owner, Widen(text).c_str(), Widen(title).c_str(), flags);
+  const UINT flags = (style & ~UINT{MB_TASKMODAL}) | (owner == nullptr ? MB_TOPMOST : 0u);
+  // Task-modal: the box keeps every window of the program from input, not only its owner, so that
+  // no click on another window runs a command inside the box's message loop. The system does that
+  // only for a box without an owner (and Wine then leaves the active window enabled), so the box
+  // stays owned and modal to its owner while the program's other windows are disabled here.
+  std::vector<HWND> disabled;
+  if (style & MB_TASKMODAL) {
+    struct Walk {
+      HWND owner;
+      std::vector<HWND>* disabled;
+    } walk{owner, &disabled};
+    ::EnumThreadWindows(
+        ::GetCurrentThreadId(),
+        [](HWND w, LPARAM data) -> BOOL {
+          auto* walk = reinterpret_cast<Walk*>(data);
+          if (w != walk->owner && ::IsWindowEnabled(w)) {
+            ::EnableWindow(w, FALSE);
+            walk->disabled->push_back(w);
+          }
+          return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&walk));
+  }
+  const int answer = ::MessageBoxW(owner, Widen(text).c_str(), Widen(title).c_str(), flags);
+  for (auto it = disabled.rbegin(); it != disabled.rend(); ++it) {
+    if (::IsWindow(*it)) ::EnableWindow(*it, TRUE);
+  }
+  return answer;
 }
 
 std::string Win32Dialogs::BrowseForFolder(NativeWindow owner, const std::string& prompt) {

@@ -6,7 +6,8 @@
 
 namespace ml::win {
 
-// Message boxes (owned by the active window of the thread) and the shell's folder chooser.
+// Message boxes (owned by the active window of the thread; a task-modal one also keeps the thread's
+// other windows from input while it is shown) and the shell's folder chooser.
 class Win32Dialogs : public Dialogs {
  public:
   std::string BrowseForFolder(NativeWindow owner, const std::string& prompt) override;
