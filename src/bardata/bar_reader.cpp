@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <type_traits>
 
 #include "bardata/file_io.h"
 #include "bardata/metastock_folder.h"
@@ -78,10 +79,6 @@ std::string BarReader::Symbol() const {
 int32_t BarReader::Interval() const {
   size_t at = VisitedEntry();
   return ms::EntryInterval(folder_->view, at);
-}
-int32_t BarReader::Periodicity() const {
-  size_t at = VisitedEntry();
-  return ms::PeriodicityFromLetter(ms::EntryLetter(folder_->view, at));
 }
 
 void BarReader::OpenSecurity(const std::string& symbol, int32_t periodicity, int32_t interval) {
@@ -166,6 +163,22 @@ void BarReader::LoadBars() {
     }
     done += bars;
   }
+  // Folders from some producers hold bars out of order or twice; the writer keeps them in
+  // order, one per date (and time), so the bars read here are put the same way for both to
+  // agree.
+  std::vector<uint32_t> keep;
+  if (ms::OrderBars(dates_.data(), times_.data(), dates_.size(), ms::KeyedByTime(entry.info),
+                    keep)) {
+    auto pick = [&keep](auto& column) {
+      std::remove_reference_t<decltype(column)> kept;
+      kept.reserve(keep.size());
+      for (uint32_t i : keep) kept.push_back(column[i]);
+      column.swap(kept);
+    };
+    pick(dates_);
+    pick(times_);
+    for (auto* v : values) pick(*v);
+  }
   barsLoaded_ = true;
 }
 
@@ -246,6 +259,5 @@ const Bar& BarReader::Record() const {
 }
 
 int32_t BarReader::RecordDate() const { return Record().Date; }
-int32_t BarReader::RecordTime() const { return Record().Time; }
 
 } // namespace ml

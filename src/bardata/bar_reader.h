@@ -45,7 +45,6 @@ class BarReader {
   // daily, weekly and monthly securities, else the minutes (0 for tick data).
   std::string Symbol() const;
   int32_t Interval() const;
-  int32_t Periodicity() const;
   const SecurityInfo& Entry() const;
 
   // Opens the first security of the symbol (compared without surrounding blanks, regardless of
@@ -60,8 +59,11 @@ class BarReader {
   const SecurityInfo& Security() const;
   int32_t BarCount();
 
-  // Reads every bar of the open security into the eight arrays below (replacing them). Raises
-  // kBadDataFile when the data file is missing, shorter than its header says or damaged.
+  // Reads every bar of the open security into the eight arrays below (replacing them), in the
+  // order the writer keeps: ascending by date, and for intraday securities by date and time,
+  // one bar per date (and time). Bars the file holds out of that order are put into it; of bars
+  // that share a date (and time) the one stored last is kept, as the writer keeps the bar
+  // written last. Raises kBadDataFile when the data file is missing or damaged.
   void ReadAllBars();
   const std::vector<int32_t>& Dates() const { return dates_; }
   const std::vector<int32_t>& Times() const { return times_; }
@@ -87,11 +89,10 @@ class BarReader {
   void MoveBy(int32_t n);
   int32_t Position() const { return position_; }
 
-  // Reads the bar at the position (kNoRecord when the position is not on a bar); RecordDate,
-  // RecordTime and Record give the bar last read (kNoRecord before any).
+  // Reads the bar at the position (kNoRecord when the position is not on a bar); RecordDate and
+  // Record give the bar last read (kNoRecord before any).
   void ReadRecord();
   int32_t RecordDate() const;
-  int32_t RecordTime() const;
   const Bar& Record() const;
 
  private:

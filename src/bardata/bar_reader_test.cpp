@@ -124,7 +124,7 @@ TEST(BarReaderSampleTest, OneMinuteFolderHoldsAllBarsInOrder) {
   r.NextEntry();
   EXPECT_EQ("FIB30", r.Symbol());
   EXPECT_EQ(1, r.Interval());
-  EXPECT_EQ(periodicity::kIntraday, r.Periodicity());
+  EXPECT_EQ(periodicity::kIntraday, r.Entry().Periodicity);
   EXPECT_EQ(8, r.Entry().FieldCount);
   EXPECT_EQ(20030102, r.Entry().FirstDate);
   EXPECT_EQ(20030704, r.Entry().LastDate);
@@ -378,7 +378,6 @@ TEST(BarReaderSampleTest, ListingAgreesWithTheWholeIndexDecoded) {
       r.NextEntry();
       EXPECT_EQ(want.Symbol, r.Symbol());
       EXPECT_EQ(want.Interval, r.Interval());
-      EXPECT_EQ(want.Periodicity, r.Periodicity());
       const SecurityInfo& got = r.Entry();
       EXPECT_EQ(want.FileNumber, got.FileNumber);
       EXPECT_EQ(want.Symbol, got.Symbol);

@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <tuple>
 
+#include "bardata/metastock_test_support.h"
 #include "bardata/replay_data_test_support.h"
 #include "bardata/working_copy.h"
 #include "common/runtime_error.h"
@@ -174,6 +176,19 @@ TEST(SteppingFailureTest, IndexPastTheSeriesInAThirtyStepBackGoesToTheCaller) {
   }
 }
 
+// What a fresh replay start does with the bar data: the index files copied into the working
+// folder, the working copy built, then the working copy's and the data folder's bars loaded.
+bool FreshStart(Harness& h) {
+  std::string source = h.state.DataFolder, target = h.state.WorkFolder;
+  CopyFiles(source, target, "*MASTER*");
+  if (!PrepareWorkingCopy(h.data)) return false;
+  std::string symbol = h.state.Symbol;
+  h.state.CurrentBar = LoadBars(h.data, symbol, h.state.WorkFolder);
+  if (h.state.CurrentBar == -1) h.state.CurrentBar = 0;
+  h.state.LastBar = LoadBars(h.data, symbol, h.state.DataFolder);
+  return true;
+}
+
 // A replay from a built working copy: any sequence of steps keeps the working copy equal to
 // bars 0 to the current bar, and the user's data folder is never written.
 class StepSequenceTest : public ::testing::TestWithParam<bool> {};
@@ -204,14 +219,7 @@ TEST_P(StepSequenceTest, WorkingCopyFollowsTheCurrentBar) {
   }
   const auto dataBefore = test::FolderContents(h.state.DataFolder, "Simulate");
 
-  // As a fresh replay start does it.
-  std::string source = h.state.DataFolder, target = h.state.WorkFolder;
-  CopyFiles(source, target, "*MASTER*");
-  ASSERT_TRUE(PrepareWorkingCopy(h.data));
-  std::string symbol = h.state.Symbol;
-  h.state.CurrentBar = LoadBars(h.data, symbol, h.state.WorkFolder);
-  if (h.state.CurrentBar == -1) h.state.CurrentBar = 0;
-  h.state.LastBar = LoadBars(h.data, symbol, h.state.DataFolder);
+  ASSERT_TRUE(FreshStart(h));
   ASSERT_EQ(h.state.LastBar, 599);
   ASSERT_EQ(h.state.CurrentBar, intraday ? 239 : 148);
 
@@ -249,6 +257,100 @@ TEST_P(StepSequenceTest, WorkingCopyFollowsTheCurrentBar) {
 }
 
 INSTANTIATE_TEST_SUITE_P(DailyAndIntraday, StepSequenceTest, ::testing::Bool());
+
+} // namespace
+} // namespace ml
+
+namespace ml {
+namespace {
+
+// Some producers' data files hold bars out of order or one date (and time) twice. The replay's
+// bars come in date order with one bar per date (and time), the one stored last, and the
+// working copy holds the same bars at every step, forward and back over the damaged place.
+struct DamageCase {
+  const char* name;
+  bool intraday;
+  bool repeated; // else swapped
+};
+
+class DamagedOrderTest : public ::testing::TestWithParam<DamageCase> {};
+
+TEST_P(DamagedOrderTest, WorkingCopyHoldsTheReplaysBarsAtEveryStep) {
+  const DamageCase c = GetParam();
+  test::TempDir dir;
+  // 40 bars; intraday ones ten a day, so that bars 20 and 21 open the third day.
+  const BarSeries series = c.intraday ? IntradaySeries(40, 5, 10) : DailySeries(40);
+  const PeriodOpening opening = c.intraday ? PeriodOpening{0, 5} : PeriodOpening{1, -1};
+  const fs::path data = dir.Path() / "Data";
+  test::WriteFolder(data, {{"PTT", opening.periodicity, opening.interval, series}});
+
+  // Bars 20 and 21 swapped in the file, or bar 21 stamped with bar 20's date (and time).
+  const size_t length = c.intraday ? 32 : 28;
+  std::vector<uint8_t> bytes = test::ReadBytes(data / "F1.DAT");
+  uint8_t* bar20 = bytes.data() + 21 * length;
+  uint8_t* bar21 = bar20 + length;
+  BarSeries expected = series;
+  if (c.repeated) {
+    std::copy(bar20, bar20 + (c.intraday ? 8 : 4), bar21);
+    for (auto* column : {&expected.Dates, &expected.Times}) column->erase(column->begin() + 20);
+    for (auto* column : {&expected.Opens, &expected.Highs, &expected.Lows, &expected.Closes,
+                         &expected.Volumes, &expected.OpenInterest})
+      column->erase(column->begin() + 20);
+    expected.Dates[20] = series.Dates[20];
+    expected.Times[20] = series.Times[20];
+  } else {
+    std::swap_ranges(bar20, bar21, bar21);
+  }
+  test::WriteBytes(data / "F1.DAT", bytes);
+
+  Harness h;
+  h.state.DataFolder = data.string();
+  h.state.WorkFolder = (data / "Simulate").string();
+  h.state.Symbol = "PTT";
+  h.period.text = c.intraday ? "5" : "D";
+  // Starts two bars before the damaged place.
+  h.startDate.year = c.intraday ? 2007 : 2005;
+  h.startDate.month = 1;
+  h.startDate.day = c.intraday ? 4 : 22;
+  const auto dataBefore = test::FolderContents(data, "Simulate");
+  ASSERT_TRUE(FreshStart(h)) << (h.dialogs.boxes.empty() ? "" : h.dialogs.boxes[0].text);
+  EXPECT_TRUE(test::SameBars(h.bars, expected));
+  ASSERT_EQ(h.state.LastBar, expected.LastIndex());
+
+  auto workingCopy = [&] {
+    return test::ReadSecurity(h.state.WorkFolder, "PTT", opening.periodicity, opening.interval);
+  };
+  int32_t& current = h.state.CurrentBar;
+  ASSERT_TRUE(test::SameBars(workingCopy(), Slice(h.bars, 0, current)));
+  const char steps[] = "++++-----FB+-";
+  for (const char* step = steps; *step != 0; ++step) {
+    switch (*step) {
+      case '+':
+        ++current;
+        FeedBar(h.data, current, h.state.Symbol);
+        break;
+      case '-':
+        RemoveBar(h.data, current, h.state.Symbol);
+        break;
+      case 'F':
+        current = FeedBars(h.data, current, h.state.Symbol);
+        break;
+      default:
+        current = RemoveBars(h.data, current, h.state.Symbol);
+        break;
+    }
+    ASSERT_TRUE(test::SameBars(workingCopy(), Slice(h.bars, 0, current)))
+        << "step " << (step - steps) << " current " << current;
+  }
+  EXPECT_EQ(test::FolderContents(data, "Simulate"), dataBefore);
+}
+
+INSTANTIATE_TEST_SUITE_P(RepeatedAndSwapped, DamagedOrderTest,
+                         ::testing::Values(DamageCase{"RepeatedDaily", false, true},
+                                           DamageCase{"SwappedDaily", false, false},
+                                           DamageCase{"RepeatedIntraday", true, true},
+                                           DamageCase{"SwappedIntraday", true, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace
 } // namespace ml

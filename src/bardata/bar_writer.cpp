@@ -100,7 +100,7 @@ struct BarWriter::State {
     if (security < 0) throw RuntimeError(err::kNoSecurityOpen, "No security is open for writing.");
   }
   ms::IndexEntry& Entry() { return folder.index.entries[static_cast<size_t>(security)]; }
-  bool Intraday() { return Entry().info.PeriodicityLetter == 'I'; }
+  bool Intraday() { return ms::KeyedByTime(Entry().info); }
   Key KeyOf(const Bar& b) { return Key{b.Date, Intraday() ? b.Time : 0}; }
 
   // Every bar of the open security (none when its data file is missing).
@@ -435,20 +435,12 @@ void BarWriter::WriteBars(const std::vector<int32_t>& dates, const std::vector<i
     uint8_t record[32];
     s.Check(input[i], record);
   }
-  bool sorted = true;
-  for (size_t i = 1; i < n && sorted; ++i) sorted = s.KeyOf(input[i - 1]) < s.KeyOf(input[i]);
-  if (!sorted) {
-    std::stable_sort(input.begin(), input.end(),
-                     [&](const Bar& a, const Bar& b) { return s.KeyOf(a) < s.KeyOf(b); });
-    std::vector<Bar> unique; // of equal keys the one given last wins
-    for (const Bar& b : input) {
-      if (!unique.empty() && s.KeyOf(unique.back()) == s.KeyOf(b)) {
-        unique.back() = b;
-      } else {
-        unique.push_back(b);
-      }
-    }
-    input.swap(unique);
+  std::vector<uint32_t> keep; // of equal keys the one given last wins
+  if (ms::OrderBars(dates.data(), times.data(), n, intraday, keep)) {
+    std::vector<Bar> kept;
+    kept.reserve(keep.size());
+    for (uint32_t i : keep) kept.push_back(input[i]);
+    input.swap(kept);
   }
   if (input.empty()) return;
   std::vector<Bar> bars = s.LoadAll();

@@ -58,7 +58,8 @@ class BarWriter {
   void CreateSecurity(const NewSecurity& security);
 
   // Writes all bars of the eight arrays (which must be of one length) into the open security,
-  // merged with the bars it holds. Raises kBadBar for arrays of different lengths, dates or
+  // merged with the bars it holds; of given bars that share a date (and time) the one given
+  // last is written. Raises kBadBar for arrays of different lengths, dates or
   // times out of range or non-finite prices, kTooManyBars beyond 65,500 bars; nothing is
   // written then.
   void WriteBars(const std::vector<int32_t>& dates, const std::vector<int32_t>& times,

@@ -470,6 +470,24 @@ int32_t BarCountOf(const uint8_t* data, size_t size, const Layout& layout,
   return static_cast<int32_t>(last - 1);
 }
 
+bool OrderBars(const int32_t* dates, const int32_t* times, size_t n, bool byTime,
+               std::vector<uint32_t>& keep) {
+  auto before = [&](size_t a, size_t b) {
+    return dates[a] != dates[b] ? dates[a] < dates[b] : byTime && times[a] < times[b];
+  };
+  bool ordered = true;
+  for (size_t i = 1; i < n && ordered; ++i) ordered = before(i - 1, i);
+  if (ordered) return false;
+  std::vector<uint32_t> order(n);
+  for (size_t i = 0; i < n; ++i) order[i] = static_cast<uint32_t>(i);
+  // Stable, so that bars sharing a date (and time) stay in stored order and the last is kept.
+  std::stable_sort(order.begin(), order.end(), before);
+  keep.clear();
+  for (size_t i = 0; i < n; ++i)
+    if (i + 1 == n || before(order[i], order[i + 1])) keep.push_back(order[i]);
+  return true;
+}
+
 Bar DecodeBar(const uint8_t* data, const Layout& layout, int32_t index) {
   return DecodeRecord(data + static_cast<size_t>(index + 1) * layout.RecordLength(), layout);
 }

@@ -116,6 +116,16 @@ void DecodeColumns(const uint8_t* data, int32_t count, const Layout& layout, int
                    int32_t* times, float* opens, float* highs, float* lows, float* closes,
                    float* volumes, float* openInterest);
 
+// The order of a security's bars: ascending by date, and by time within a date where byTime
+// (intraday securities), one bar per date (and time). Of bars that share one, the one stored
+// last is kept, as writing a bar over an existing one replaces it. Returns false when the n
+// bars are in that order already; else true, with keep holding the positions of the bars to
+// keep, in order.
+bool OrderBars(const int32_t* dates, const int32_t* times, size_t n, bool byTime,
+               std::vector<uint32_t>& keep);
+// Whether a security's bars are told apart by date and time rather than by date alone.
+inline bool KeyedByTime(const SecurityInfo& info) { return info.PeriodicityLetter == 'I'; }
+
 // The ways DecodeColumns can work: eight bars at a time where the processor has AVX2, else four
 // with SSE2, else one value at a time. Each gives exactly the same results; DecodeColumns takes
 // the best one present, DecodeColumnsWith the one asked for (the scalar one when it is absent).
