@@ -354,3 +354,53 @@ INSTANTIATE_TEST_SUITE_P(RepeatedAndSwapped, DamagedOrderTest,
 
 } // namespace
 } // namespace ml
+
+namespace ml {
+namespace {
+
+// A folder whose EMASTER is out of step with MASTER (one byte changed) lists and loads, and the
+// replay starts and steps on it: the working copy's EMASTER stays as it was copied, its MASTER
+// follows the bars, and nothing is reported.
+TEST(EmasterOutOfStepTest, ReplayStartsAndSteps) {
+  test::TempDir dir;
+  const fs::path data = dir.Path() / "Data";
+  const BarSeries series = DailySeries(60);
+  test::WriteFolder(data, {{"AAA", periodicity::kDaily, kNoInterval, DailySeries(10, 19990101)},
+                           {"PTT", periodicity::kDaily, kNoInterval, series}});
+  std::vector<uint8_t> emaster = test::ReadBytes(data / "EMASTER");
+  emaster[2 * 192 + 2] = 9; // the second record names another data file than MASTER's
+  test::WriteBytes(data / "EMASTER", emaster);
+
+  Harness h;
+  h.state.DataFolder = data.string();
+  h.state.WorkFolder = (data / "Simulate").string();
+  h.state.Symbol = "PTT";
+  h.startDate.year = 2005;
+  h.startDate.month = 2;
+  h.startDate.day = 1; // bar 29
+  const auto dataBefore = test::FolderContents(data, "Simulate");
+  ASSERT_TRUE(FreshStart(h)) << (h.dialogs.boxes.empty() ? "" : h.dialogs.boxes[0].text);
+  EXPECT_TRUE(h.dialogs.boxes.empty());
+  EXPECT_EQ(h.state.CurrentBar, 28);
+  EXPECT_EQ(h.state.LastBar, 59);
+  int32_t& current = h.state.CurrentBar;
+  for (int step = 0; step < 3; ++step) {
+    ++current;
+    FeedBar(h.data, current, h.state.Symbol);
+  }
+  RemoveBar(h.data, current, h.state.Symbol);
+  current = FeedBars(h.data, current, h.state.Symbol);
+  EXPECT_EQ(current, 59);
+  EXPECT_TRUE(test::SameBars(
+      test::ReadSecurity(h.state.WorkFolder, "PTT", periodicity::kDaily, kNoInterval), series));
+  EXPECT_EQ(test::ReadBytes(data / "Simulate" / "EMASTER"), emaster);
+  BarReader reader;
+  reader.OpenDirectory(h.state.WorkFolder);
+  reader.OpenSecurity("PTT", periodicity::kDaily, kNoInterval);
+  EXPECT_EQ(reader.Security().FirstDate, series.Dates.front());
+  EXPECT_EQ(reader.Security().LastDate, series.Dates.back());
+  EXPECT_EQ(test::FolderContents(data, "Simulate"), dataBefore);
+}
+
+} // namespace
+} // namespace ml

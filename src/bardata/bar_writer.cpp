@@ -269,10 +269,6 @@ void BarWriter::OpenDirectory(const std::string& folder) {
   CloseDirectory();
   State fresh;
   ms::LoadFolder(fresh.folder, folder, false);
-  const ms::FolderIndex& index = fresh.folder.index;
-  if (index.hasEmaster && !index.emasterInStep)
-    throw RuntimeError(err::kBadIndex, "The index file " + index.emasterProblem +
-                                           "; writing would put it further out of step.");
   fresh.text = folder;
   *state_ = std::move(fresh);
 }
@@ -341,7 +337,8 @@ void BarWriter::CreateSecurity(const NewSecurity& security) {
   if (entry.inXmaster) {
     store(next.xmaster, "XMASTER", next.index.xmaster, ms::kXmasterRecord);
   } else {
-    if (next.index.hasEmaster)
+    // An EMASTER out of step with MASTER is left as it is; the reader does not use it.
+    if (next.index.emasterInStep)
       store(next.emaster, "EMASTER", next.index.emaster, ms::kEmasterRecord);
     store(next.master, "MASTER", next.index.master, ms::kMasterRecord);
   }

@@ -34,8 +34,9 @@ class BarWriter {
 
   // Opens an existing folder for writing and reads its index files (a folder without them is
   // an empty folder to which CreateSecurity can add). Raises kNoMetaStockData when the folder
-  // does not exist, kBadIndex when an index file is damaged or EMASTER disagrees with MASTER
-  // (writing would put the two out of step).
+  // does not exist, kBadIndex when MASTER or XMASTER is damaged. An EMASTER that disagrees with
+  // MASTER (which the reader ignores) is never written: MASTER and XMASTER are kept right and
+  // that EMASTER stays byte for byte as it was.
   void OpenDirectory(const std::string& folder);
   void CloseDirectory();
 

@@ -7,6 +7,8 @@
 #include <cstring>
 #include <functional>
 #include <limits>
+#include <utility>
+#include <vector>
 
 #include "bardata/bar_reader.h"
 #include "bardata/metastock_format.h"
@@ -405,17 +407,39 @@ TEST_F(BarWriterTest, IndexWithoutDataFilesIsWrittenInto) {
   EXPECT_FALSE(fs::exists(work.Path() / "F1.DAT"));
 }
 
-TEST_F(BarWriterTest, EmasterOutOfStepIsRefused) {
-  auto emaster = ReadBytes(dir_.Path() / "EMASTER");
-  emaster[0] = 1;
-  WriteBytes(dir_.Path() / "EMASTER", emaster);
-  BarWriter w;
-  EXPECT_EQ(err::kBadIndex, ErrorOf([&] { w.OpenDirectory(dir_.Str()); }));
-  EXPECT_EQ(2u, [&] {
-    BarReader r;
-    r.OpenDirectory(dir_.Str());
-    return static_cast<size_t>(r.SecurityCount());
-  }());
+// The reader ignores an EMASTER out of step with MASTER; the writer keeps MASTER right and
+// leaves that EMASTER as it is, whatever it writes.
+TEST_F(BarWriterTest, EmasterOutOfStepIsLeftAsItIs) {
+  for (const auto& [what, change] :
+       std::vector<std::pair<const char*, std::function<void(std::vector<uint8_t>&)>>>{
+           {"count", [](auto& b) { b[0] = 1; }},
+           {"file number", [](auto& b) { b[192 + 2] = 9; }},
+           {"cut short", [](auto& b) { b.resize(100); }}}) {
+    SCOPED_TRACE(what);
+    TempDir dir;
+    {
+      BarWriter w;
+      w.OpenDirectory(dir.Str());
+      w.CreateSecurity({"DAY", "Daily one", periodicity::kDaily, kNoInterval, 7});
+      w.CreateSecurity({"MIN", "Five minutes", periodicity::kIntraday, 5, 8});
+    }
+    auto emaster = ReadBytes(dir.Path() / "EMASTER");
+    change(emaster);
+    WriteBytes(dir.Path() / "EMASTER", emaster);
+    BarWriter w;
+    w.OpenDirectory(dir.Str());
+    w.OpenSecurity("DAY", periodicity::kDaily, kNoInterval);
+    w.WriteBar(20240103, 0, 1, 2, 0, 10, 5, 0);
+    w.WriteBar(20240102, 0, 1, 2, 0, 11, 5, 0);
+    w.DeleteDailyBar(20240103);
+    w.CreateSecurity({"NEW", "New one", periodicity::kDaily, kNoInterval, 7});
+    w.WriteBar(20240105, 0, 1, 2, 0, 12, 5, 0);
+    w.CloseDirectory();
+    EXPECT_EQ(emaster, ReadBytes(dir.Path() / "EMASTER"));
+    EXPECT_EQ(20240102, InfoOf(dir.Str(), "DAY").LastDate);
+    EXPECT_EQ(20240105, InfoOf(dir.Str(), "NEW").FirstDate);
+    EXPECT_EQ((std::vector<float>{12}), ReadBack(dir.Str(), "NEW", 1, -1).closes);
+  }
 }
 
 TEST(BarWriterCreateTest, SecuritiesBeyond255GoIntoXmaster) {
