@@ -47,10 +47,12 @@ class BarReader {
   int32_t Interval() const;
   const SecurityInfo& Entry() const;
 
-  // Opens the first security of the symbol (compared without surrounding blanks, regardless of
-  // case) that matches: interval -1 matches any non-intraday security when periodicity is
-  // kDaily, else only that periodicity; intraday (periodicity 0) needs the same interval.
-  // Raises kSecurityNotFound otherwise. The position is then on the first bar.
+  // Opens the first security whose symbol is the one given exactly (as Symbol gives it) and
+  // that matches, else the first whose symbol equals it without surrounding blanks, regardless
+  // of case, and that matches: so a folder holding "aam" and "AAM" opens "AAM" for "AAM".
+  // Interval -1 matches any non-intraday security when periodicity is kDaily, else only that
+  // periodicity; intraday (periodicity 0) needs the same interval. Raises kSecurityNotFound
+  // otherwise. The position is then on the first bar.
   void OpenSecurity(const std::string& symbol, int32_t periodicity, int32_t interval);
   void CloseSecurity();
 

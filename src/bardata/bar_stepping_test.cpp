@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <random>
 #include <tuple>
+#include <utility>
+#include <vector>
 
 #include "bardata/metastock_test_support.h"
 #include "bardata/replay_data_test_support.h"
@@ -400,6 +402,56 @@ TEST(EmasterOutOfStepTest, ReplayStartsAndSteps) {
   EXPECT_EQ(reader.Security().FirstDate, series.Dates.front());
   EXPECT_EQ(reader.Security().LastDate, series.Dates.back());
   EXPECT_EQ(test::FolderContents(data, "Simulate"), dataBefore);
+}
+
+} // namespace
+} // namespace ml
+
+namespace ml {
+namespace {
+
+// A folder holding "aam" before "AAM" (the writer would not make two symbols that differ only
+// in case, so the first one's index records are given the lower-case symbol afterwards):
+// loading and replaying "AAM" takes AAM's bars, and AAM's working copy receives them.
+TEST(SymbolCaseTest, ReplayOfTheUpperCaseSymbolTakesItsOwnBars) {
+  test::TempDir dir;
+  const fs::path data = dir.Path() / "Data";
+  const BarSeries other = DailySeries(50, 19990101), own = DailySeries(40);
+  test::WriteFolder(data, {{"QAM", periodicity::kDaily, kNoInterval, other},
+                           {"AAM", periodicity::kDaily, kNoInterval, own}});
+  for (auto [file, offset] : {std::pair{"MASTER", 53 + 36}, std::pair{"EMASTER", 192 + 11}}) {
+    std::vector<uint8_t> bytes = test::ReadBytes(data / file);
+    bytes[offset] = 'a';
+    bytes[offset + 1] = 'a';
+    bytes[offset + 2] = 'm';
+    test::WriteBytes(data / file, bytes);
+  }
+
+  Harness h;
+  h.state.DataFolder = data.string();
+  h.state.WorkFolder = (data / "Simulate").string();
+  h.state.Symbol = "AAM";
+  h.startDate.year = 2005;
+  h.startDate.month = 1;
+  h.startDate.day = 23; // bar 20
+  ASSERT_TRUE(FreshStart(h)) << (h.dialogs.boxes.empty() ? "" : h.dialogs.boxes[0].text);
+  EXPECT_EQ(h.state.LastBar, 39);
+  EXPECT_TRUE(test::SameBars(h.bars, own));
+  EXPECT_EQ(h.state.CurrentBar, 19);
+  int32_t& current = h.state.CurrentBar;
+  ++current;
+  FeedBar(h.data, current, h.state.Symbol);
+  BarReader reader;
+  reader.OpenDirectory(h.state.WorkFolder);
+  ASSERT_EQ(reader.SecurityCount(), 2);
+  reader.NextEntry();
+  EXPECT_EQ(reader.Symbol(), "aam");
+  EXPECT_EQ(reader.BarCount(), 0);
+  reader.NextEntry();
+  EXPECT_EQ(reader.Symbol(), "AAM");
+  reader.ReadAllBars();
+  EXPECT_EQ(reader.Dates(), Slice(own, 0, 20).Dates);
+  EXPECT_EQ(reader.Closes(), Slice(own, 0, 20).Closes);
 }
 
 } // namespace

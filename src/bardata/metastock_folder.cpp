@@ -131,25 +131,45 @@ void OpenIndexFolder(IndexFolder& folder, const std::string& text) {
              IndexFileName(folder.path, where[2], "XMASTER"));
 }
 
+namespace {
+
+// The first entry whose symbol is the one wanted exactly, else the first that matches it
+// without surrounding blanks and regardless of case; among those only entries that fit.
+template <class SymbolAt, class Fits>
+int FirstMatch(size_t count, const std::string& symbol, SymbolAt symbolAt, Fits fits) {
+  int loose = -1;
+  for (size_t i = 0; i < count; ++i) {
+    const std::string& stored = symbolAt(i);
+    if (!SameSymbol(stored, symbol) || !fits(i)) continue;
+    if (stored == symbol) return static_cast<int>(i);
+    if (loose < 0) loose = static_cast<int>(i);
+  }
+  return loose;
+}
+
+} // namespace
+
 int FindSecurity(const FolderIndex& index, const std::string& symbol, int32_t periodicity,
                  int32_t interval) {
-  for (size_t i = 0; i < index.entries.size(); ++i) {
-    const SecurityInfo& s = index.entries[i].info;
-    if (SameSymbol(s.Symbol, symbol) && Matches(s.Periodicity, s.Interval, periodicity, interval))
-      return static_cast<int>(i);
-  }
-  return -1;
+  return FirstMatch(
+      index.entries.size(), symbol,
+      [&](size_t i) -> const std::string& { return index.entries[i].info.Symbol; },
+      [&](size_t i) {
+        const SecurityInfo& s = index.entries[i].info;
+        return Matches(s.Periodicity, s.Interval, periodicity, interval);
+      });
 }
 
 int FindSecurity(const IndexView& view, const std::string& symbol, int32_t periodicity,
                  int32_t interval) {
-  for (size_t i = 0; i < view.count; ++i) {
-    if (!SameSymbol(EntrySymbol(view, i), symbol)) continue;
-    if (Matches(PeriodicityFromLetter(EntryLetter(view, i)), EntryInterval(view, i), periodicity,
-                interval))
-      return static_cast<int>(i);
-  }
-  return -1;
+  std::string stored;
+  return FirstMatch(
+      view.count, symbol,
+      [&](size_t i) -> const std::string& { return stored = EntrySymbol(view, i); },
+      [&](size_t i) {
+        return Matches(PeriodicityFromLetter(EntryLetter(view, i)), EntryInterval(view, i),
+                       periodicity, interval);
+      });
 }
 
 int FindSymbol(const FolderIndex& index, const std::string& symbol) {

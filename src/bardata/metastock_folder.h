@@ -33,7 +33,7 @@ struct IndexFolder {
 // LoadFolder with requireMaster for an IndexFolder: the same errors, but no entry decoded.
 void OpenIndexFolder(IndexFolder& folder, const std::string& text);
 
-// The position in entries of the first security matching symbol, periodicity and interval as
+// The position in entries of the security matching symbol, periodicity and interval as
 // BarReader::OpenSecurity describes, or -1.
 int FindSecurity(const FolderIndex& index, const std::string& symbol, int32_t periodicity,
                  int32_t interval);
