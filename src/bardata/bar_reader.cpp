@@ -112,7 +112,7 @@ int32_t BarReader::BarCount() {
   auto length = static_cast<size_t>(entry.layout.RecordLength());
   int64_t size = fileio::ReadAt(path, 0, header, length);
   if (size < 0) return 0;
-  return ms::BarCountOf(header, static_cast<size_t>(size), entry.layout, fileio::Text(path));
+  return ms::BarsHeldOf(header, static_cast<size_t>(size), entry.layout, fileio::Text(path));
 }
 
 void BarReader::LoadBars() {
@@ -132,8 +132,9 @@ void BarReader::LoadBars() {
   std::vector<uint8_t> chunk((kChunkBars + 1) * length);
   auto size = static_cast<size_t>(std::min<uint64_t>(file.Size(), length));
   file.Read(0, chunk.data(), size);
-  // Only the header's bytes are looked at; the size checks the header's count against the file.
-  int32_t count = ms::BarCountOf(chunk.data(), static_cast<size_t>(file.Size()), entry.layout,
+  // Only the header's bytes are looked at; a file shorter than its header says gives the bars
+  // it holds.
+  int32_t count = ms::BarsHeldOf(chunk.data(), static_cast<size_t>(file.Size()), entry.layout,
                                  fileio::Text(path));
   auto n = static_cast<size_t>(count);
   for (auto* v : {&dates_, &times_}) {

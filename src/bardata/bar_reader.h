@@ -56,8 +56,10 @@ class BarReader {
   void OpenSecurity(const std::string& symbol, int32_t periodicity, int32_t interval);
   void CloseSecurity();
 
-  // The open security's index facts, and the number of bars its data file holds (reads only
-  // the data file's header; 0 when the data file is missing).
+  // The open security's index facts, and the number of bars its data file holds: its header's
+  // count, or the whole records that follow the header when the file is shorter than that
+  // (reads only the data file's header and size; 0 when the data file is missing). Once the
+  // bars are read, the number of bars read.
   const SecurityInfo& Security() const;
   int32_t BarCount();
 
@@ -65,7 +67,8 @@ class BarReader {
   // order the writer keeps: ascending by date, and for intraday securities by date and time,
   // one bar per date (and time). Bars the file holds out of that order are put into it; of bars
   // that share a date (and time) the one stored last is kept, as the writer keeps the bar
-  // written last. Raises kBadDataFile when the data file is missing or damaged.
+  // written last. A data file shorter than its header says gives the bars it holds. Raises
+  // kBadDataFile when the data file is missing or its header is damaged.
   void ReadAllBars();
   const std::vector<int32_t>& Dates() const { return dates_; }
   const std::vector<int32_t>& Times() const { return times_; }

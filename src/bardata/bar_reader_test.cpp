@@ -406,6 +406,7 @@ struct Damage {
   std::function<void(std::vector<uint8_t>&)> change;
   int atOpen;
   int atRead;
+  size_t bars = 2; // read when nothing fails
 };
 
 TEST(BarReaderDamageTest, EachDamageGivesItsNumberedError) {
@@ -425,12 +426,14 @@ TEST(BarReaderDamageTest, EachDamageGivesItsNumberedError) {
       {"data file missing", "F1.DAT", nullptr, 0, err::kBadDataFile},
       {"data file empty", "F1.DAT", [](auto& b) { b.clear(); }, 0, err::kBadDataFile},
       {"data file of 3 bytes", "F1.DAT", [](auto& b) { b.resize(3); }, 0, err::kBadDataFile},
+      // A file shorter than its header says gives the whole bars it holds.
       {"data file shorter than its header says", "F1.DAT", [](auto& b) { b.resize(b.size() - 4); },
-       0, err::kBadDataFile},
+       0, 0, 1},
+      {"data file a whole bar short", "F1.DAT", [](auto& b) { b.resize(b.size() - 28); }, 0, 0, 1},
+      {"data file holding its header alone", "F1.DAT", [](auto& b) { b.resize(28); }, 0, 0, 0},
       {"data file header counts no record", "F1.DAT", [](auto& b) { b[2] = b[3] = 0; }, 0,
        err::kBadDataFile},
-      {"data file header counts 65535", "F1.DAT", [](auto& b) { b[2] = b[3] = 0xFF; }, 0,
-       err::kBadDataFile},
+      {"data file header counts 65535", "F1.DAT", [](auto& b) { b[2] = b[3] = 0xFF; }, 0, 0},
       {"data file longer than its header says", "F1.DAT", [](auto& b) { b.resize(b.size() + 9); },
        0, 0},
   };
@@ -453,7 +456,8 @@ TEST(BarReaderDamageTest, EachDamageGivesItsNumberedError) {
       r.OpenSecurity("AAA", 1, -1);
       r.ReadAllBars();
       EXPECT_EQ(0, c.atRead);
-      EXPECT_EQ(2u, r.Dates().size());
+      EXPECT_EQ(c.bars, r.Dates().size());
+      EXPECT_EQ(c.bars, static_cast<size_t>(r.BarCount()));
     } catch (const RuntimeError& e) {
       EXPECT_EQ(c.atOpen ? c.atOpen : c.atRead, e.Number()) << e.what();
       EXPECT_NE(std::string::npos, e.Description().find(c.file)) << e.Description();

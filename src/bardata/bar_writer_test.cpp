@@ -407,6 +407,51 @@ TEST_F(BarWriterTest, IndexWithoutDataFilesIsWrittenInto) {
   EXPECT_FALSE(fs::exists(work.Path() / "F1.DAT"));
 }
 
+// A data file shorter than its header says: the reader takes the whole bars it holds; the
+// writer refuses to write into it, with its numbered error, and changes no file.
+TEST_F(BarWriterTest, DataFileShorterThanItsHeaderSaysIsReadButNotWritten) {
+  {
+    BarWriter w;
+    w.OpenDirectory(dir_.Str());
+    w.OpenSecurity("DAY", periodicity::kDaily, kNoInterval);
+    for (int32_t d : {20240102, 20240103, 20240104}) w.WriteBar(d, 0, 1, 2, 0, 10, 5, 0);
+  }
+  auto data = ReadBytes(dir_.Path() / "F1.DAT");
+  data.resize(data.size() - 28 - 5); // the last bar gone and five bytes of the one before
+  WriteBytes(dir_.Path() / "F1.DAT", data);
+  {
+    BarReader r;
+    r.OpenDirectory(dir_.Str());
+    r.OpenSecurity("DAY", periodicity::kDaily, kNoInterval);
+    EXPECT_EQ(1, r.BarCount());
+    r.ReadAllBars();
+    EXPECT_EQ((std::vector<int32_t>{20240102}), r.Dates());
+  }
+  auto files = [&] {
+    std::vector<std::vector<uint8_t>> out;
+    for (const char* name : {"MASTER", "EMASTER", "F1.DAT", "F2.DAT"})
+      out.push_back(ReadBytes(dir_.Path() / name));
+    return out;
+  };
+  const auto before = files();
+  BarWriter w;
+  w.OpenDirectory(dir_.Str());
+  w.OpenSecurity("DAY", periodicity::kDaily, kNoInterval);
+  Bars in;
+  in.Add(20240101, 0, 1);
+  const std::vector<std::function<void()>> writes = {
+      [&] { w.WriteBar(20240110, 0, 1, 2, 0, 10, 5, 0); },
+      [&] { w.WriteBar(20240101, 0, 1, 2, 0, 10, 5, 0); },
+      [&] {
+        w.WriteBars(in.dates, in.times, in.opens, in.highs, in.lows, in.closes, in.volumes, in.oi);
+      },
+      [&] { w.DeleteDailyBar(20240102); },
+      [&] { w.DeleteRange(20240101, 20240131); },
+      [&] { w.DailyBarExists(20240102); }};
+  for (size_t i = 0; i < writes.size(); ++i) EXPECT_EQ(err::kBadDataFile, ErrorOf(writes[i])) << i;
+  EXPECT_EQ(before, files());
+}
+
 // The reader ignores an EMASTER out of step with MASTER; the writer keeps MASTER right and
 // leaves that EMASTER as it is, whatever it writes.
 TEST_F(BarWriterTest, EmasterOutOfStepIsLeftAsItIs) {

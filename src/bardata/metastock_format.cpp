@@ -452,9 +452,10 @@ void ParseIndex(FolderIndex& index, const std::string& masterName, const std::st
   for (size_t i = 0; i < view.count; ++i) index.entries.push_back(DecodeEntry(view, i));
 }
 
-int32_t BarCountOf(const uint8_t* data, size_t size, const Layout& layout,
-                   const std::string& name) {
-  auto length = static_cast<size_t>(layout.RecordLength());
+namespace {
+
+// The header's last record number (bars + 1), checked for a header that can be read.
+size_t HeaderRecords(const uint8_t* data, size_t size, size_t length, const std::string& name) {
   if (size < length)
     throw RuntimeError(err::kBadDataFile, "The data file " + name + " holds " + Num(size) +
                                               " bytes, less than its header record.");
@@ -462,12 +463,28 @@ int32_t BarCountOf(const uint8_t* data, size_t size, const Layout& layout,
   if (last == 0)
     throw RuntimeError(err::kBadDataFile,
                        "The data file " + name + " is damaged: its header counts no records.");
+  return last;
+}
+
+} // namespace
+
+int32_t BarCountOf(const uint8_t* data, size_t size, const Layout& layout,
+                   const std::string& name) {
+  auto length = static_cast<size_t>(layout.RecordLength());
+  size_t last = HeaderRecords(data, size, length, name);
   if (size < last * length)
     throw RuntimeError(err::kBadDataFile, "The data file " + name +
                                               " is shorter than its header says: it holds " +
                                               Num(size) + " bytes, but " + Num(last - 1) +
                                               " bars take " + Num(last * length) + " bytes.");
   return static_cast<int32_t>(last - 1);
+}
+
+int32_t BarsHeldOf(const uint8_t* data, size_t size, const Layout& layout,
+                   const std::string& name) {
+  auto length = static_cast<size_t>(layout.RecordLength());
+  size_t last = HeaderRecords(data, size, length, name);
+  return static_cast<int32_t>(std::min(last, size / length) - 1);
 }
 
 bool OrderBars(const int32_t* dates, const int32_t* times, size_t n, bool byTime,

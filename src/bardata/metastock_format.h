@@ -104,6 +104,10 @@ std::string DataFileName(int32_t fileNumber);
 // The number of bars a data file's bytes hold. Raises kBadDataFile when the header's record
 // number is 0 or the file is shorter than the header says; bytes beyond it are ignored.
 int32_t BarCountOf(const uint8_t* data, size_t size, const Layout& layout, const std::string& name);
+// The number of bars a reader takes from a data file of `size` bytes whose header is at data:
+// the header's count, or the whole records that follow it when the file is shorter. Raises
+// kBadDataFile as BarCountOf does for a header that is missing or counts no record.
+int32_t BarsHeldOf(const uint8_t* data, size_t size, const Layout& layout, const std::string& name);
 
 // Decodes one bar record.
 Bar DecodeRecord(const uint8_t* record, const Layout& layout);
