@@ -178,17 +178,33 @@ TEST(SteppingFailureTest, IndexPastTheSeriesInAThirtyStepBackGoesToTheCaller) {
   }
 }
 
+// The replay of symbol from the data folder with the period code and the start date
+// (YYYYMMDD) set up, before the dataBefore snapshot of a test.
+void Aim(Harness& h, const fs::path& data, const std::string& symbol, const std::string& code,
+         int32_t start) {
+  h.state.DataFolder = data.string();
+  h.state.WorkFolder = (data / "Simulate").string();
+  h.state.Symbol = symbol;
+  h.period.text = code;
+  h.startDate.year = start / 10000;
+  h.startDate.month = start / 100 % 100;
+  h.startDate.day = start % 100;
+}
+
 // What a fresh replay start does with the bar data: the index files copied into the working
 // folder, the working copy built, then the working copy's and the data folder's bars loaded.
-bool FreshStart(Harness& h) {
+// False, with the message shown, when the build fails.
+::testing::AssertionResult FreshStart(Harness& h) {
   std::string source = h.state.DataFolder, target = h.state.WorkFolder;
   CopyFiles(source, target, "*MASTER*");
-  if (!PrepareWorkingCopy(h.data)) return false;
+  if (!PrepareWorkingCopy(h.data))
+    return ::testing::AssertionFailure()
+           << (h.dialogs.boxes.empty() ? "" : h.dialogs.boxes[0].text);
   std::string symbol = h.state.Symbol;
   h.state.CurrentBar = LoadBars(h.data, symbol, h.state.WorkFolder);
   if (h.state.CurrentBar == -1) h.state.CurrentBar = 0;
   h.state.LastBar = LoadBars(h.data, symbol, h.state.DataFolder);
-  return true;
+  return ::testing::AssertionSuccess();
 }
 
 // A replay from a built working copy: any sequence of steps keeps the working copy equal to
@@ -207,18 +223,8 @@ TEST_P(StepSequenceTest, WorkingCopyFollowsTheCurrentBar) {
   std::ofstream(dir.Path() / "Data" / "MSSmart" / "smart.mwc") << "chart";
 
   Harness h;
-  h.state.DataFolder = (dir.Path() / "Data").string();
-  h.state.WorkFolder = (dir.Path() / "Data" / "Simulate").string();
-  h.state.Symbol = "PTT";
-  h.period.text = intraday ? "5" : "D";
-  h.startDate.year = 2005;
-  h.startDate.month = 6;
-  h.startDate.day = 1;
-  if (intraday) {
-    h.startDate.year = 2007;
-    h.startDate.month = 1;
-    h.startDate.day = 6; // the fifth day: four days of sixty bars before it
-  }
+  // Intraday: the fifth day, after four days of sixty bars.
+  Aim(h, dir.Path() / "Data", "PTT", intraday ? "5" : "D", intraday ? 20070106 : 20050601);
   const auto dataBefore = test::FolderContents(h.state.DataFolder, "Simulate");
 
   ASSERT_TRUE(FreshStart(h));
@@ -260,12 +266,6 @@ TEST_P(StepSequenceTest, WorkingCopyFollowsTheCurrentBar) {
 
 INSTANTIATE_TEST_SUITE_P(DailyAndIntraday, StepSequenceTest, ::testing::Bool());
 
-} // namespace
-} // namespace ml
-
-namespace ml {
-namespace {
-
 // Some producers' data files hold bars out of order or one date (and time) twice. The replay's
 // bars come in date order with one bar per date (and time), the one stored last, and the
 // working copy holds the same bars at every step, forward and back over the damaged place.
@@ -306,16 +306,10 @@ TEST_P(DamagedOrderTest, WorkingCopyHoldsTheReplaysBarsAtEveryStep) {
   test::WriteBytes(data / "F1.DAT", bytes);
 
   Harness h;
-  h.state.DataFolder = data.string();
-  h.state.WorkFolder = (data / "Simulate").string();
-  h.state.Symbol = "PTT";
-  h.period.text = c.intraday ? "5" : "D";
   // Starts two bars before the damaged place.
-  h.startDate.year = c.intraday ? 2007 : 2005;
-  h.startDate.month = 1;
-  h.startDate.day = c.intraday ? 4 : 22;
+  Aim(h, data, "PTT", c.intraday ? "5" : "D", c.intraday ? 20070104 : 20050122);
   const auto dataBefore = test::FolderContents(data, "Simulate");
-  ASSERT_TRUE(FreshStart(h)) << (h.dialogs.boxes.empty() ? "" : h.dialogs.boxes[0].text);
+  ASSERT_TRUE(FreshStart(h));
   EXPECT_TRUE(test::SameBars(h.bars, expected));
   ASSERT_EQ(h.state.LastBar, expected.LastIndex());
 
@@ -354,12 +348,6 @@ INSTANTIATE_TEST_SUITE_P(RepeatedAndSwapped, DamagedOrderTest,
                                            DamageCase{"SwappedIntraday", true, false}),
                          [](const auto& info) { return std::string(info.param.name); });
 
-} // namespace
-} // namespace ml
-
-namespace ml {
-namespace {
-
 // A folder whose EMASTER is out of step with MASTER (one byte changed) lists and loads, and the
 // replay starts and steps on it: the working copy's EMASTER stays as it was copied, its MASTER
 // follows the bars, and nothing is reported.
@@ -374,14 +362,9 @@ TEST(EmasterOutOfStepTest, ReplayStartsAndSteps) {
   test::WriteBytes(data / "EMASTER", emaster);
 
   Harness h;
-  h.state.DataFolder = data.string();
-  h.state.WorkFolder = (data / "Simulate").string();
-  h.state.Symbol = "PTT";
-  h.startDate.year = 2005;
-  h.startDate.month = 2;
-  h.startDate.day = 1; // bar 29
+  Aim(h, data, "PTT", "D", 20050201); // bar 29
   const auto dataBefore = test::FolderContents(data, "Simulate");
-  ASSERT_TRUE(FreshStart(h)) << (h.dialogs.boxes.empty() ? "" : h.dialogs.boxes[0].text);
+  ASSERT_TRUE(FreshStart(h));
   EXPECT_TRUE(h.dialogs.boxes.empty());
   EXPECT_EQ(h.state.CurrentBar, 28);
   EXPECT_EQ(h.state.LastBar, 59);
@@ -404,12 +387,6 @@ TEST(EmasterOutOfStepTest, ReplayStartsAndSteps) {
   EXPECT_EQ(test::FolderContents(data, "Simulate"), dataBefore);
 }
 
-} // namespace
-} // namespace ml
-
-namespace ml {
-namespace {
-
 // A folder holding "aam" before "AAM" (the writer would not make two symbols that differ only
 // in case, so the first one's index records are given the lower-case symbol afterwards):
 // loading and replaying "AAM" takes AAM's bars, and AAM's working copy receives them.
@@ -428,13 +405,8 @@ TEST(SymbolCaseTest, ReplayOfTheUpperCaseSymbolTakesItsOwnBars) {
   }
 
   Harness h;
-  h.state.DataFolder = data.string();
-  h.state.WorkFolder = (data / "Simulate").string();
-  h.state.Symbol = "AAM";
-  h.startDate.year = 2005;
-  h.startDate.month = 1;
-  h.startDate.day = 23; // bar 20
-  ASSERT_TRUE(FreshStart(h)) << (h.dialogs.boxes.empty() ? "" : h.dialogs.boxes[0].text);
+  Aim(h, data, "AAM", "D", 20050123); // bar 20
+  ASSERT_TRUE(FreshStart(h));
   EXPECT_EQ(h.state.LastBar, 39);
   EXPECT_TRUE(test::SameBars(h.bars, own));
   EXPECT_EQ(h.state.CurrentBar, 19);
