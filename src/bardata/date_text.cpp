@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdio>
+#include <optional>
 #include <string_view>
 #include <vector>
 
@@ -58,14 +59,11 @@ std::string Padded(int value, int width) {
 }
 
 // A valid date written with a short date pattern: d, dd, ddd, dddd; M, MM, MMM, MMMM; y, yy,
-// yyyy (letters in either case); text in single quotes as it stands ('' for a quote); any other
-// character as it stands. Names are English: short date patterns rarely hold any.
-std::string FormatDate(const DateParts& d, std::string_view pattern) {
-  static constexpr std::array<const char*, 12> kMonths = {
-      "January", "February", "March",     "April",   "May",      "June",
-      "July",    "August",   "September", "October", "November", "December"};
-  static constexpr std::array<const char*, 7> kDays = {"Sunday",   "Monday", "Tuesday", "Wednesday",
-                                                       "Thursday", "Friday", "Saturday"};
+// yyyy; g, gg (letters in either case); text in single quotes as it stands ('' for a quote);
+// any other character as it stands. Names and the era are the locale's; nothing when the
+// locale gives none for one of them, so that no half-written date is shown.
+std::optional<std::string> FormatDate(const DateParts& d, std::string_view pattern,
+                                      Locale& locale) {
   std::string out;
   for (size_t i = 0; i < pattern.size();) {
     char c = pattern[i];
@@ -81,7 +79,7 @@ std::string FormatDate(const DateParts& d, std::string_view pattern) {
       i = j + 1;
       continue;
     }
-    if (lower != 'd' && lower != 'm' && lower != 'y') {
+    if (lower != 'd' && lower != 'm' && lower != 'y' && lower != 'g') {
       out += c;
       ++i;
       continue;
@@ -89,23 +87,22 @@ std::string FormatDate(const DateParts& d, std::string_view pattern) {
     size_t run = 1;
     while (i + run < pattern.size() && (pattern[i + run] | 0x20) == lower) ++run;
     i += run;
-    if (lower == 'd') {
-      if (run <= 2) {
-        out += Padded(d.day, static_cast<int>(run));
-      } else {
-        std::string name = kDays[DayOfWeek(d)];
-        out += run == 3 ? name.substr(0, 3) : name;
-      }
-    } else if (lower == 'm') {
-      if (run <= 2) {
-        out += Padded(d.month, static_cast<int>(run));
-      } else {
-        std::string name = kMonths[d.month - 1];
-        out += run == 3 ? name.substr(0, 3) : name;
-      }
-    } else {
+    std::string name;
+    if (lower == 'g') {
+      name = locale.EraName(d.year, d.month, d.day);
+    } else if (lower == 'y') {
       out += run <= 2 ? Padded(d.year % 100, static_cast<int>(run)) : Padded(d.year, 4);
+      continue;
+    } else if (run <= 2) {
+      out += Padded(lower == 'd' ? d.day : d.month, static_cast<int>(run));
+      continue;
+    } else if (lower == 'd') {
+      name = locale.DayName(DayOfWeek(d), run == 3);
+    } else {
+      name = locale.MonthName(d.month, run == 3);
     }
+    if (name.empty()) return std::nullopt;
+    out += name;
   }
   return out;
 }
@@ -157,7 +154,7 @@ std::string DateText(DateNumber date, Locale& locale) {
     }
   }
   if (!selected) return PlainDateText(date, parts);
-  return FormatDate(parts, pattern);
+  return FormatDate(parts, pattern, locale).value_or(PlainDateText(date, parts));
 }
 
 std::string BrowseForFolder(Dialogs& dialogs, NativeWindow owner, const std::string& prompt) {

@@ -61,6 +61,43 @@ INSTANTIATE_TEST_SUITE_P(UnusablePatterns, DateTextTest,
                              DateCase{"/", "d/M/yyyy", 20051200, "2005-12-00"},
                              DateCase{"/", "d/M/yyyy", -8770, "-8770"}));
 
+// Month and day names and the era come from the user's locale, here one with Czech names.
+TEST(DateTextTest, NamesAndEraAreTheLocales) {
+  FakeLocale locale;
+  locale.monthNames[10] = "listopad";
+  locale.monthAbbreviations[10] = "lis";
+  locale.dayNames[1] = "pond\xC4\x9Bl\xC3\xAD";
+  locale.dayAbbreviations[1] = "po";
+  locale.eraName = "n. l.";
+  const DateCase cases[] = {
+      {"-", "dd-MMM-yy", 20051107, "07-lis-05"},
+      {" ", "dddd d MMMM yyyy", 20051107, "pond\xC4\x9Bl\xC3\xAD 7 listopad 2005"},
+      {"/", "ddd d/M/yyyy", 20051107, "po 7/11/2005"},
+      {"/", "gg yyyy/MM/dd", 20051107, "n. l. 2005/11/07"},
+      {"/", "d/M/yyyy g", 20051107, "7/11/2005 n. l."},
+  };
+  for (const DateCase& c : cases) {
+    locale.dateSeparator = c.sep;
+    locale.shortDatePattern = c.pattern;
+    EXPECT_EQ(DateText(c.date, locale), c.expected) << c.pattern;
+  }
+}
+
+// A name or era that the locale cannot give leaves no half-written date: the date is written as
+// for a pattern without its separator.
+TEST(DateTextTest, NameOrEraTheLocaleCannotGiveFallsBackToThePlainDate) {
+  FakeLocale locale;
+  locale.dateSeparator = "/";
+  locale.shortDatePattern = "gg yyyy/MM/dd";
+  locale.eraName = "";
+  EXPECT_EQ(DateText(20051107, locale), "2005-11-07");
+  locale.shortDatePattern = "dd/MMMM/yyyy";
+  locale.monthNames[10] = "";
+  EXPECT_EQ(DateText(20051107, locale), "2005-11-07");
+  locale.shortDatePattern = "dd/MM/yyyy";
+  EXPECT_EQ(DateText(20051107, locale), "07/11/2005");
+}
+
 TEST(DateTextTest, ZeroIsNotApplicableWithoutAskingTheLocale) {
   FakeLocale locale;
   EXPECT_EQ(DateText(0, locale), "N/A");

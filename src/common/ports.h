@@ -19,6 +19,12 @@ class Locale {
   virtual std::string ShortDatePattern() = 0; // e.g. "d/M/yyyy"
   virtual std::string DecimalSeparator() = 0; // e.g. "."
   virtual std::string GroupSeparator() = 0;   // e.g. ","
+  // The names a date pattern prints: of month 1 to 12 ("MMMM" "January", "MMM" "Jan") and of
+  // the day of the week 0 (Sunday) to 6 ("dddd" "Sunday", "ddd" "Sun"), full or abbreviated.
+  virtual std::string MonthName(int month, bool abbreviated) = 0;
+  virtual std::string DayName(int dayOfWeek, bool abbreviated) = 0;
+  // The era ("gg", "A.D.") of a date of the user's calendar.
+  virtual std::string EraName(int year, int month, int day) = 0;
 };
 
 // Message box styles and answers; the values are those of the Windows message box.

@@ -35,6 +35,25 @@ class FakeLocale : public Locale {
   }
   std::string DecimalSeparator() override { return decimalSeparator; }
   std::string GroupSeparator() override { return groupSeparator; }
+
+  // English names unless a test sets others; "" stands for a query that fails.
+  std::vector<std::string> monthNames = {"January",   "February", "March",    "April",
+                                         "May",       "June",     "July",     "August",
+                                         "September", "October",  "November", "December"};
+  std::vector<std::string> monthAbbreviations = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                                 "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+  std::vector<std::string> dayNames = {"Sunday",   "Monday", "Tuesday", "Wednesday",
+                                       "Thursday", "Friday", "Saturday"};
+  std::vector<std::string> dayAbbreviations = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
+  std::string eraName = "A.D.";
+
+  std::string MonthName(int month, bool abbreviated) override {
+    return (abbreviated ? monthAbbreviations : monthNames).at(static_cast<size_t>(month - 1));
+  }
+  std::string DayName(int dayOfWeek, bool abbreviated) override {
+    return (abbreviated ? dayAbbreviations : dayNames).at(static_cast<size_t>(dayOfWeek));
+  }
+  std::string EraName(int, int, int) override { return eraName; }
 };
 
 class FakeDialogs : public Dialogs {

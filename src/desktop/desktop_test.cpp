@@ -210,6 +210,32 @@ TEST(LocaleTest, AnswersNonEmptyTexts) {
   EXPECT_NE(locale.ShortDatePattern().find(locale.DateSeparator()), std::string::npos);
 }
 
+// The names and the era are those that the system's own date formatting prints for a date.
+TEST(LocaleTest, NamesAndEraAreTheSystemsOwn) {
+  Win32Locale locale;
+  auto printed = [](const SYSTEMTIME& date, const wchar_t* picture) {
+    wchar_t buffer[100] = {};
+    EXPECT_GT(::GetDateFormatW(LOCALE_USER_DEFAULT, 0, &date, picture, buffer, 100), 0);
+    return Narrow(buffer);
+  };
+  SYSTEMTIME date = {};
+  date.wYear = 2005;
+  date.wDay = 6;
+  for (WORD month = 1; month <= 12; ++month) {
+    date.wMonth = month;
+    EXPECT_EQ(locale.MonthName(month, false), printed(date, L"MMMM")) << month;
+    EXPECT_EQ(locale.MonthName(month, true), printed(date, L"MMM")) << month;
+  }
+  date.wMonth = 11;
+  for (WORD day = 6; day <= 12; ++day) { // 2005-11-06 is a Sunday
+    date.wDay = day;
+    EXPECT_EQ(locale.DayName(day - 6, false), printed(date, L"dddd")) << day;
+    EXPECT_EQ(locale.DayName(day - 6, true), printed(date, L"ddd")) << day;
+  }
+  EXPECT_EQ(locale.EraName(2005, 11, 7), printed(date, L"gg"));
+  EXPECT_EQ(locale.EraName(1500, 1, 1), ""); // before the system's calendar
+}
+
 // Answers the first dialog (class "#32770") that the given thread opens, from a helper thread, so
 // that the modal call under test returns. Gives up after ten seconds.
 class DialogAnswerer {

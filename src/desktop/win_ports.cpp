@@ -89,6 +89,33 @@ std::string Win32Locale::ShortDatePattern() { return LocaleItem(LOCALE_SSHORTDAT
 std::string Win32Locale::DecimalSeparator() { return LocaleItem(LOCALE_SDECIMAL); }
 std::string Win32Locale::GroupSeparator() { return LocaleItem(LOCALE_STHOUSAND); }
 
+std::string Win32Locale::MonthName(int month, bool abbreviated) {
+  if (month < 1 || month > 12) return "";
+  LCTYPE first = abbreviated ? LOCALE_SABBREVMONTHNAME1 : LOCALE_SMONTHNAME1;
+  return LocaleItem(first + static_cast<LCTYPE>(month - 1));
+}
+
+std::string Win32Locale::DayName(int dayOfWeek, bool abbreviated) {
+  if (dayOfWeek < 0 || dayOfWeek > 6) return "";
+  // The locale's day names run from Monday (1) to Sunday (7).
+  LCTYPE first = abbreviated ? LOCALE_SABBREVDAYNAME1 : LOCALE_SDAYNAME1;
+  return LocaleItem(first + static_cast<LCTYPE>((dayOfWeek + 6) % 7));
+}
+
+std::string Win32Locale::EraName(int year, int month, int day) {
+  SYSTEMTIME date = {};
+  date.wYear = static_cast<WORD>(year);
+  date.wMonth = static_cast<WORD>(month);
+  date.wDay = static_cast<WORD>(day);
+  int needed = ::GetDateFormatW(LOCALE_USER_DEFAULT, 0, &date, L"gg", nullptr, 0);
+  if (needed <= 0) return "";
+  std::wstring buffer(static_cast<size_t>(needed), L' ');
+  int got = ::GetDateFormatW(LOCALE_USER_DEFAULT, 0, &date, L"gg", buffer.data(), needed);
+  if (got <= 0) return "";
+  buffer.resize(static_cast<size_t>(got - 1));
+  return Narrow(buffer);
+}
+
 namespace {
 std::wstring SettingsKey(const std::string& app, const std::string& section) {
   return L"Software\\VB and VBA Program Settings\\" + Widen(app) + L"\\" + Widen(section);

@@ -23,6 +23,10 @@ class Win32Locale : public Locale {
   std::string ShortDatePattern() override;
   std::string DecimalSeparator() override;
   std::string GroupSeparator() override;
+  std::string MonthName(int month, bool abbreviated) override;
+  std::string DayName(int dayOfWeek, bool abbreviated) override;
+  // "" for a date that the system's calendar does not take (before 1601).
+  std::string EraName(int year, int month, int day) override;
 };
 
 // The per-user settings store: REG_SZ values under
