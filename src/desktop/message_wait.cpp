@@ -4,6 +4,7 @@
 #include <cwchar>
 
 #include "common/runtime_error.h"
+#include "desktop/dialog_keys.h"
 
 namespace ml::win {
 
@@ -17,8 +18,7 @@ bool PumpMessages(int& quitCode) {
       quitCode = static_cast<int>(msg.wParam);
       return false;
     }
-    ::TranslateMessage(&msg);
-    ::DispatchMessageW(&msg);
+    DispatchInput(msg);
   }
   return true;
 }

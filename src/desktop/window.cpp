@@ -25,6 +25,11 @@ Window* Window::FromHandle(HWND wnd) {
   return reinterpret_cast<Window*>(::GetWindowLongPtrW(wnd, GWLP_USERDATA));
 }
 
+bool Window::IsProgramWindow(HWND wnd) {
+  return wnd != nullptr &&
+         ::GetClassLongPtrW(wnd, GCLP_WNDPROC) == reinterpret_cast<ULONG_PTR>(&Window::Procedure);
+}
+
 bool Window::RegisterClassOnce() {
   HINSTANCE inst = ::GetModuleHandleW(nullptr);
   WNDCLASSEXW existing{};

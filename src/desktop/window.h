@@ -32,6 +32,8 @@ class Window {
 
   // The window object attached to wnd, or nullptr.
   static Window* FromHandle(HWND wnd);
+  // Whether wnd is a window made by this class (of any derived kind).
+  static bool IsProgramWindow(HWND wnd);
 
  protected:
   // The class name of this kind of window; every kind shares the one procedure.

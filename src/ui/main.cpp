@@ -10,6 +10,7 @@
 #include <memory>
 
 #include "desktop/adv_registry.h"
+#include "desktop/dialog_keys.h"
 #include "desktop/message_wait.h"
 #include "desktop/win_chart_app.h"
 #include "desktop/win_ports.h"
@@ -34,8 +35,7 @@ int RunMessageLoop(ml::Program& program) {
   BOOL got;
   while ((got = ::GetMessageW(&msg, nullptr, 0, 0)) != 0) {
     if (got == -1) return 1;
-    ::TranslateMessage(&msg);
-    ::DispatchMessageW(&msg);
+    ml::win::DispatchInput(msg);
     // Here no handler of any form is running: forms unloaded meanwhile can go.
     program.forms.CollectGarbage();
   }

@@ -3,6 +3,7 @@
 #include "desktop/win.h"
 
 #include "common/utf16.h"
+#include "desktop/dialog_keys.h"
 #include "replay/chart_automation.h"
 #include "replay/replay_control.h"
 #include "ui/big_number_windows.h"
@@ -164,8 +165,7 @@ void DoEvents() {
     // A quit message stays for the main loop; the feed stops on it.
     if (msg.message == WM_QUIT) return;
     if (!::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) return;
-    ::TranslateMessage(&msg);
-    ::DispatchMessageW(&msg);
+    win::DispatchInput(msg);
   }
 }
 

@@ -238,7 +238,7 @@ void Form1::CreateHidden() {
       {L"STATIC", L"Date:", kLabelStyle, 0, kDateLabel, ids::kDateLabel, nullptr, font},
       {DATETIMEPICK_CLASSW, L"", WS_CLIPSIBLINGS | WS_VISIBLE | WS_TABSTOP | DTS_SHORTDATEFORMAT, 0,
        kDate, ids::kDTPicker1, &DTPicker1, font},
-      {L"BUTTON", L"", kImageStyle | WS_VISIBLE, 0, kStart, ids::kImage3, &Image3},
+      {L"BUTTON", L"", kImageStyle | WS_VISIBLE | WS_TABSTOP, 0, kStart, ids::kImage3, &Image3},
 
       {L"STATIC", L"Portfolio", kLabelStyle, 0, Place{kLabelA, kRow1 + 2, 70, 14},
        ids::kPortfolioLabel, nullptr, font},

@@ -8,6 +8,8 @@
 
 #include <filesystem>
 #include <set>
+#include <utility>
+#include <vector>
 
 #include "bardata/security_list.h"
 #include "common/conversions.h"
@@ -15,6 +17,7 @@
 #include "common/runtime_error.h"
 #include "common/test_support.h"
 #include "common/utf16.h"
+#include "desktop/message_wait.h"
 #include "desktop/screen.h"
 #include "replay/replay_control.h"
 #include "setup/startup.h"
@@ -438,6 +441,86 @@ TEST_F(Form1Test, TheControlsReachTheirHandlers) {
   Pump();
   EXPECT_EQ(ends_, 1);
   EXPECT_EQ(program_.forms.IfLoaded<Form1>(), nullptr);
+}
+
+// The control of the setup window that holds the focus (the combo box, not its edit part).
+HWND FocusedControl(const Form1& f) {
+  HWND c = ::GetFocus();
+  while (c != nullptr && ::GetParent(c) != f.hwnd()) c = ::GetParent(c);
+  return c;
+}
+
+// A key pressed on the focused control, run through the message pump of the program's waits.
+void PressKey(UINT key, bool shift = false) {
+  BYTE keys[256];
+  ::GetKeyboardState(keys);
+  keys[VK_SHIFT] = shift ? 0x80 : 0;
+  ::SetKeyboardState(keys);
+  const HWND focus = ::GetFocus();
+  ::PostMessageW(focus, WM_KEYDOWN, key, 1);
+  ::PostMessageW(focus, WM_KEYUP, key, 1 | (1u << 30) | (1u << 31));
+  win::clsWaitableTimer().Wait(0);
+  keys[VK_SHIFT] = 0;
+  ::SetKeyboardState(keys);
+}
+
+TEST_F(Form1Test, TabAndShiftTabFollowTheFieldsInTheirVisualOrder) {
+  Store("LastPath", EmptyFolder());
+  Form1& f = Load();
+  f.Show();
+  ::SetForegroundWindow(f.hwnd());
+  const std::vector<std::pair<HWND, const char*>> order = {
+      {f.Text3.hwnd(), "path"},
+      {f.Command5.hwnd(), "browse"},
+      {f.Combo1.hwnd(), "security"},
+      {f.cbxPeriod.hwnd(), "period"},
+      {f.DTPicker1.hwnd(), "date"},
+      {f.Image3.hwnd(), "Start"},
+      {f.txtInitPorfolio.hwnd(), "portfolio"},
+      {f.txtContractValue.hwnd(), "margin"},
+      {f.txtProfitperContract.hwnd(), "profit per contract"},
+      {f.txtcomm.hwnd(), "commission"},
+      {f.txtVAT.hwnd(), "VAT"},
+  };
+  ::SetFocus(f.Text3.hwnd());
+  ASSERT_EQ(FocusedControl(f), f.Text3.hwnd());
+  for (size_t i = 1; i <= order.size(); ++i) {
+    PressKey(VK_TAB);
+    const auto& [want, name] = order[i % order.size()]; // from VAT back to the path
+    EXPECT_EQ(FocusedControl(f), want) << "Tab to " << name;
+  }
+  for (size_t i = order.size(); i-- > 0;) {
+    PressKey(VK_TAB, true);
+    EXPECT_EQ(FocusedControl(f), order[i].first) << "Shift+Tab to " << order[i].second;
+  }
+  // A box reached by Tab has its text selected, so that typing replaces it.
+  ::SetFocus(f.txtInitPorfolio.hwnd());
+  PressKey(VK_TAB);
+  DWORD from = 1, to = 0;
+  ::SendMessageW(f.txtContractValue.hwnd(), EM_GETSEL, reinterpret_cast<WPARAM>(&from),
+                 reinterpret_cast<LPARAM>(&to));
+  EXPECT_EQ(from, 0u);
+  EXPECT_EQ(to, 6u); // "50,000"
+  EXPECT_EQ(f.txtContractValue.Text(), "50,000");
+
+  // Enter in the folder box still reads the list again; arrow keys stay with the field.
+  ::SetFocus(f.Text3.hwnd());
+  const size_t boxes = dialogs_.boxes.size();
+  PressKey(VK_RETURN);
+  EXPECT_EQ(dialogs_.boxes.size(), boxes + 1); // the empty folder is reported once more
+  EXPECT_EQ(FocusedControl(f), f.Text3.hwnd());
+  ::SetFocus(f.cbxPeriod.hwnd());
+  f.cbxPeriod.SetListIndex(0);
+  PressKey(VK_DOWN);
+  EXPECT_EQ(FocusedControl(f), f.cbxPeriod.hwnd());
+  EXPECT_EQ(f.cbxPeriod.Text(), "15");
+
+  // While a replay runs the folder box and the browse button are hidden and the security list
+  // is disabled: Tab passes them by.
+  f.ShowRunning();
+  ::SetFocus(f.txtVAT.hwnd());
+  PressKey(VK_TAB);
+  EXPECT_EQ(FocusedControl(f), f.cbxPeriod.hwnd());
 }
 
 fs::path WindowsPath(const fs::path& p) {
