@@ -13,8 +13,10 @@
 #include "desktop/window_looks.h"
 #include "results/bmp_file.h"
 #include "ui/clipboard.h"
+#include "ui/picture_button.h"
 #include "ui/program.h"
 #include "ui/results_window.h"
+#include "ui/skin_ids.h"
 #include "ui/tooltips.h"
 
 namespace ml {
@@ -244,12 +246,14 @@ void graph2::CreateHidden() {
        &Label3, font},
       {L"SCROLLBAR", L"", shown | SBS_HORZ, 0, Place{282, panelTop + 53, 148, bar},
        ids::kChtscroll1, &chtscroll[1], font},
-      {L"BUTTON", L"P&rint", shown | BS_PUSHBUTTON | WS_TABSTOP, 0,
+      {L"BUTTON", L"P&rint", shown | BS_OWNERDRAW | WS_TABSTOP, 0,
        Place{456, panelTop + 28, 64, 30}, ids::kCmdPrint, &cmdPrint, font},
-      {L"BUTTON", L"&Cancel", shown | BS_PUSHBUTTON | WS_TABSTOP, 0,
+      {L"BUTTON", L"&Cancel", shown | BS_OWNERDRAW | WS_TABSTOP, 0,
        Place{526, panelTop + 28, 64, 30}, ids::kCmdcancel, &cmdcancel, font},
   };
   win::CreateControls(hwnd(), controls);
+  printPicture_ = LoadButtonPicture(IDB_PREVIEW_PRINT);
+  cancelPicture_ = LoadButtonPicture(IDB_PREVIEW_CANCEL);
 
   HWND tips = nullptr;
   AddTooltip(tips, hwnd(), Picture2.hwnd(), "Drag and drop anywhere on the page");
@@ -448,6 +452,16 @@ LRESULT graph2::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {
     return 0;
   }
   return Form::HandleMessage(msg, wp, lp);
+}
+
+bool graph2::OnDrawItem(const DRAWITEMSTRUCT& item) {
+  if (item.CtlID == ids::kCmdPrint)
+    DrawPictureButton(item, printPicture_.get());
+  else if (item.CtlID == ids::kCmdcancel)
+    DrawPictureButton(item, cancelPicture_.get());
+  else
+    return false;
+  return true;
 }
 
 bool graph2::OnCommand(int id, int code, HWND control) {

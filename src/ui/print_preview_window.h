@@ -81,7 +81,7 @@ class graph2 : public win::Form {
   win::Control Label2, Label3;           // "Height", "Width"
   win::Control HScroll1;                 // horizontal pan, 0 to 14
   win::Control VScroll1;                 // vertical pan, 0 to 14
-  win::Control cmdPrint, cmdcancel;
+  win::Control cmdPrint, cmdcancel; // with their pictures: a printer (16 x 15), a cross (16 x 16)
   win::Control Frame1, Frame2, Frame3;
 
   // The printer; the default printer unless a test replaces it.
@@ -113,6 +113,7 @@ class graph2 : public win::Form {
   void CreateHidden() override;
   LRESULT HandleMessage(UINT msg, WPARAM wp, LPARAM lp) override;
   bool OnCommand(int id, int code, HWND control) override;
+  bool OnDrawItem(const DRAWITEMSTRUCT& item) override;
 
  private:
   class ChartAccess;
@@ -129,6 +130,7 @@ class graph2 : public win::Form {
   std::vector<uint8_t> pictureDib_;          // the clipboard's picture as a packed DIB
   int pictureWidth_ = 0, pictureHeight_ = 0; // its size in pixels
   win::Font font_;
+  win::Bitmap printPicture_, cancelPicture_;
   HMENU menu_ = nullptr;
 };
 

@@ -8,6 +8,7 @@
 #include "results/bmp_file.h"
 #include "ui/clipboard.h"
 #include "ui/results_window_test_support.h"
+#include "ui/skin_ids.h"
 
 namespace ml {
 namespace {
@@ -67,6 +68,27 @@ TEST_F(PreviewTest, FreshPreviewShowsHalfSizeOnAPortraitA4Page) {
   EXPECT_FALSE(g.MenuChecked(ids::kPq1First));
   EXPECT_EQ(::GetWindowLongW(g.hwnd(), GWL_EXSTYLE) & WS_EX_TOPMOST, WS_EX_TOPMOST);
   EXPECT_TRUE(tp.dialogs.boxes.empty());
+}
+
+TEST_F(PreviewTest, PrintAndCancelShowTheirPictures) {
+  graph2& g = Open();
+  struct Case {
+    const win::Control& button;
+    int picture;
+    SIZE size;
+    POINT distinct; // a pixel of the picture's own colour
+  };
+  for (const Case& c : {Case{g.cmdPrint, IDB_PREVIEW_PRINT, {16, 15}, {8, 7}},
+                        Case{g.cmdcancel, IDB_PREVIEW_CANCEL, {16, 16}, {3, 7}}}) {
+    const test::ResourcePixel p = test::BitmapResourcePixel(c.picture, c.distinct.x, c.distinct.y);
+    EXPECT_EQ(p.size.cx, c.size.cx);
+    EXPECT_EQ(p.size.cy, c.size.cy);
+    EXPECT_GT(test::PixelsOfColour(c.button.hwnd(), p.colour), 4) << c.button.Text();
+  }
+  EXPECT_EQ(g.cmdPrint.Text(), "P&rint");
+  EXPECT_EQ(g.cmdcancel.Text(), "&Cancel");
+  ::SendMessageW(g.cmdcancel.hwnd(), BM_CLICK, 0, 0); // the pictured button still closes
+  EXPECT_EQ(program.forms.IfLoaded<graph2>(), nullptr);
 }
 
 TEST_F(PreviewTest, DragZoomAndChartSizeMoveTheRealChart) {

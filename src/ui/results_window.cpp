@@ -3,6 +3,7 @@
 #include <commctrl.h>
 #include <commdlg.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <vector>
 
@@ -17,6 +18,7 @@
 #include "ui/clipboard.h"
 #include "ui/print_preview_window.h"
 #include "ui/program.h"
+#include "ui/skin_ids.h"
 
 namespace ml {
 
@@ -138,12 +140,17 @@ void FrmResult::CreateHidden() {
   const int clientW = frameW + 2 * margin;
   const int clientH = summaryTop + summaryH + margin;
 
-  // No WS_CLIPCHILDREN: the group boxes are transparent and show the ground painted under them.
-  const DWORD style = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX;
-  RECT outer{0, 0, clientW, clientH};
-  ::AdjustWindowRectEx(&outer, style, FALSE, 0);
-  Create(0, L"", style, CW_USEDEFAULT, CW_USEDEFAULT, outer.right - outer.left,
-         outer.bottom - outer.top);
+  // No caption bar: the skin is the whole face of the window, which the user drags by its body.
+  // It opens in the middle of the work area. No WS_CLIPCHILDREN: the group boxes are transparent
+  // and show the skin painted under them.
+  RECT work{0, 0, ::GetSystemMetrics(SM_CXSCREEN), ::GetSystemMetrics(SM_CYSCREEN)};
+  ::SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
+  const int windowLeft = static_cast<int>(work.left) +
+                         std::max(0, static_cast<int>(work.right - work.left) - clientW) / 2;
+  const int windowTop = static_cast<int>(work.top) +
+                        std::max(0, static_cast<int>(work.bottom - work.top) - clientH) / 2;
+  Create(0, L"", WS_POPUP | WS_MINIMIZEBOX, windowLeft, windowTop, clientW, clientH);
+  LoadSkin(clientW, clientH);
 
   yellowBrush_.reset(::CreateSolidBrush(kValueYellow));
   whiteBrush_.reset(::CreateSolidBrush(RGB(255, 255, 255)));
@@ -266,6 +273,28 @@ void FrmResult::CreateHidden() {
     ++n;
   }
   win::CreateControls(hwnd(), summary);
+}
+
+void FrmResult::LoadSkin(int width, int height) {
+  // The picture is smaller than the window (the chart frame alone is wider): it is stretched
+  // once to the client area, and that copy paints the ground and the labels' backs.
+  win::Bitmap picture(static_cast<HBITMAP>(::LoadImageW(::GetModuleHandleW(nullptr),
+                                                        MAKEINTRESOURCEW(IDB_RESULT_SKIN),
+                                                        IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION)));
+  if (!picture) return; // the plain ground instead
+  BITMAP info{};
+  ::GetObjectW(picture.get(), sizeof(info), &info);
+  win::DeviceContext screen = win::DeviceContext::ForWindow(hwnd());
+  skin_.reset(::CreateCompatibleBitmap(screen.get(), width, height));
+  win::DeviceContext from = win::DeviceContext::CompatibleWith(screen.get());
+  win::DeviceContext to = win::DeviceContext::CompatibleWith(screen.get());
+  win::SelectedObject keepFrom(from.get(), picture.get());
+  win::SelectedObject keepTo(to.get(), skin_.get());
+  ::SetStretchBltMode(to.get(), HALFTONE);
+  ::SetBrushOrgEx(to.get(), 0, 0, nullptr);
+  ::StretchBlt(to.get(), 0, 0, width, height, from.get(), 0, 0, info.bmWidth, info.bmHeight,
+               SRCCOPY);
+  skinBrush_.reset(::CreatePatternBrush(skin_.get()));
 }
 
 void FrmResult::SetSwatchColor(int32_t color) {
@@ -505,20 +534,44 @@ LRESULT FrmResult::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {
       ::SetTextColor(dc, RGB(0, 0, 0));
       return reinterpret_cast<LRESULT>(yellowBrush_.get());
     }
-    ::SetBkColor(dc, kBackground);
     ::SetTextColor(
         dc, id >= ids::kFirstCaption && id < ids::kFirstButton ? kCaptionBlue : RGB(0, 0, 96));
-    return reinterpret_cast<LRESULT>(backgroundBrush_.get());
+    if (!skinBrush_) {
+      ::SetBkColor(dc, kBackground);
+      return reinterpret_cast<LRESULT>(backgroundBrush_.get());
+    }
+    // The caption labels and the frames show the skin behind them: the skin brush, aligned with
+    // the window.
+    RECT r{};
+    ::GetWindowRect(reinterpret_cast<HWND>(lp), &r);
+    ::MapWindowPoints(nullptr, hwnd(), reinterpret_cast<POINT*>(&r), 2);
+    ::SetBrushOrgEx(dc, -r.left, -r.top, nullptr);
+    ::SetBkMode(dc, TRANSPARENT);
+    return reinterpret_cast<LRESULT>(skinBrush_.get());
   }
   if (msg == WM_ERASEBKGND) {
+    // Also asked by the toolbar for its own ground, with the origin moved to its place: the skin
+    // is copied in logical coordinates so that it lines up.
+    HDC dc = reinterpret_cast<HDC>(wp);
     RECT rc{};
     ::GetClientRect(hwnd(), &rc);
-    ::FillRect(reinterpret_cast<HDC>(wp), &rc, backgroundBrush_.get());
+    if (!skin_) {
+      ::FillRect(dc, &rc, backgroundBrush_.get());
+      return 1;
+    }
+    win::DeviceContext mem = win::DeviceContext::CompatibleWith(dc);
+    win::SelectedObject keep(mem.get(), skin_.get());
+    ::BitBlt(dc, 0, 0, rc.right, rc.bottom, mem.get(), 0, 0, SRCCOPY);
     return 1;
   }
   return Form::HandleMessage(msg, wp, lp);
 }
 
 void FrmResult::OnPaint(HDC, const RECT&) {}
+
+bool FrmResult::OnMouseDown(win::MouseButton, int, int) {
+  win::DragWindow(hwnd());
+  return true;
+}
 
 } // namespace ml

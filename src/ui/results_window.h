@@ -1,9 +1,9 @@
 #pragma once
 // The results window (FrmResult): the summary of the recorded trades and a chart of the portfolio
-// over the trades whose balance point is not 0. The user changes the chart's type, series colour,
-// shadow and wall, saves the chart as a bitmap file (which also records a picture row in
-// Portfolio_Profile) and opens the print preview with the chart's picture on the clipboard. Nothing
-// chosen in the window is stored: each load computes everything afresh.
+// over the trades whose balance point is not 0, on a skin, without a caption bar. The user changes
+// the chart's type, series colour, shadow and wall, saves the chart as a bitmap file (which also
+// records a picture row in Portfolio_Profile) and opens the print preview with the chart's picture
+// on the clipboard. Nothing chosen in the window is stored: each load computes everything afresh.
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -131,9 +131,13 @@ class FrmResult : public win::Form {
   bool OnCommand(int id, int code, HWND control) override;
   bool OnNotify(const NMHDR& header, LRESULT& result) override;
   void OnPaint(HDC dc, const RECT& dirty) override;
+  // A mouse button down on the window's body drags the window (it has no caption bar).
+  bool OnMouseDown(win::MouseButton button, int x, int y) override;
 
  private:
   void ShowFailure(const std::exception& e);
+  // The skin picture stretched to the client area (width x height pixels) and its brush.
+  void LoadSkin(int width, int height);
 
   Program& program_;
   int32_t swatchColor_ = 0x00C000;
@@ -141,7 +145,9 @@ class FrmResult : public win::Form {
   win::Brush yellowBrush_;
   win::Brush whiteBrush_;
   win::Brush swatchBrush_;
-  win::Brush backgroundBrush_;
+  win::Brush backgroundBrush_; // the ground where the skin is missing
+  win::Bitmap skin_;
+  win::Brush skinBrush_;
   win::Font font_;
   win::Font boldFont_;
 };

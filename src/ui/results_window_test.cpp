@@ -10,6 +10,7 @@
 #include "ui/clipboard.h"
 #include "ui/print_preview_window.h"
 #include "ui/results_window_test_support.h"
+#include "ui/skin_ids.h"
 
 namespace ml {
 namespace {
@@ -90,6 +91,33 @@ TEST_F(ResultsTest, ADatabaseLockedAtStartUpIsOpenedAgainByTheWindow) {
   EXPECT_EQ(again.lblPortfolio.Text(), "1,003,687");
   EXPECT_TRUE(again.MSChart1.Model().hasData);
   EXPECT_EQ(tp.dialogs.boxes.size(), 1u);
+}
+
+TEST_F(ResultsTest, SkinCoversTheWindowWithoutACaptionBar) {
+  FrmResult& f = Results();
+  EXPECT_EQ(::GetWindowLongW(f.hwnd(), GWL_STYLE) & WS_CAPTION, 0);
+  EXPECT_EQ(::GetWindowTextLengthW(f.hwnd()), 0);
+  RECT client{};
+  ::GetClientRect(f.hwnd(), &client);
+  RECT frame{};
+  ::GetWindowRect(f.Frame3.hwnd(), &frame);
+  ::MapWindowPoints(nullptr, f.hwnd(), reinterpret_cast<POINT*>(&frame), 2);
+  EXPECT_EQ(frame.left, 8); // the chart frame keeps its place and size
+  EXPECT_EQ(frame.top, 36);
+  EXPECT_EQ(frame.right - frame.left, 705);
+  EXPECT_EQ(frame.bottom - frame.top, 553);
+
+  // The skin is stretched over the client area: points of the toolbar band, the two summary
+  // panels and the chart frame show the picture's colours there.
+  const test::ResourcePixel skin = test::BitmapResourcePixel(IDB_RESULT_SKIN, 0, 0);
+  ASSERT_EQ(skin.size.cx, 666);
+  ASSERT_EQ(skin.size.cy, 605);
+  for (const POINT at : {POINT{300, 15}, POINT{150, 650}, POINT{500, 650}, POINT{360, 300}}) {
+    const int sx = at.x * 666 / client.right, sy = at.y * 605 / client.bottom;
+    EXPECT_EQ(test::GroundPixel(f.hwnd(), at.x, at.y),
+              test::BitmapResourcePixel(IDB_RESULT_SKIN, sx, sy).colour)
+        << "at " << at.x << "," << at.y;
+  }
 }
 
 TEST_F(ResultsTest, SummaryLabelsAndChartRowsInTimeOrder) {

@@ -1,6 +1,6 @@
 #pragma once
 // Test helpers for the results windows: a program with the fake platform and a fresh portfolio
-// database, trade rows of a short replay, and the clipboard's picture.
+// database, trade rows of a short replay, the clipboard's picture, and the windows' skins.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -14,6 +14,50 @@
 #include "ui/window_test_support.h"
 
 namespace ml::test {
+
+// The size of the program's bitmap resource id, and the colour of its pixel at (x, y).
+struct ResourcePixel {
+  SIZE size{};
+  COLORREF colour = CLR_INVALID;
+};
+inline ResourcePixel BitmapResourcePixel(int id, int x, int y) {
+  win::Bitmap picture(static_cast<HBITMAP>(::LoadImageW(
+      ::GetModuleHandleW(nullptr), MAKEINTRESOURCEW(id), IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION)));
+  if (!picture) return {};
+  BITMAP info{};
+  ::GetObjectW(picture.get(), sizeof(info), &info);
+  win::DeviceContext dc = win::DeviceContext::CompatibleWith(nullptr);
+  win::SelectedObject keep(dc.get(), picture.get());
+  return {{info.bmWidth, info.bmHeight}, ::GetPixel(dc.get(), x, y)};
+}
+
+// How many pixels of colour the control paints on its face (WM_PRINTCLIENT into a memory picture).
+inline int PixelsOfColour(HWND control, COLORREF colour) {
+  RECT rc{};
+  ::GetClientRect(control, &rc);
+  win::DeviceContext screen = win::DeviceContext::ForWindow(control);
+  win::Bitmap face(::CreateCompatibleBitmap(screen.get(), rc.right, rc.bottom));
+  win::DeviceContext dc = win::DeviceContext::CompatibleWith(screen.get());
+  win::SelectedObject keep(dc.get(), face.get());
+  ::SendMessageW(control, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(dc.get()), PRF_CLIENT);
+  int n = 0;
+  for (int y = 0; y < rc.bottom; ++y) {
+    for (int x = 0; x < rc.right; ++x) n += ::GetPixel(dc.get(), x, y) == colour ? 1 : 0;
+  }
+  return n;
+}
+
+// The colour at (x, y) of the ground that wnd paints when its background is erased.
+inline COLORREF GroundPixel(HWND wnd, int x, int y) {
+  RECT rc{};
+  ::GetClientRect(wnd, &rc);
+  win::DeviceContext screen = win::DeviceContext::ForWindow(wnd);
+  win::Bitmap ground(::CreateCompatibleBitmap(screen.get(), rc.right, rc.bottom));
+  win::DeviceContext dc = win::DeviceContext::CompatibleWith(screen.get());
+  win::SelectedObject keep(dc.get(), ground.get());
+  ::SendMessageW(wnd, WM_ERASEBKGND, reinterpret_cast<WPARAM>(dc.get()), 0);
+  return ::GetPixel(dc.get(), x, y);
+}
 
 // A program whose database is a fresh file; the results window's dialogs answer by script.
 class ResultsTest : public ::testing::Test {

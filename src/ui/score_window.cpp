@@ -8,6 +8,7 @@
 #include "desktop/handles.h"
 #include "results/score_url.h"
 #include "ui/program.h"
+#include "ui/skin_ids.h"
 #include "ui/tooltips.h"
 
 namespace ml {
@@ -19,6 +20,17 @@ namespace {
 using Place = win::ControlPlace;
 
 constexpr COLORREF kPanel = RGB(24, 40, 88);
+
+win::Bitmap LoadPicture(int id) {
+  return win::Bitmap(static_cast<HBITMAP>(::LoadImageW(
+      ::GetModuleHandleW(nullptr), MAKEINTRESOURCEW(id), IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION)));
+}
+
+void DrawPicture(HDC dc, HBITMAP picture, int x, int y, int width, int height) {
+  win::DeviceContext mem = win::DeviceContext::CompatibleWith(dc);
+  win::SelectedObject keep(mem.get(), picture);
+  ::BitBlt(dc, x, y, width, height, mem.get(), 0, 0, SRCCOPY);
+}
 
 // Closes a WinINet handle on every path.
 struct InetHandle {
@@ -59,12 +71,15 @@ void frmScore::CreateHidden() {
   const int w = 666, h = 605;
   Create(0, L"URL Management", WS_POPUP, 100, 60, w, h);
   panelBrush_.reset(::CreateSolidBrush(kPanel));
+  skin_ = LoadPicture(IDB_SCORE_SKIN);
+  closePicture_ = LoadPicture(IDB_SCORE_CLOSE);
+  if (skin_) skinBrush_.reset(::CreatePatternBrush(skin_.get()));
   HFONT font = static_cast<HFONT>(::GetStockObject(DEFAULT_GUI_FONT));
   const DWORD shown = WS_VISIBLE;
   const win::ControlSpec controls[] = {
       {L"STATIC", L"", shown | SS_ETCHEDFRAME, 0, Place{8, 8, 48, 48}, ids::kImage1, &Image1, font},
-      {L"BUTTON", L"Close", shown | BS_PUSHBUTTON, 0, Place{w - 76 - 8, 8, 76, 13 + 6},
-       ids::kImage5, &Image5, font},
+      {L"BUTTON", L"", shown | BS_OWNERDRAW, 0, Place{w - 76 - 8, 8, 76, 13}, ids::kImage5, &Image5,
+       font},
       {L"BUTTON", L"Top 10 score", shown | BS_GROUPBOX, 0, Place{40, 80, 360, 440}, ids::kFrame2,
        &Frame2, font},
       {L"LISTBOX", L"", shown | WS_VSCROLL | LBS_NOINTEGRALHEIGHT, WS_EX_CLIENTEDGE,
@@ -121,11 +136,27 @@ bool frmScore::OnCommand(int id, int code, HWND) {
   return false;
 }
 
+bool frmScore::OnDrawItem(const DRAWITEMSTRUCT& item) {
+  if (item.CtlID != ids::kImage5) return false;
+  const RECT& r = item.rcItem;
+  if (closePicture_) {
+    DrawPicture(item.hDC, closePicture_.get(), r.left, r.top, r.right - r.left, r.bottom - r.top);
+  } else {
+    ::FillRect(item.hDC, &r, panelBrush_.get());
+  }
+  return true;
+}
+
 LRESULT frmScore::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {
   if (msg == WM_ERASEBKGND) {
     RECT rc{};
     ::GetClientRect(hwnd(), &rc);
-    ::FillRect(reinterpret_cast<HDC>(wp), &rc, panelBrush_.get());
+    HDC dc = reinterpret_cast<HDC>(wp);
+    if (skin_) {
+      DrawPicture(dc, skin_.get(), 0, 0, rc.right, rc.bottom);
+    } else {
+      ::FillRect(dc, &rc, panelBrush_.get());
+    }
     return 1;
   }
   if (msg == WM_CTLCOLORSTATIC || msg == WM_CTLCOLORBTN) {
@@ -135,8 +166,17 @@ LRESULT frmScore::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {
     }
     HDC dc = reinterpret_cast<HDC>(wp);
     ::SetTextColor(dc, RGB(255, 255, 255));
-    ::SetBkColor(dc, kPanel);
-    return reinterpret_cast<LRESULT>(panelBrush_.get());
+    if (!skinBrush_) {
+      ::SetBkColor(dc, kPanel);
+      return reinterpret_cast<LRESULT>(panelBrush_.get());
+    }
+    // The labels and the frame show the skin behind them: the skin brush, aligned with the window.
+    RECT r{};
+    ::GetWindowRect(reinterpret_cast<HWND>(lp), &r);
+    ::MapWindowPoints(nullptr, hwnd(), reinterpret_cast<POINT*>(&r), 2);
+    ::SetBrushOrgEx(dc, -r.left, -r.top, nullptr);
+    ::SetBkMode(dc, TRANSPARENT);
+    return reinterpret_cast<LRESULT>(skinBrush_.get());
   }
   return Form::HandleMessage(msg, wp, lp);
 }

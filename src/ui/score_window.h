@@ -1,6 +1,7 @@
 #pragma once
-// The score window (frmScore): shows the final equity as a score and sends it with a user name, the
-// replay's symbol and dates to the score service over HTTP. Nothing in the program opens it.
+// The score window (frmScore), borderless and skinned: shows the final equity as a score and sends
+// it with a user name, the replay's symbol and dates to the score service over HTTP. Nothing in the
+// program opens it.
 #include <functional>
 #include <string>
 
@@ -48,7 +49,7 @@ class frmScore : public win::Form {
   win::Control Label4;         // "Your Name"
   win::Control txtName;        // the user name
   win::Control btnSend;        // "&Send Score"
-  win::Control Image5;         // close picture
+  win::Control Image5;         // close picture (76 x 13), tooltip "Close Program"
   win::Control Image1;         // small picture at the top left
   win::Control Label1, Label2; // grey bars along the bottom and right edge
 
@@ -62,11 +63,15 @@ class frmScore : public win::Form {
  protected:
   void CreateHidden() override;
   bool OnCommand(int id, int code, HWND control) override;
+  bool OnDrawItem(const DRAWITEMSTRUCT& item) override;
   LRESULT HandleMessage(UINT msg, WPARAM wp, LPARAM lp) override;
 
  private:
   Program& program_;
-  win::Brush panelBrush_;
+  win::Brush panelBrush_; // the ground where the skin is missing
+  win::Bitmap skin_;      // 666 x 605, the whole face of the window
+  win::Brush skinBrush_;
+  win::Bitmap closePicture_;
 };
 
 } // namespace ml
