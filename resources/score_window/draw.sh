@@ -15,8 +15,7 @@ trap 'rm -rf "$work"' EXIT
 
 convert -size 666x605 "gradient:${top}-${bottom}" \
   -fill none -stroke "$border" -strokewidth 2 -draw "roundrectangle 1,1 660,598 12,12" \
-  -stroke '#3b5487' -strokewidth 1 -draw "line 66,40 590,40" \
-  -fill "$panel" -stroke '#4a6496' -draw "roundrectangle 36,72 404,524 8,8" \
+  -fill "$panel" -stroke '#4a6496' -strokewidth 1 -draw "roundrectangle 36,72 404,524 8,8" \
   -draw "roundrectangle 418,88 622,262 8,8" \
   "$work"/skin.png
 out "$work"/skin.png skin.bmp

@@ -139,6 +139,21 @@ TEST_F(Form2Test, PlayWithoutSymbolIsToldAndPauseShowsPlay) {
   EXPECT_FALSE(setup.DTPicker1.Enabled());
 }
 
+TEST_F(Form2Test, TabMovesBetweenTheOpacitySliderAndTheRefreshCount) {
+  LoadSetup();
+  Form2& nav = program_.forms.Get<Form2>();
+  nav.Show();
+  ::SetForegroundWindow(nav.hwnd());
+  ::SetFocus(nav.HScrollx.hwnd());
+  test::PressKey(VK_TAB);
+  EXPECT_EQ(test::FocusedControl(nav.hwnd()), nav.txtRefresh.hwnd());
+  test::PressKey(VK_TAB);
+  EXPECT_EQ(test::FocusedControl(nav.hwnd()), nav.HScrollx.hwnd());
+  test::PressKey(VK_TAB, true);
+  EXPECT_EQ(test::FocusedControl(nav.hwnd()), nav.txtRefresh.hwnd());
+  EXPECT_EQ(nav.txtRefresh.Text(), "1");
+}
+
 TEST_F(Form2Test, CloseAndReturnClosesBothPanelsAndBringsTheSetupWindowBack) {
   Form1& setup = LoadSetup();
   setup.Hide();

@@ -247,9 +247,9 @@ void graph2::CreateHidden() {
       {L"SCROLLBAR", L"", shown | SBS_HORZ, 0, Place{282, panelTop + 53, 148, bar},
        ids::kChtscroll1, &chtscroll[1], font},
       {L"BUTTON", L"P&rint", shown | BS_OWNERDRAW | WS_TABSTOP, 0,
-       Place{456, panelTop + 28, 64, 30}, ids::kCmdPrint, &cmdPrint, font},
+       Place{446, panelTop + 28, 68, 30}, ids::kCmdPrint, &cmdPrint, font},
       {L"BUTTON", L"&Cancel", shown | BS_OWNERDRAW | WS_TABSTOP, 0,
-       Place{526, panelTop + 28, 64, 30}, ids::kCmdcancel, &cmdcancel, font},
+       Place{520, panelTop + 28, 68, 30}, ids::kCmdcancel, &cmdcancel, font},
   };
   win::CreateControls(hwnd(), controls);
   printPicture_ = LoadButtonPicture(IDB_PREVIEW_PRINT);

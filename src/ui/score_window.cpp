@@ -78,8 +78,8 @@ void frmScore::CreateHidden() {
   const DWORD shown = WS_VISIBLE;
   const win::ControlSpec controls[] = {
       {L"STATIC", L"", shown | SS_ETCHEDFRAME, 0, Place{8, 8, 48, 48}, ids::kImage1, &Image1, font},
-      {L"BUTTON", L"", shown | BS_OWNERDRAW, 0, Place{w - 76 - 8, 8, 76, 13}, ids::kImage5, &Image5,
-       font},
+      {L"BUTTON", L"", shown | BS_OWNERDRAW, 0, Place{w - 76 - 16, 10, 76, 13}, ids::kImage5,
+       &Image5, font},
       {L"BUTTON", L"Top 10 score", shown | BS_GROUPBOX, 0, Place{40, 80, 360, 440}, ids::kFrame2,
        &Frame2, font},
       {L"LISTBOX", L"", shown | WS_VSCROLL | LBS_NOINTEGRALHEIGHT, WS_EX_CLIENTEDGE,

@@ -17,7 +17,6 @@
 #include "common/runtime_error.h"
 #include "common/test_support.h"
 #include "common/utf16.h"
-#include "desktop/message_wait.h"
 #include "desktop/screen.h"
 #include "replay/replay_control.h"
 #include "setup/startup.h"
@@ -25,11 +24,13 @@
 #include "ui/program.h"
 #include "ui/results_window.h"
 #include "ui/trading_panel.h"
+#include "ui/window_test_support.h"
 
 namespace ml {
 namespace {
 
 namespace fs = std::filesystem;
+using test::PressKey;
 
 const std::string kPro8 = "HKEY_CURRENT_USER\\Software\\Equis\\MetaStock Pro 8.0\\";
 
@@ -443,27 +444,6 @@ TEST_F(Form1Test, TheControlsReachTheirHandlers) {
   EXPECT_EQ(program_.forms.IfLoaded<Form1>(), nullptr);
 }
 
-// The control of the setup window that holds the focus (the combo box, not its edit part).
-HWND FocusedControl(const Form1& f) {
-  HWND c = ::GetFocus();
-  while (c != nullptr && ::GetParent(c) != f.hwnd()) c = ::GetParent(c);
-  return c;
-}
-
-// A key pressed on the focused control, run through the message pump of the program's waits.
-void PressKey(UINT key, bool shift = false) {
-  BYTE keys[256];
-  ::GetKeyboardState(keys);
-  keys[VK_SHIFT] = shift ? 0x80 : 0;
-  ::SetKeyboardState(keys);
-  const HWND focus = ::GetFocus();
-  ::PostMessageW(focus, WM_KEYDOWN, key, 1);
-  ::PostMessageW(focus, WM_KEYUP, key, 1 | (1u << 30) | (1u << 31));
-  win::clsWaitableTimer().Wait(0);
-  keys[VK_SHIFT] = 0;
-  ::SetKeyboardState(keys);
-}
-
 TEST_F(Form1Test, TabAndShiftTabFollowTheFieldsInTheirVisualOrder) {
   Store("LastPath", EmptyFolder());
   Form1& f = Load();
@@ -483,15 +463,15 @@ TEST_F(Form1Test, TabAndShiftTabFollowTheFieldsInTheirVisualOrder) {
       {f.txtVAT.hwnd(), "VAT"},
   };
   ::SetFocus(f.Text3.hwnd());
-  ASSERT_EQ(FocusedControl(f), f.Text3.hwnd());
+  ASSERT_EQ(test::FocusedControl(f.hwnd()), f.Text3.hwnd());
   for (size_t i = 1; i <= order.size(); ++i) {
     PressKey(VK_TAB);
     const auto& [want, name] = order[i % order.size()]; // from VAT back to the path
-    EXPECT_EQ(FocusedControl(f), want) << "Tab to " << name;
+    EXPECT_EQ(test::FocusedControl(f.hwnd()), want) << "Tab to " << name;
   }
   for (size_t i = order.size(); i-- > 0;) {
     PressKey(VK_TAB, true);
-    EXPECT_EQ(FocusedControl(f), order[i].first) << "Shift+Tab to " << order[i].second;
+    EXPECT_EQ(test::FocusedControl(f.hwnd()), order[i].first) << "Shift+Tab to " << order[i].second;
   }
   // A box reached by Tab has its text selected, so that typing replaces it.
   ::SetFocus(f.txtInitPorfolio.hwnd());
@@ -508,11 +488,11 @@ TEST_F(Form1Test, TabAndShiftTabFollowTheFieldsInTheirVisualOrder) {
   const size_t boxes = dialogs_.boxes.size();
   PressKey(VK_RETURN);
   EXPECT_EQ(dialogs_.boxes.size(), boxes + 1); // the empty folder is reported once more
-  EXPECT_EQ(FocusedControl(f), f.Text3.hwnd());
+  EXPECT_EQ(test::FocusedControl(f.hwnd()), f.Text3.hwnd());
   ::SetFocus(f.cbxPeriod.hwnd());
   f.cbxPeriod.SetListIndex(0);
   PressKey(VK_DOWN);
-  EXPECT_EQ(FocusedControl(f), f.cbxPeriod.hwnd());
+  EXPECT_EQ(test::FocusedControl(f.hwnd()), f.cbxPeriod.hwnd());
   EXPECT_EQ(f.cbxPeriod.Text(), "15");
 
   // While a replay runs the folder box and the browse button are hidden and the security list
@@ -520,7 +500,7 @@ TEST_F(Form1Test, TabAndShiftTabFollowTheFieldsInTheirVisualOrder) {
   f.ShowRunning();
   ::SetFocus(f.txtVAT.hwnd());
   PressKey(VK_TAB);
-  EXPECT_EQ(FocusedControl(f), f.cbxPeriod.hwnd());
+  EXPECT_EQ(test::FocusedControl(f.hwnd()), f.cbxPeriod.hwnd());
 }
 
 fs::path WindowsPath(const fs::path& p) {

@@ -1,7 +1,7 @@
 #pragma once
 // For window tests: a Program's platform made of fakes (fixed locale, recorded message boxes,
-// settings in a map, waits that do not sleep, a recording charting application, no registry), and
-// the width of a label's text as the label draws it.
+// settings in a map, waits that do not sleep, a recording charting application, no registry), the
+// width of a label's text as the label draws it, and keys pressed through the program's pump.
 #include "desktop/win.h"
 
 #include <string>
@@ -11,6 +11,7 @@
 #include "common/utf16.h"
 #include "desktop/controls.h"
 #include "desktop/handles.h"
+#include "desktop/message_wait.h"
 #include "ui/program.h"
 
 namespace ml::test {
@@ -38,6 +39,28 @@ inline int TextWidthInLabel(const win::Control& label) {
   SIZE size{};
   ::GetTextExtentPoint32W(dc.get(), text.c_str(), static_cast<int>(text.size()), &size);
   return size.cx;
+}
+
+// The control of window that holds the focus (a combo box, not its edit part).
+inline HWND FocusedControl(HWND window) {
+  HWND c = ::GetFocus();
+  while (c != nullptr && ::GetParent(c) != window) c = ::GetParent(c);
+  return c;
+}
+
+// A key pressed and released on the focused control (with Shift held, or not), run through the
+// message pump of the program's waits.
+inline void PressKey(UINT key, bool shift = false) {
+  BYTE keys[256];
+  ::GetKeyboardState(keys);
+  keys[VK_SHIFT] = shift ? 0x80 : 0;
+  ::SetKeyboardState(keys);
+  const HWND focus = ::GetFocus();
+  ::PostMessageW(focus, WM_KEYDOWN, key, 1);
+  ::PostMessageW(focus, WM_KEYUP, key, 1 | (1u << 30) | (1u << 31));
+  win::clsWaitableTimer().Wait(0);
+  keys[VK_SHIFT] = 0;
+  ::SetKeyboardState(keys);
 }
 
 } // namespace ml::test
