@@ -28,7 +28,14 @@ bool MoveFocusOnTab(const MSG& msg) {
   }
   const bool back = ::GetKeyState(VK_SHIFT) < 0;
   HWND from = msg.hwnd == root ? nullptr : ControlOf(root, msg.hwnd);
-  HWND to = ::GetNextDlgTabItem(root, from, back ? TRUE : FALSE);
+  HWND to = nullptr;
+  if (from != nullptr) {
+    to = ::GetNextDlgTabItem(root, from, back ? TRUE : FALSE);
+  } else if (HWND first = ::GetNextDlgTabItem(root, nullptr, FALSE)) {
+    // From the window itself: forward to the first tab stop, back to the last (the one before
+    // the first).
+    to = back ? ::GetNextDlgTabItem(root, first, TRUE) : first;
+  }
   if (to != nullptr && to != from) {
     ::SetFocus(to);
     if (::SendMessageW(to, WM_GETDLGCODE, 0, 0) & DLGC_HASSETSEL) {

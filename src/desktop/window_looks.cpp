@@ -90,4 +90,13 @@ void AlwaysOnTop(HWND wnd) {
   ::SetWindowPos(wnd, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
 }
 
+LRESULT SkinBehind(HDC dc, HWND window, HWND control, HBRUSH skin) {
+  RECT r{};
+  ::GetWindowRect(control, &r);
+  ::MapWindowPoints(nullptr, window, reinterpret_cast<POINT*>(&r), 2);
+  ::SetBrushOrgEx(dc, -r.left, -r.top, nullptr);
+  ::SetBkMode(dc, TRANSPARENT);
+  return reinterpret_cast<LRESULT>(skin);
+}
+
 } // namespace ml::win

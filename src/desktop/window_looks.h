@@ -44,4 +44,9 @@ void DragWindow(HWND wnd);
 // Keeps wnd above all windows that are not topmost.
 void AlwaysOnTop(HWND wnd);
 
+// The answer to WM_CTLCOLORSTATIC (dc, control) of a label or frame of window that shows the
+// window's skin behind its text: skin, a pattern brush of the skin over the whole client area,
+// lined up with the window, and the text drawn without a ground of its own.
+LRESULT SkinBehind(HDC dc, HWND window, HWND control, HBRUSH skin);
+
 } // namespace ml::win

@@ -540,14 +540,7 @@ LRESULT FrmResult::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {
       ::SetBkColor(dc, kBackground);
       return reinterpret_cast<LRESULT>(backgroundBrush_.get());
     }
-    // The caption labels and the frames show the skin behind them: the skin brush, aligned with
-    // the window.
-    RECT r{};
-    ::GetWindowRect(reinterpret_cast<HWND>(lp), &r);
-    ::MapWindowPoints(nullptr, hwnd(), reinterpret_cast<POINT*>(&r), 2);
-    ::SetBrushOrgEx(dc, -r.left, -r.top, nullptr);
-    ::SetBkMode(dc, TRANSPARENT);
-    return reinterpret_cast<LRESULT>(skinBrush_.get());
+    return win::SkinBehind(dc, hwnd(), reinterpret_cast<HWND>(lp), skinBrush_.get());
   }
   if (msg == WM_ERASEBKGND) {
     // Also asked by the toolbar for its own ground, with the origin moved to its place: the skin

@@ -6,6 +6,7 @@
 #include "common/runtime_error.h"
 #include "common/utf16.h"
 #include "desktop/handles.h"
+#include "desktop/window_looks.h"
 #include "results/score_url.h"
 #include "ui/program.h"
 #include "ui/skin_ids.h"
@@ -170,13 +171,7 @@ LRESULT frmScore::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {
       ::SetBkColor(dc, kPanel);
       return reinterpret_cast<LRESULT>(panelBrush_.get());
     }
-    // The labels and the frame show the skin behind them: the skin brush, aligned with the window.
-    RECT r{};
-    ::GetWindowRect(reinterpret_cast<HWND>(lp), &r);
-    ::MapWindowPoints(nullptr, hwnd(), reinterpret_cast<POINT*>(&r), 2);
-    ::SetBrushOrgEx(dc, -r.left, -r.top, nullptr);
-    ::SetBkMode(dc, TRANSPARENT);
-    return reinterpret_cast<LRESULT>(skinBrush_.get());
+    return win::SkinBehind(dc, hwnd(), reinterpret_cast<HWND>(lp), skinBrush_.get());
   }
   return Form::HandleMessage(msg, wp, lp);
 }

@@ -473,6 +473,15 @@ TEST_F(Form1Test, TabAndShiftTabFollowTheFieldsInTheirVisualOrder) {
     PressKey(VK_TAB, true);
     EXPECT_EQ(test::FocusedControl(f.hwnd()), order[i].first) << "Shift+Tab to " << order[i].second;
   }
+  // With the focus on the window itself (as after its activation) Tab starts at the first field
+  // and Shift+Tab at the last.
+  ::SetFocus(f.hwnd());
+  PressKey(VK_TAB);
+  EXPECT_EQ(test::FocusedControl(f.hwnd()), f.Text3.hwnd());
+  ::SetFocus(f.hwnd());
+  PressKey(VK_TAB, true);
+  EXPECT_EQ(test::FocusedControl(f.hwnd()), f.txtVAT.hwnd());
+
   // A box reached by Tab has its text selected, so that typing replaces it.
   ::SetFocus(f.txtInitPorfolio.hwnd());
   PressKey(VK_TAB);
