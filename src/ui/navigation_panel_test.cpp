@@ -144,13 +144,14 @@ TEST_F(Form2Test, TabMovesBetweenTheOpacitySliderAndTheRefreshCount) {
   Form2& nav = program_.forms.Get<Form2>();
   nav.Show();
   ::SetForegroundWindow(nav.hwnd());
-  ::SetFocus(nav.HScrollx.hwnd());
-  test::PressKey(VK_TAB);
-  EXPECT_EQ(test::FocusedControl(nav.hwnd()), nav.txtRefresh.hwnd());
-  test::PressKey(VK_TAB);
-  EXPECT_EQ(test::FocusedControl(nav.hwnd()), nav.HScrollx.hwnd());
-  test::PressKey(VK_TAB, true);
-  EXPECT_EQ(test::FocusedControl(nav.hwnd()), nav.txtRefresh.hwnd());
+  test::FocusTracker focus;
+  focus.Focus(nav.HScrollx.hwnd());
+  test::PressKey(focus.Last(), VK_TAB);
+  EXPECT_EQ(focus.Control(nav.hwnd()), nav.txtRefresh.hwnd());
+  test::PressKey(focus.Last(), VK_TAB);
+  EXPECT_EQ(focus.Control(nav.hwnd()), nav.HScrollx.hwnd());
+  test::PressKey(focus.Last(), VK_TAB, true);
+  EXPECT_EQ(focus.Control(nav.hwnd()), nav.txtRefresh.hwnd());
   EXPECT_EQ(nav.txtRefresh.Text(), "1");
 }
 

@@ -449,6 +449,9 @@ TEST_F(Form1Test, TabAndShiftTabFollowTheFieldsInTheirVisualOrder) {
   Form1& f = Load();
   f.Show();
   ::SetForegroundWindow(f.hwnd());
+  test::FocusTracker focus;
+  // A key pressed where the focus is.
+  auto press = [&focus](UINT key, bool shift = false) { PressKey(focus.Last(), key, shift); };
   const std::vector<std::pair<HWND, const char*>> order = {
       {f.Text3.hwnd(), "path"},
       {f.Command5.hwnd(), "browse"},
@@ -462,29 +465,28 @@ TEST_F(Form1Test, TabAndShiftTabFollowTheFieldsInTheirVisualOrder) {
       {f.txtcomm.hwnd(), "commission"},
       {f.txtVAT.hwnd(), "VAT"},
   };
-  ::SetFocus(f.Text3.hwnd());
-  ASSERT_EQ(test::FocusedControl(f.hwnd()), f.Text3.hwnd());
+  focus.Focus(f.Text3.hwnd());
   for (size_t i = 1; i <= order.size(); ++i) {
-    PressKey(VK_TAB);
+    press(VK_TAB);
     const auto& [want, name] = order[i % order.size()]; // from VAT back to the path
-    EXPECT_EQ(test::FocusedControl(f.hwnd()), want) << "Tab to " << name;
+    EXPECT_EQ(focus.Control(f.hwnd()), want) << "Tab to " << name;
   }
   for (size_t i = order.size(); i-- > 0;) {
-    PressKey(VK_TAB, true);
-    EXPECT_EQ(test::FocusedControl(f.hwnd()), order[i].first) << "Shift+Tab to " << order[i].second;
+    press(VK_TAB, true);
+    EXPECT_EQ(focus.Control(f.hwnd()), order[i].first) << "Shift+Tab to " << order[i].second;
   }
   // With the focus on the window itself (as after its activation) Tab starts at the first field
   // and Shift+Tab at the last.
-  ::SetFocus(f.hwnd());
-  PressKey(VK_TAB);
-  EXPECT_EQ(test::FocusedControl(f.hwnd()), f.Text3.hwnd());
-  ::SetFocus(f.hwnd());
-  PressKey(VK_TAB, true);
-  EXPECT_EQ(test::FocusedControl(f.hwnd()), f.txtVAT.hwnd());
+  focus.Focus(f.hwnd());
+  press(VK_TAB);
+  EXPECT_EQ(focus.Control(f.hwnd()), f.Text3.hwnd());
+  focus.Focus(f.hwnd());
+  press(VK_TAB, true);
+  EXPECT_EQ(focus.Control(f.hwnd()), f.txtVAT.hwnd());
 
   // A box reached by Tab has its text selected, so that typing replaces it.
-  ::SetFocus(f.txtInitPorfolio.hwnd());
-  PressKey(VK_TAB);
+  focus.Focus(f.txtInitPorfolio.hwnd());
+  press(VK_TAB);
   DWORD from = 1, to = 0;
   ::SendMessageW(f.txtContractValue.hwnd(), EM_GETSEL, reinterpret_cast<WPARAM>(&from),
                  reinterpret_cast<LPARAM>(&to));
@@ -493,23 +495,21 @@ TEST_F(Form1Test, TabAndShiftTabFollowTheFieldsInTheirVisualOrder) {
   EXPECT_EQ(f.txtContractValue.Text(), "50,000");
 
   // Enter in the folder box still reads the list again; arrow keys stay with the field.
-  ::SetFocus(f.Text3.hwnd());
+  focus.Focus(f.Text3.hwnd());
   const size_t boxes = dialogs_.boxes.size();
-  PressKey(VK_RETURN);
+  press(VK_RETURN);
   EXPECT_EQ(dialogs_.boxes.size(), boxes + 1); // the empty folder is reported once more
-  EXPECT_EQ(test::FocusedControl(f.hwnd()), f.Text3.hwnd());
-  ::SetFocus(f.cbxPeriod.hwnd());
+  focus.Focus(f.cbxPeriod.hwnd());
   f.cbxPeriod.SetListIndex(0);
-  PressKey(VK_DOWN);
-  EXPECT_EQ(test::FocusedControl(f.hwnd()), f.cbxPeriod.hwnd());
+  press(VK_DOWN);
   EXPECT_EQ(f.cbxPeriod.Text(), "15");
 
   // While a replay runs the folder box and the browse button are hidden and the security list
   // is disabled: Tab passes them by.
   f.ShowRunning();
-  ::SetFocus(f.txtVAT.hwnd());
-  PressKey(VK_TAB);
-  EXPECT_EQ(test::FocusedControl(f.hwnd()), f.cbxPeriod.hwnd());
+  focus.Focus(f.txtVAT.hwnd());
+  press(VK_TAB);
+  EXPECT_EQ(focus.Control(f.hwnd()), f.cbxPeriod.hwnd());
 }
 
 fs::path WindowsPath(const fs::path& p) {

@@ -1,7 +1,8 @@
 #pragma once
 // For window tests: a Program's platform made of fakes (fixed locale, recorded message boxes,
 // settings in a map, waits that do not sleep, a recording charting application, no registry), the
-// width of a label's text as the label draws it, and keys pressed through the program's pump.
+// width of a label's text as the label draws it, the focus followed, and keys pressed as the
+// program's message loops take them.
 #include "desktop/win.h"
 
 #include <string>
@@ -10,8 +11,8 @@
 #include "common/runtime_error.h"
 #include "common/utf16.h"
 #include "desktop/controls.h"
+#include "desktop/dialog_keys.h"
 #include "desktop/handles.h"
-#include "desktop/message_wait.h"
 #include "ui/program.h"
 
 namespace ml::test {
@@ -41,24 +42,64 @@ inline int TextWidthInLabel(const win::Control& label) {
   return size.cx;
 }
 
-// The control of window that holds the focus (a combo box, not its edit part).
-inline HWND FocusedControl(HWND window) {
-  HWND c = ::GetFocus();
-  while (c != nullptr && ::GetParent(c) != window) c = ::GetParent(c);
-  return c;
-}
+// Follows the keyboard focus that this thread gives its windows (a CBT hook of the thread): the
+// program's moves of the focus are seen even while another program's window takes the
+// foreground, and with it the focus, away (window tests run side by side on one desktop).
+class FocusTracker {
+ public:
+  FocusTracker() {
+    current_ = this;
+    hook_ = ::SetWindowsHookExW(WH_CBT, &FocusTracker::Hook, nullptr, ::GetCurrentThreadId());
+  }
+  ~FocusTracker() {
+    ::UnhookWindowsHookEx(hook_);
+    current_ = nullptr;
+  }
+  FocusTracker(const FocusTracker&) = delete;
+  FocusTracker& operator=(const FocusTracker&) = delete;
 
-// A key pressed and released on the focused control (with Shift held, or not), run through the
-// message pump of the program's waits.
-inline void PressKey(UINT key, bool shift = false) {
+  // Gives control the focus.
+  void Focus(HWND control) {
+    last_ = control;
+    ::SetFocus(control);
+  }
+  // The window that got the focus last (the edit part of a combo box, say).
+  HWND Last() const { return last_; }
+  // The control of window that got the focus last (the combo box, not its edit part).
+  HWND Control(HWND window) const {
+    HWND c = last_;
+    while (c != nullptr && ::GetParent(c) != window) c = ::GetParent(c);
+    return c;
+  }
+
+ private:
+  static LRESULT CALLBACK Hook(int code, WPARAM wp, LPARAM lp) {
+    // A window's own focus comes with its activation, which may come along with a control's
+    // focus (and after it is announced): only controls count.
+    HWND to = reinterpret_cast<HWND>(wp);
+    if (code == HCBT_SETFOCUS && to != nullptr && ::GetAncestor(to, GA_ROOT) != to &&
+        current_ != nullptr) {
+      current_->last_ = to;
+    }
+    return ::CallNextHookEx(nullptr, code, wp, lp);
+  }
+  static inline FocusTracker* current_ = nullptr;
+  HHOOK hook_ = nullptr;
+  HWND last_ = nullptr;
+};
+
+// A key pressed on target (with Shift held, or not), handed to the dispatch of every message
+// loop of the program (win::DispatchInput) as the loop would take it from the queue, and the
+// characters it types dispatched the same way. Nothing else of the queue runs meanwhile, so that
+// another program taking the foreground cannot move the focus in between.
+inline void PressKey(HWND target, UINT key, bool shift = false) {
   BYTE keys[256];
   ::GetKeyboardState(keys);
   keys[VK_SHIFT] = shift ? 0x80 : 0;
   ::SetKeyboardState(keys);
-  const HWND focus = ::GetFocus();
-  ::PostMessageW(focus, WM_KEYDOWN, key, 1);
-  ::PostMessageW(focus, WM_KEYUP, key, 1 | (1u << 30) | (1u << 31));
-  win::clsWaitableTimer().Wait(0);
+  MSG msg{target, WM_KEYDOWN, key, 1, ::GetMessageTime(), {}};
+  win::DispatchInput(msg);
+  while (::PeekMessageW(&msg, target, WM_CHAR, WM_CHAR, PM_REMOVE)) win::DispatchInput(msg);
   keys[VK_SHIFT] = 0;
   ::SetKeyboardState(keys);
 }
