@@ -19,12 +19,13 @@ std::wstring ErrorText(LONG code) {
   return text;
 }
 
-// Creates (or opens) root\subKey and, when name is given, sets that text value.
+// Creates (or opens) root\subKey in the registry view of view (0 for the native one, or
+// KEY_WOW64_32KEY) and, when name is given, sets that text value.
 bool WriteKey(HKEY root, const wchar_t* subKey, const wchar_t* name, const std::wstring* value,
-              std::wstring* errors) {
+              std::wstring* errors, REGSAM view = 0) {
   HKEY key = nullptr;
   LONG rc = RegCreateKeyExW(root, subKey, 0, nullptr, REG_OPTION_NON_VOLATILE,
-                            KEY_SET_VALUE | KEY_QUERY_VALUE, nullptr, &key, nullptr);
+                            KEY_SET_VALUE | KEY_QUERY_VALUE | view, nullptr, &key, nullptr);
   if (rc == ERROR_SUCCESS && name && value) {
     rc = RegSetValueExW(key, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(value->c_str()),
                         static_cast<DWORD>((value->size() + 1) * sizeof(wchar_t)));
@@ -43,7 +44,8 @@ bool WriteKey(HKEY root, const wchar_t* subKey, const wchar_t* name, const std::
 bool RegisterFacts(const RegistryRoots& roots, const std::wstring& programFolder,
                    std::wstring* errors) {
   bool ok = true;
-  ok &= WriteKey(roots.localMachine, kVersionKey, nullptr, nullptr, errors);
+  // The real program is a 32-bit one: its installer's machine key is in the 32-bit view.
+  ok &= WriteKey(roots.localMachine, kVersionKey, nullptr, nullptr, errors, KEY_WOW64_32KEY);
   ok &= WriteKey(roots.currentUser, kFilePathsKey, kProgramPathValue, &programFolder, errors);
   ok &= WriteKey(roots.currentUser, kDataPathKey, nullptr, nullptr, errors);
   ok &= WriteKey(roots.currentUser, kOpenFileDataKey, nullptr, nullptr, errors);

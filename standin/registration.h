@@ -22,7 +22,8 @@ struct RegistryRoots {
   HKEY localMachine = HKEY_LOCAL_MACHINE;
 };
 
-// Creates the version key, the "File Paths" key with "ProgramPath" = programFolder (always
+// Creates the version key (in the 32-bit view of the registry, where the real program's 32-bit
+// installer puts it), the "File Paths" key with "ProgramPath" = programFolder (always
 // rewritten, so the simulator starts this copy), and the "DataPath" and "OpenFileData" keys
 // (existing values are kept). Every fact is attempted; returns false and a readable reason for
 // each one that could not be written (the machine hive needs administrator rights on Windows).

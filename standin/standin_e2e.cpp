@@ -193,9 +193,10 @@ bool HasChartTitled(const std::wstring& title) {
   return false;
 }
 
-bool KeyExists(HKEY root, const wchar_t* key) {
+// view: 0 for the native view of the registry, KEY_WOW64_32KEY for the 32-bit one.
+bool KeyExists(HKEY root, const wchar_t* key, REGSAM view = 0) {
   HKEY k;
-  if (RegOpenKeyExW(root, key, 0, KEY_READ, &k) != ERROR_SUCCESS) return false;
+  if (RegOpenKeyExW(root, key, 0, KEY_READ | view, &k) != ERROR_SUCCESS) return false;
   RegCloseKey(k);
   return true;
 }
@@ -252,8 +253,9 @@ int wmain(int argc, wchar_t** argv) {
             KeyExists(HKEY_CURRENT_USER, L"Software\\Equis\\MetaStock Pro 9.0\\OpenFileData"),
         "the DataPath and OpenFileData keys exist");
   Check(
-      KeyExists(HKEY_LOCAL_MACHINE, L"SOFTWARE\\Equis International\\MetaStock Professional\\9.0"),
-      "the version key 9.0 exists");
+      KeyExists(HKEY_LOCAL_MACHINE, L"SOFTWARE\\Equis International\\MetaStock Professional\\9.0",
+                KEY_WOW64_32KEY),
+      "the version key 9.0 exists in the 32-bit view, where the real program's installer puts it");
 
   // Started as the simulator starts it, in a job that ends it when this driver ends.
   const std::wstring cmd = L"\"" + exe + L"\" /l /e";

@@ -87,19 +87,28 @@ class Waiter {
   virtual void Delay(int16_t& milliseconds) = 0;
 };
 
+// Which view of the registry a key is reached in. On 64-bit Windows a 32-bit program's machine
+// keys (HKEY_LOCAL_MACHINE\SOFTWARE\...) live in the 32-bit view, apart from the 64-bit view that
+// this program sees by default; per-user keys are the same in both.
+enum class RegistryView {
+  kNative, // as the platform gives keys to this program
+  k32Bit,  // as a 32-bit program sees them (KEY_WOW64_32KEY)
+};
+
 // What the charting application's registry facts need of the registry. Keys are full paths: a
-// hive name ("HKEY_CURRENT_USER"), a backslash and the subkey. Failures are reported to the user
-// by the implementation (message boxes) as well as by the results.
+// hive name ("HKEY_CURRENT_USER"), a backslash and the subkey, reached in the view given. Failures
+// are reported to the user by the implementation (message boxes) as well as by the results.
 class RegistryAccess {
  public:
   virtual ~RegistryAccess() = default;
   // True when the key opens for reading; never reports anything.
-  virtual bool KeyExist(const std::string& key) = 0;
+  virtual bool KeyExist(const std::string& key, RegistryView view) = 0;
   // The text of a string value; "Error" when it cannot be read; "" for a path that is rejected.
-  virtual std::string GetStringValue(const std::string& key, const std::string& valueName) = 0;
+  virtual std::string GetStringValue(const std::string& key, const std::string& valueName,
+                                     RegistryView view) = 0;
   // Writes a string value into an existing key; true when written.
   virtual bool SetStringValue(const std::string& key, const std::string& valueName,
-                              const std::string& value) = 0;
+                              const std::string& value, RegistryView view) = 0;
 };
 
 // The charting application as the replay drives it from outside, the way a user would: by window

@@ -118,32 +118,49 @@ class FakeWaiter : public Waiter {
   }
 };
 
-// The registry as keys and string values in memory. Only the keys in keys exist, and none is ever
-// created. Reading a value that is missing gives "Error", writing into a key that is missing gives
-// false; each such failure is recorded in failures as the registry class reports it to the user.
+// The registry as keys and string values in memory. Only the keys of the view asked exist, and
+// none is ever created: machine keys (HKEY_LOCAL_MACHINE) are in keys for the native view and in
+// keys32 for the 32-bit view; any other key is in keys for both. Values are shared by the views.
+// Reading a value that is missing gives "Error", writing into a key that is missing gives false;
+// each such failure is recorded in failures as the registry class reports it to the user. Every
+// call records its key and view in accesses.
 class FakeRegistry : public RegistryAccess {
  public:
   std::set<std::string> keys;
+  std::set<std::string> keys32;
   std::map<std::pair<std::string, std::string>, std::string> values; // (key, value name): text
   std::vector<std::string> failures;
+  std::vector<std::pair<std::string, RegistryView>> accesses;
 
-  bool KeyExist(const std::string& key) override { return keys.count(key) > 0; }
-  std::string GetStringValue(const std::string& key, const std::string& name) override {
+  bool KeyExist(const std::string& key, RegistryView view) override {
+    accesses.emplace_back(key, view);
+    return Exists(key, view);
+  }
+  std::string GetStringValue(const std::string& key, const std::string& name,
+                             RegistryView view) override {
+    accesses.emplace_back(key, view);
     auto it = values.find({key, name});
-    if (!keys.count(key) || it == values.end()) {
+    if (!Exists(key, view) || it == values.end()) {
       failures.push_back("Bad Key Name");
       return "Error";
     }
     return it->second;
   }
-  bool SetStringValue(const std::string& key, const std::string& name,
-                      const std::string& value) override {
-    if (!keys.count(key)) {
+  bool SetStringValue(const std::string& key, const std::string& name, const std::string& value,
+                      RegistryView view) override {
+    accesses.emplace_back(key, view);
+    if (!Exists(key, view)) {
       failures.push_back("Bad Key Name");
       return false;
     }
     values[{key, name}] = value;
     return true;
+  }
+
+ private:
+  bool Exists(const std::string& key, RegistryView view) const {
+    const bool machine = key.rfind("HKEY_LOCAL_MACHINE", 0) == 0;
+    return (machine && view == RegistryView::k32Bit ? keys32 : keys).count(key) > 0;
   }
 };
 

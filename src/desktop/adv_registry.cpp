@@ -89,6 +89,10 @@ long OpenKey(HKEY hive, const std::wstring& subKey, REGSAM access, RegKey& key) 
   key.reset(rc == ERROR_SUCCESS ? raw : nullptr);
   return rc;
 }
+// The access rights with the view's flag: KEY_WOW64_32KEY for the 32-bit view.
+REGSAM InView(REGSAM access, RegistryView view) {
+  return view == RegistryView::k32Bit ? access | KEY_WOW64_32KEY : access;
+}
 } // namespace
 
 bool ADVRegistry::SetDWordValue(const std::string& sKey, const std::string& sKeyName,
@@ -104,19 +108,19 @@ bool ADVRegistry::SetBinaryValue(const std::string& sKey, const std::string& sKe
 }
 
 bool ADVRegistry::SetStringValue(const std::string& sKey, const std::string& sKeyName,
-                                 const std::string& KeyValue) {
+                                 const std::string& KeyValue, RegistryView view) {
   const std::wstring text = Widen(KeyValue);
   return WriteValue(sKey, sKeyName, REG_SZ, reinterpret_cast<const BYTE*>(text.c_str()),
-                    static_cast<DWORD>((text.size() + 1) * sizeof(wchar_t)));
+                    static_cast<DWORD>((text.size() + 1) * sizeof(wchar_t)), view);
 }
 
 bool ADVRegistry::WriteValue(const std::string& sKey, const std::string& sKeyName, DWORD type,
-                             const BYTE* data, DWORD size) {
+                             const BYTE* data, DWORD size, RegistryView view) {
   HKEY hive = nullptr;
   std::wstring subKey;
   if (!ParseKey(sKey, hive, subKey)) return false;
   RegKey key;
-  lastResult_ = OpenKey(hive, subKey, kWrite, key);
+  lastResult_ = OpenKey(hive, subKey, InView(kWrite, view), key);
   if (lastResult_ != ERROR_SUCCESS) {
     ReportFailure();
     return false;
@@ -130,11 +134,12 @@ bool ADVRegistry::WriteValue(const std::string& sKey, const std::string& sKeyNam
   return true;
 }
 
-ADVRegistry::Opened ADVRegistry::OpenForReading(const std::string& sKey, RegKey& key) {
+ADVRegistry::Opened ADVRegistry::OpenForReading(const std::string& sKey, RegKey& key,
+                                                RegistryView view) {
   HKEY hive = nullptr;
   std::wstring subKey;
   if (!ParseKey(sKey, hive, subKey)) return Opened::kRefused;
-  lastResult_ = OpenKey(hive, subKey, kRead, key);
+  lastResult_ = OpenKey(hive, subKey, InView(kRead, view), key);
   if (lastResult_ != ERROR_SUCCESS) {
     ReportFailure();
     return Opened::kFailed;
@@ -192,9 +197,10 @@ std::string ADVRegistry::GetBinaryValue(const std::string& sKey, const std::stri
   return buffer;
 }
 
-std::string ADVRegistry::GetStringValue(const std::string& sKey, const std::string& sKeyName) {
+std::string ADVRegistry::GetStringValue(const std::string& sKey, const std::string& sKeyName,
+                                        RegistryView view) {
   RegKey key;
-  switch (OpenForReading(sKey, key)) {
+  switch (OpenForReading(sKey, key, view)) {
     case Opened::kRefused:
       return "";
     case Opened::kFailed:
@@ -257,12 +263,12 @@ bool ADVRegistry::DeleteKeyValue(const std::string& sKeyName, const std::string&
   return true;
 }
 
-bool ADVRegistry::KeyExist(const std::string& sKey) {
+bool ADVRegistry::KeyExist(const std::string& sKey, RegistryView view) {
   HKEY hive = nullptr;
   std::wstring subKey;
   if (!ParseKey(sKey, hive, subKey)) return false;
   RegKey key;
-  lastResult_ = OpenKey(hive, subKey, kRead, key);
+  lastResult_ = OpenKey(hive, subKey, InView(kRead, view), key);
   return lastResult_ == ERROR_SUCCESS;
 }
 

@@ -5,7 +5,9 @@
 // text for the Windows error code. A path that does not start with "HKEY_" (exact case) or ends
 // with a backslash is always refused with the box "Incorrect Format: " (whatever the switch says);
 // a hive name outside the table of GetHiveHandle is refused silently. Texts are UTF-8; values are
-// stored with the wide registry functions, so they keep the text the caller gave.
+// stored with the wide registry functions, so they keep the text the caller gave. The operations of
+// RegistryAccess reach their key in the view asked (the native one unless told), the others in
+// the native view.
 #include <cstdint>
 #include <string>
 #include <variant>
@@ -37,10 +39,12 @@ class ADVRegistry : public RegistryAccess {
   std::string GetBinaryValue(const std::string& sKey, const std::string& sKeyName);
   // Writes a REG_SZ value into an existing key.
   bool SetStringValue(const std::string& sKey, const std::string& sKeyName,
-                      const std::string& KeyValue) override;
+                      const std::string& KeyValue,
+                      RegistryView view = RegistryView::kNative) override;
   // The value's text (at most 254 characters; a longer one fails with error 234); "Error" on a
   // registry failure; "" when the path is refused.
-  std::string GetStringValue(const std::string& sKey, const std::string& sKeyName) override;
+  std::string GetStringValue(const std::string& sKey, const std::string& sKeyName,
+                             RegistryView view = RegistryView::kNative) override;
   // Creates the key (or opens an existing one); never shows a failure message.
   bool CreateKey(const std::string& sKey);
   // Deletes a key that has no subkeys.
@@ -48,7 +52,7 @@ class ADVRegistry : public RegistryAccess {
   // Deletes a value; a key that does not open gives false without a message.
   bool DeleteKeyValue(const std::string& sKeyName, const std::string& sValueName);
   // True when the key opens for reading; never shows a message.
-  bool KeyExist(const std::string& sKey) override;
+  bool KeyExist(const std::string& sKey, RegistryView view = RegistryView::kNative) override;
   // True when the value can be queried; never shows a message.
   bool KeyValueExist(const std::string& sKey, const std::string& sKeyName);
 
@@ -66,10 +70,11 @@ class ADVRegistry : public RegistryAccess {
   bool ParseKey(const std::string& path, HKEY& hive, std::wstring& subKey);
   void ReportFailure();
   bool WriteValue(const std::string& sKey, const std::string& sKeyName, DWORD type,
-                  const BYTE* data, DWORD size);
+                  const BYTE* data, DWORD size, RegistryView view = RegistryView::kNative);
   enum class Opened { kRefused, kFailed, kOpen };
   // Opens the key for reading; a failure to open is reported.
-  Opened OpenForReading(const std::string& sKey, RegKey& key);
+  Opened OpenForReading(const std::string& sKey, RegKey& key,
+                        RegistryView view = RegistryView::kNative);
 
   Dialogs& dialogs_;
   bool displayErrors_ = true;

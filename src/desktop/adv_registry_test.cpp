@@ -200,5 +200,27 @@ TEST(ADVRegistryTextTest, HiveNamesAreExact) {
   EXPECT_EQ(ADVRegistry::GetHiveHandle("HKEY_LOCAL_MACHINE "), nullptr);
 }
 
+// A machine key that only a 32-bit program's installer wrote (on 64-bit Windows under
+// Wow6432Node): reached in the 32-bit view and not in the native one.
+TEST(ADVRegistryViewTest, The32BitViewReachesWhatA32BitProgramWrote) {
+  const std::wstring sub =
+      L"SOFTWARE\\MarketloomTestView" + std::to_wstring(::GetCurrentProcessId());
+  HKEY raw = nullptr;
+  ASSERT_EQ(::RegCreateKeyExW(HKEY_LOCAL_MACHINE, sub.c_str(), 0, nullptr, 0,
+                              KEY_ALL_ACCESS | KEY_WOW64_32KEY, nullptr, &raw, nullptr),
+            ERROR_SUCCESS);
+  RegKey created(raw);
+  const std::string path = "HKEY_LOCAL_MACHINE\\" + Narrow(sub);
+  FakeDialogs dialogs;
+  ADVRegistry reg(dialogs);
+  EXPECT_TRUE(reg.KeyExist(path, RegistryView::k32Bit));
+  EXPECT_FALSE(reg.KeyExist(path));
+  EXPECT_TRUE(reg.SetStringValue(path, "ProgramPath", "C:\\MS", RegistryView::k32Bit));
+  EXPECT_EQ(reg.GetStringValue(path, "ProgramPath", RegistryView::k32Bit), "C:\\MS");
+  EXPECT_TRUE(dialogs.boxes.empty());
+  created.reset();
+  ::RegDeleteKeyExW(HKEY_LOCAL_MACHINE, sub.c_str(), KEY_WOW64_32KEY, 0);
+}
+
 } // namespace
 } // namespace ml::win

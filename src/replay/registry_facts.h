@@ -2,13 +2,15 @@
 // MetaStock's installation facts in the registry: which version is installed (8 or 9), where its
 // program lives, and the two values in which it keeps its last data path and its Smart Charts
 // path. The version is asked afresh at every call; the registry class reports its own failures.
+// MetaStock's machine keys are reached in the 32-bit view of the registry, where its (32-bit)
+// installer writes them; its per-user keys as they are.
 #include <string>
 
 #include "common/ports.h"
 
 namespace ml {
 
-// The key whose existence marks version 9.
+// The key whose existence marks version 9 (in the 32-bit view).
 inline constexpr const char* kMetaStock9Key =
     "HKEY_LOCAL_MACHINE\\SOFTWARE\\Equis International\\MetaStock Professional\\9.0";
 // The program folder when the "File Paths" key of the version is missing.

@@ -18,11 +18,12 @@ const std::string kOpenFile8 =
 const std::string kOpenFile9 =
     "HKEY_CURRENT_USER\\Software\\Equis\\MetaStock Pro 9.0\\OpenFileData";
 
-// Both versions' keys under HKEY_CURRENT_USER; only the version key decides which are used.
+// Both versions' keys under HKEY_CURRENT_USER; only the version key decides which are used. It is
+// where MetaStock's 32-bit installer writes it: in the 32-bit view only.
 FakeRegistry BothVersions(bool version9Installed) {
   FakeRegistry r;
   r.keys = {kFilePaths8, kFilePaths9, kDataPath8, kDataPath9, kOpenFile8, kOpenFile9};
-  if (version9Installed) r.keys.insert(kMetaStock9Key);
+  if (version9Installed) r.keys32.insert(kMetaStock9Key);
   r.values[{kFilePaths8, "ProgramPath"}] = "C:\\MS8";
   r.values[{kFilePaths9, "ProgramPath"}] = "C:\\MS9";
   return r;
@@ -48,6 +49,24 @@ TEST(RegistryFactsTest, VersionKeyChoosesTheKeysOfThatVersion) {
     EXPECT_EQ(r.values.size(), 4u); // nothing written under the other version
     EXPECT_TRUE(r.failures.empty());
   }
+}
+
+TEST(RegistryFactsTest, MachineKeysAreReadInThe32BitViewUserKeysAsTheyAre) {
+  FakeRegistry r = BothVersions(true);
+  EXPECT_EQ(GetMetaStockVersion(r), "9");
+  EXPECT_EQ(GetMetaStockProgramPath(r), "C:\\MS9");
+  EXPECT_TRUE(SetMetaStockLastPath(r, "C:\\Data"));
+  EXPECT_TRUE(SetMetaStockSmartChartsPath(r, "C:\\Data"));
+  for (const auto& [key, view] : r.accesses) {
+    const bool machine = key.rfind("HKEY_LOCAL_MACHINE\\", 0) == 0;
+    EXPECT_EQ(view, machine ? RegistryView::k32Bit : RegistryView::kNative) << key;
+  }
+  EXPECT_TRUE(r.failures.empty());
+
+  // The version key in the 64-bit view alone is not where MetaStock's installer puts it.
+  FakeRegistry native = BothVersions(false);
+  native.keys.insert(kMetaStock9Key);
+  EXPECT_EQ(GetMetaStockVersion(native), "8");
 }
 
 TEST(RegistryFactsTest, MissingFilePathsKeyGivesTheDefaultProgramPath) {
