@@ -22,4 +22,12 @@ int16_t ScreenHeightTwips() {
   return static_cast<int16_t>(std::clamp<long>(twips, 0, INT16_MAX));
 }
 
+bool OnAnyMonitor(int leftTwips, int topTwips, int widthTwips, int heightTwips) {
+  const int tpx = TwipsPerPixelX(), tpy = TwipsPerPixelY();
+  const RECT r{TwipsToPixels(leftTwips, tpx), TwipsToPixels(topTwips, tpy),
+               TwipsToPixels(leftTwips + widthTwips, tpx),
+               TwipsToPixels(topTwips + heightTwips, tpy)};
+  return ::MonitorFromRect(&r, MONITOR_DEFAULTTONULL) != nullptr;
+}
+
 } // namespace ml::win

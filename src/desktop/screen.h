@@ -10,5 +10,8 @@ int TwipsPerPixelX();
 int TwipsPerPixelY();
 // The primary screen's height in twips, limited to what a 16-bit position can hold (32,767).
 int16_t ScreenHeightTwips();
+// True when a window of that size at that place (twips, screen coordinates) shows at least in part
+// on one of the monitors.
+bool OnAnyMonitor(int leftTwips, int topTwips, int widthTwips, int heightTwips);
 
 } // namespace ml::win

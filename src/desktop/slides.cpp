@@ -3,6 +3,7 @@
 #include "common/conversions.h"
 #include "desktop/message_wait.h"
 #include "desktop/screen.h"
+#include "setup/startup.h"
 
 namespace ml::win {
 
@@ -25,7 +26,8 @@ void PlaceTwips(HWND wnd, const int* left, const int* top) {
   ::SetWindowPos(wnd, nullptr, p.x, p.y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
-int16_t PositionOf(const std::string& text) { return ToInt16(text, NumberSeparators{}); }
+// Positions arrive as the texts the windows keep them in, written with the one rule of positions.
+int16_t PositionOf(const std::string& text) { return ToInt16(text, kPositionSeparators); }
 
 } // namespace
 

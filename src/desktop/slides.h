@@ -12,8 +12,9 @@ namespace ml::win {
 // Moves wnd (a top-level or child window of the program) to the left given in twips, then from the
 // top given in twips down in 50-twip steps, each followed by a 10 ms wait, to the last step not
 // below the bottom edge of the screen (screenHeight twips; by default the real screen's). Both
-// positions are decimal texts (rounded halves to even); a text that is no number or does not fit
-// 16 bits raises RuntimeError 13 or 6. A start below the end only moves the window to the left.
+// positions are decimal texts as positions are written (setup/startup.h: "." before decimals, no
+// group separators; rounded halves to even); a text that is no number or does not fit 16 bits
+// raises RuntimeError 13 or 6. A start below the end only moves the window to the left.
 void SlideOut(HWND wnd, const std::string& top, const std::string& left);
 void SlideOut(HWND wnd, const std::string& top, const std::string& left, int16_t screenHeight);
 // As SlideOut, but from the bottom edge of the screen up in 50-twip steps to the last step not

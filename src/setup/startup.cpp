@@ -124,8 +124,16 @@ FirstRunPlacement PlaceFirstRun(double screenWidth, double screenHeight, int set
   return p;
 }
 
-int16_t PositionTwips(const std::string& text, const NumberSeparators& seps) {
-  return ToInt16(text, seps);
+std::string PositionText(double twips) { return DoubleText(twips, kPositionSeparators); }
+
+int16_t PositionTwips(const std::string& text) { return ToInt16(text, kPositionSeparators); }
+
+std::optional<int16_t> StoredPosition(const std::string& text) {
+  try {
+    return PositionTwips(text);
+  } catch (const RuntimeError&) {
+    return std::nullopt;
+  }
 }
 
 std::vector<MarketPresetTexts> MarketPresetsFor(std::string_view path,

@@ -3,6 +3,7 @@
 // defaults, the fixed texts, the placement of the setup window and the navigation panel, the
 // market presets that follow the data folder's path, and the start date's text as it is stored.
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -68,9 +69,19 @@ FirstRunPlacement PlaceFirstRun(double screenWidth, double screenHeight, int set
                                 int setupHeight, int navHeight);
 // True when the stored setup window top means "not placed yet".
 inline bool IsFirstRun(const std::string& topText) { return topText == kDefaultPosition; }
-// A stored position text as twips: a 16-bit signed integer, halves to even. RuntimeError 13 for a
-// text that is no number, 6 for one beyond 16 bits.
-int16_t PositionTwips(const std::string& text, const NumberSeparators& seps);
+
+// Window positions (the settings "Top", "Left", "NavTop", "NavLeft" and WindowPositions) are
+// written and read with one rule whatever the user's locale: a "." before the decimals and no
+// group separators ("8132.5", "-100").
+inline const NumberSeparators kPositionSeparators{".", ""};
+// A position in twips as such a text.
+std::string PositionText(double twips);
+// A position text as twips: a 16-bit signed integer, halves to even. RuntimeError 13 for a text
+// that is no number by that rule, 6 for one beyond 16 bits.
+int16_t PositionTwips(const std::string& text);
+// A stored position as twips, or nothing when the text is no position (not a number by that rule,
+// or beyond 16 bits): the window is then placed as at the first run.
+std::optional<int16_t> StoredPosition(const std::string& text);
 
 // The texts that one market preset puts into the money boxes.
 struct MarketPresetTexts {

@@ -61,10 +61,23 @@ TEST(StartupPlacementTest, StoredPositionsAreSixteenBitHalvesToEven) {
     const char* text;
     int16_t twips;
   } cases[] = {{"8132.5", 8132}, {"8133.5", 8134}, {"100", 100}, {"-45", -45}, {" 15 ", 15}};
-  for (const auto& c : cases) EXPECT_EQ(PositionTwips(c.text, kUs), c.twips) << c.text;
-  EXPECT_EQ(PositionTwips("8132,5", kGerman), 8132);
-  EXPECT_EQ(ErrorOf([] { PositionTwips("abc", kUs); }), err::kTypeMismatch);
-  EXPECT_EQ(ErrorOf([] { PositionTwips("40000", kUs); }), err::kOverflow);
+  for (const auto& c : cases) {
+    EXPECT_EQ(PositionTwips(c.text), c.twips) << c.text;
+    EXPECT_EQ(StoredPosition(c.text), c.twips) << c.text;
+  }
+  EXPECT_EQ(ErrorOf([] { PositionTwips("abc"); }), err::kTypeMismatch);
+  EXPECT_EQ(ErrorOf([] { PositionTwips("40000"); }), err::kOverflow);
+  // No position: the window is placed as at the first run.
+  for (const char* text : {"34500", "-40000", "abc", "", "8,132", "8132,5", "1e9"}) {
+    EXPECT_EQ(StoredPosition(text), std::nullopt) << text;
+  }
+}
+
+TEST(StartupPlacementTest, PositionsAreWrittenAndReadWithOneRuleWhateverTheLocale) {
+  EXPECT_EQ(PositionText(8132.5), "8132.5");
+  EXPECT_EQ(PositionText(-12345), "-12345");
+  EXPECT_EQ(PositionText(12000), "12000"); // no group separator
+  EXPECT_EQ(PositionTwips(PositionText(8132.5)), 8132);
 }
 
 TEST(MarketPresetTest, WordsInThePathCaseSensitiveInOrder) {

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <map>
+#include <optional>
 
 #include "common/conversions.h"
 #include "common/runtime_error.h"
@@ -16,6 +17,7 @@
 #include "desktop/window_looks.h"
 #include "replay/chart_automation.h"
 #include "replay/replay_control.h"
+#include "setup/startup.h"
 #include "ui/big_number_windows.h"
 #include "ui/program.h"
 #include "ui/replay_windows.h"
@@ -163,7 +165,6 @@ std::string Form2::ToolTipText(const win::Control& control) const {
 void Form2::Form_Load() {
   SettingsStore& settings = program_.platform.settings;
   Locale& locale = program_.platform.locale;
-  const NumberSeparators seps = UserSeparators(locale);
 
   // 1-3. Topmost, rounded, skinned all over.
   Looks::Shape(hwnd());
@@ -185,24 +186,14 @@ void Form2::Form_Load() {
   WindowPositions& pos = program_.Positions;
   pos.NavTop = settings.GetSetting(kSettingsApp, kSettingsSection, kNavTopKey, "0");
   pos.NavLeft = settings.GetSetting(kSettingsApp, kSettingsSection, kNavLeftKey, "0");
-  if (pos.NavTop != "0") {
-    // Saved positions are 16-bit texts of twips; one beyond that range (a wide second screen)
-    // is taken as the nearest end of it.
-    auto twips = [&](const std::string& text) -> int {
-      try {
-        return ToInt16(text, seps);
-      } catch (const RuntimeError& e) {
-        if (e.Number() != err::kOverflow) throw;
-        return ParseNumber(text, seps) < 0 ? INT16_MIN : INT16_MAX;
-      }
-    };
-    const int top = twips(pos.NavTop);
-    const int left = twips(pos.NavLeft);
-    Move(left, top);
+  // A saved place that cannot be used (no number, beyond 16 bits, on no monitor) counts as none.
+  const std::optional<int16_t> top = StoredPosition(pos.NavTop), left = StoredPosition(pos.NavLeft);
+  if (pos.NavTop != "0" && top && left && win::OnAnyMonitor(*left, *top, Width(), Height())) {
+    Move(*left, *top);
   } else {
-    const double top =
-        double{win::ScreenHeightTwips()} - 2.5 * double{ToInt16(double(Height()))} - 500.0;
-    Move(100, static_cast<int>(top));
+    const double firstTop = static_cast<double>(win::ScreenHeightTwips()) -
+                            2.5 * static_cast<double>(ToInt16(double(Height()))) - 500.0;
+    Move(100, static_cast<int>(firstTop));
     pos.NavTop = std::to_string(Top());
     pos.NavLeft = std::to_string(Left());
     settings.SaveSetting(kSettingsApp, kSettingsSection, kNavTopKey, pos.NavTop);

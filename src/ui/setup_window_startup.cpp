@@ -5,6 +5,7 @@
 
 #include <exception>
 #include <functional>
+#include <optional>
 
 #include "bardata/date_text.h"
 #include "bardata/security_list.h"
@@ -109,29 +110,35 @@ void Form1::Form_Load() {
     pos.NavLeft = GetProgramSetting(settings, setting::kNavLeft, kDefaultPosition);
   });
   Step([&] {
-    const NumberSeparators seps = UserSeparators(locale);
-    if (IsFirstRun(pos.Top)) {
-      const double screenWidth =
-          static_cast<double>(::GetSystemMetrics(SM_CXSCREEN)) * win::TwipsPerPixelX();
-      const double screenHeight =
-          static_cast<double>(::GetSystemMetrics(SM_CYSCREEN)) * win::TwipsPerPixelY();
-      Form2& nav = p.forms.Get<Form2>();
-      const FirstRunPlacement place =
-          PlaceFirstRun(screenWidth, screenHeight, Width(), Height(), nav.Height());
+    const double screenWidth =
+        static_cast<double>(::GetSystemMetrics(SM_CXSCREEN)) * win::TwipsPerPixelX();
+    const double screenHeight =
+        static_cast<double>(::GetSystemMetrics(SM_CYSCREEN)) * win::TwipsPerPixelY();
+    Form2& nav = p.forms.Get<Form2>();
+    const FirstRunPlacement place =
+        PlaceFirstRun(screenWidth, screenHeight, Width(), Height(), nav.Height());
+    // A stored place that cannot be used (no number, beyond 16 bits, on no monitor: a second
+    // screen that is gone) counts as none, and the window is placed as at the first run.
+    auto storedPlace = [](win::Form& form, const std::string& top, const std::string& left) {
+      const std::optional<int16_t> t = StoredPosition(top), l = StoredPosition(left);
+      if (t && l && win::OnAnyMonitor(*l, *t, form.Width(), form.Height())) {
+        form.Move(*l, *t);
+        return true;
+      }
+      return false;
+    };
+    const bool firstRun = IsFirstRun(pos.Top);
+    if (firstRun || !storedPlace(*this, pos.Top, pos.Left)) {
       SetTop(place.setupTop);
       SetLeft(place.setupLeft);
       pos.Top = std::to_string(place.setupTop);
       pos.Left = std::to_string(place.setupLeft);
+    }
+    if (firstRun || !storedPlace(nav, pos.NavTop, pos.NavLeft)) {
       nav.SetTop(ToInt16(place.navTop));
       nav.SetLeft(place.navLeft);
-      pos.NavTop = DoubleText(place.navTop, seps);
+      pos.NavTop = PositionText(place.navTop);
       pos.NavLeft = std::to_string(place.navLeft);
-    } else {
-      SetTop(PositionTwips(pos.Top, seps));
-      SetLeft(PositionTwips(pos.Left, seps));
-      Form2& nav = p.forms.Get<Form2>();
-      nav.SetTop(PositionTwips(pos.NavTop, seps));
-      nav.SetLeft(PositionTwips(pos.NavLeft, seps));
     }
   });
   Step([&] {
