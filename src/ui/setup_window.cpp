@@ -648,8 +648,19 @@ void Form1::Image3_Click() {
 }
 
 void Form1::Image5_Click() {
+  // A close that arrives while the shut-down runs (its message boxes dispatch messages) must not
+  // end the program a second time.
+  if (closing_) return;
+  closing_ = true;
   program_.forms.Unload<Form1>();
   if (EndProgram) EndProgram();
+}
+
+bool Form1::OnClose() {
+  // Without a caption the window has no close box, but Alt+F4 and other programs still close it;
+  // a close that only unloaded it would leave the program running with no window to end it.
+  Image5_Click();
+  return false;
 }
 
 void Form1::imgGraph_Click() {

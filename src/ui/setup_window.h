@@ -154,7 +154,8 @@ class Form1 : public win::Form, public SetupRatesView, public SetupWindowView {
   void ShowAndSlideIn();
 
   // Ends the program after Close Program has unloaded this window; by default posts the quit
-  // message to the message loop.
+  // message to the message loop. Any close of the window (Alt+F4, WM_CLOSE) is Close Program, and
+  // the shut-down and this end run once, however many closes arrive.
   std::function<void()> EndProgram;
 
  protected:
@@ -165,6 +166,7 @@ class Form1 : public win::Form, public SetupRatesView, public SetupWindowView {
   bool OnMouseDown(win::MouseButton button, int x, int y) override;
   void OnPaint(HDC dc, const RECT& dirty) override;
   LRESULT HandleMessage(UINT msg, WPARAM wp, LPARAM lp) override;
+  bool OnClose() override;
 
  private:
   class Views;
@@ -177,6 +179,7 @@ class Form1 : public win::Form, public SetupRatesView, public SetupWindowView {
   Program& program_;
   std::unique_ptr<Views> views_;
   std::unique_ptr<Looks> looks_;
+  bool closing_ = false; // Close Program has begun
 };
 
 } // namespace ml

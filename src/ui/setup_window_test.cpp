@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
+#include <map>
 #include <set>
 #include <utility>
 #include <vector>
@@ -42,6 +44,28 @@ FakeRegistry MetaStock8() {
   return registry;
 }
 
+// Settings that count how often each key is saved, so that a shut-down run twice shows.
+struct CountingSettingsStore : FakeSettingsStore {
+  std::map<std::string, int> saves;
+  void SaveSetting(const std::string& app, const std::string& section, const std::string& key,
+                   const std::string& value) override {
+    ++saves[key];
+    FakeSettingsStore::SaveSetting(app, section, key, value);
+  }
+};
+
+// A registry that runs onWrite inside each write, as a failure box of the registry class would
+// dispatch the messages that arrive meanwhile.
+struct WatchedRegistry : FakeRegistry {
+  explicit WatchedRegistry(FakeRegistry r) : FakeRegistry(std::move(r)) {}
+  std::function<void()> onWrite;
+  bool SetStringValue(const std::string& key, const std::string& name, const std::string& value,
+                      RegistryView view) override {
+    if (onWrite) onWrite();
+    return FakeRegistry::SetStringValue(key, name, value, view);
+  }
+};
+
 class Form1Test : public ::testing::Test {
  protected:
   void TearDown() override {
@@ -66,13 +90,21 @@ class Form1Test : public ::testing::Test {
     f.EndProgram = [this] { ++ends_; };
     return f;
   }
+  // Unloads every window without a shut-down and frees them, for a next start-up in the test.
+  void UnloadAll() {
+    if (Form1* f = program_.forms.IfLoaded<Form1>()) f->EndProgram = nullptr;
+    program_.forms.Unload<Form1>();
+    program_.forms.Unload<Form2>();
+    program_.forms.Unload<Form3>();
+    program_.forms.CollectGarbage();
+  }
 
   FakeLocale locale_;
   FakeDialogs dialogs_;
-  FakeSettingsStore settings_;
+  CountingSettingsStore settings_;
   FakeWaiter waiter_;
   FakeChartApp chartApp_;
-  FakeRegistry registry_ = MetaStock8();
+  WatchedRegistry registry_{MetaStock8()};
   test::TempDir temp_;
   Program program_{Platform{locale_, dialogs_, settings_, waiter_, chartApp_,
                             [this]() -> RegistryAccess& { return registry_; }}};
@@ -540,6 +572,151 @@ TEST_F(Form1Test, ListsTheSecuritiesOfARealFolderAndEnterReadsItAgain) {
   int enter = 13;
   f.Text3_KeyPress(enter);
   EXPECT_GT(f.Combo1.ListCount(), 0);
+}
+
+TEST_F(Form1Test, AnyCloseOfTheWindowIsCloseProgramOnce) {
+  struct Case {
+    const char* what;
+    std::function<void(Form1&)> close;
+    bool closeDuringShutDown; // one more close arrives while the shut-down writes the registry
+  } cases[] = {
+      {"WM_CLOSE", [](Form1& f) { ::SendMessageW(f.hwnd(), WM_CLOSE, 0, 0); }, false},
+      {"Alt+F4", [](Form1& f) { ::SendMessageW(f.hwnd(), WM_SYSCOMMAND, SC_CLOSE, 0); }, false},
+      {"two closes posted",
+       [](Form1& f) {
+         ::PostMessageW(f.hwnd(), WM_CLOSE, 0, 0);
+         ::PostMessageW(f.hwnd(), WM_CLOSE, 0, 0);
+         Pump();
+       },
+       false},
+      {"WM_CLOSE, another during the shut-down",
+       [](Form1& f) { ::SendMessageW(f.hwnd(), WM_CLOSE, 0, 0); }, true},
+      {"Close Program, a WM_CLOSE during the shut-down", [](Form1& f) { f.Image5_Click(); }, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Store("LastPath", EmptyFolder());
+    Form1& f = Load();
+    const HWND wnd = f.hwnd();
+    f.Move(4500, 6000);
+    settings_.saves.clear();
+    ends_ = 0;
+    int writes = 0;
+    registry_.onWrite = [&] {
+      ++writes;
+      if (c.closeDuringShutDown && ::IsWindow(wnd)) ::SendMessageW(wnd, WM_CLOSE, 0, 0);
+    };
+
+    c.close(f);
+    registry_.onWrite = nullptr;
+    EXPECT_EQ(ends_, 1);
+    EXPECT_EQ(program_.forms.IfLoaded<Form1>(), nullptr);
+    EXPECT_FALSE(::IsWindow(wnd));
+    for (const char* key : {"Symbol", "Refresh", "Top", "Left", "SelectDate"}) {
+      EXPECT_EQ(settings_.saves[key], 1) << key;
+    }
+    EXPECT_EQ(writes, 2); // LastPath and SmartChartsPath, once each
+    EXPECT_EQ(Setting("Top"), "6000");
+    EXPECT_EQ(Setting("Left"), "4500");
+    UnloadAll();
+  }
+}
+
+// True when the window is shown and lies wholly on the screen.
+bool ShownOnScreen(const win::Form& form) {
+  RECT r{};
+  ::GetWindowRect(form.hwnd(), &r);
+  return form.Visible() && r.left >= 0 && r.top >= 0 &&
+         r.right <= ::GetSystemMetrics(SM_CXSCREEN) && r.bottom <= ::GetSystemMetrics(SM_CYSCREEN);
+}
+
+TEST_F(Form1Test, AStoredPlaceThatCannotBeUsedIsNoPlace) {
+  const int tpx = win::TwipsPerPixelX(), tpy = win::TwipsPerPixelY();
+  const int screenW = ::GetSystemMetrics(SM_CXSCREEN) * tpx;
+  const int screenH = ::GetSystemMetrics(SM_CYSCREEN) * tpy;
+  struct Case {
+    std::string top, left; // of both windows
+  } cases[] = {
+      {"34500", "3000"},                        // beyond 16 bits (a second screen)
+      {"1500", "-40000"},                       // beyond 16 bits, negative
+      {"abc", "3000"},                          // no number
+      {"1500", std::to_string(screenW + 3000)}, // right of the screen
+      {std::to_string(screenH + 1000), "3000"}, // below the screen
+      {"-6000", "3000"},                        // above the screen
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.top + ", " + c.left);
+    settings_.values.clear();
+    Store("LastPath", EmptyFolder());
+    Store("Top", c.top);
+    Store("Left", c.left);
+    Store("NavTop", c.top);
+    Store("NavLeft", c.left);
+    Form1& f = Load();
+    Form2& nav = *program_.forms.IfLoaded<Form2>();
+    // Placed as at the first run, and no failure reaches the caller of the start-up.
+    EXPECT_EQ(program_.Positions.Top, std::to_string(screenH - f.Height() - 500));
+    EXPECT_EQ(program_.Positions.Left, std::to_string(screenW - f.Width() - 50));
+    // The panel's load step places it as at its first placement and saves that place.
+    EXPECT_EQ(nav.Top(), ToInt16(screenH - 2.5 * nav.Height() - 500) / tpy * tpy);
+    EXPECT_EQ(nav.Left(), 100 / tpx * tpx);
+    EXPECT_EQ(program_.Positions.NavTop, std::to_string(nav.Top()));
+    EXPECT_EQ(Setting("NavLeft"), std::to_string(nav.Left()));
+    EXPECT_NO_THROW(f.ShowAndSlideIn());
+    EXPECT_TRUE(ShownOnScreen(f));
+
+    // Start: the navigation panel slides in on the screen.
+    EXPECT_NO_THROW(f.Image3_Click());
+    EXPECT_TRUE(ShownOnScreen(nav));
+    // Close & Return: the setup window comes back on the screen, where Close Program is reached.
+    EXPECT_NO_THROW(nav.Image5_Click());
+    Form1& back = *program_.forms.IfLoaded<Form1>();
+    EXPECT_TRUE(ShownOnScreen(back));
+    UnloadAll();
+  }
+}
+
+TEST_F(Form1Test, PositionsAreWrittenAndReadWithOneRuleWhateverTheLocale) {
+  const int screenH = ::GetSystemMetrics(SM_CYSCREEN) * win::TwipsPerPixelY();
+  const int tpy = win::TwipsPerPixelY();
+  struct Case {
+    const char* decimal;
+    const char* group;
+  } cases[] = {{",", "."}, {",", " "}, {",", ""}, {".", ","}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string("decimal \"") + c.decimal + "\", group \"" + c.group + "\"");
+    locale_.decimalSeparator = c.decimal;
+    locale_.groupSeparator = c.group;
+    settings_.values.clear();
+    Store("LastPath", EmptyFolder());
+
+    // A first run: the panel's computed top, which ends in .5, is kept as a position text.
+    Form1& f = Load();
+    Form2& nav = *program_.forms.IfLoaded<Form2>();
+    const double navTop = screenH - 2.5 * nav.Height() - 500;
+    EXPECT_EQ(program_.Positions.NavTop, DoubleText(navTop, {".", ""}));
+    EXPECT_NO_THROW(f.ShowAndSlideIn());
+    // Start slides the panel in to that top (the slide stops within one step of 50 twips).
+    EXPECT_NO_THROW(f.Image3_Click());
+    EXPECT_TRUE(nav.Visible());
+    EXPECT_GE(nav.Top(), ToInt16(navTop) / tpy * tpy);
+    EXPECT_LT(nav.Top(), ToInt16(navTop) + 50);
+    EXPECT_TRUE(program_.forms.IfLoaded<Form3>()->Visible());
+    EXPECT_NO_THROW(nav.Image5_Click());
+    EXPECT_TRUE(ShownOnScreen(*program_.forms.IfLoaded<Form1>()));
+    UnloadAll();
+
+    // Positions stored with a point before the decimals are read back in this locale.
+    Store("Top", "1500.5");
+    Store("Left", "3000");
+    Store("NavTop", "7500.5");
+    Store("NavLeft", "100");
+    Form1& again = Load();
+    EXPECT_EQ(again.Top(), 1500 / tpy * tpy);
+    EXPECT_EQ(program_.forms.IfLoaded<Form2>()->Top(), 7500 / tpy * tpy);
+    EXPECT_EQ(program_.Positions.NavTop, "7500.5");
+    UnloadAll();
+  }
 }
 
 } // namespace
