@@ -47,8 +47,10 @@ ml_wineserver() {
   return 1
 }
 
+# The tests' prefix is the Windows tree's build/win/wineprefix; ML_WINEPREFIX names another one
+# (scripts/run keeps its interactive program in a prefix of its own, which no test touches).
 ml_wine_env() {
-  export WINEPREFIX=$ML_WIN/wineprefix WINEARCH=win64 WINEDEBUG=-all
+  export WINEPREFIX=${ML_WINEPREFIX:-$ML_WIN/wineprefix} WINEARCH=win64 WINEDEBUG=-all
   export WINEDLLOVERRIDES="mscoree,mshtml="
 }
 
