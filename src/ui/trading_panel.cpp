@@ -14,6 +14,7 @@
 #include "desktop/slides.h"
 #include "desktop/window_looks.h"
 #include "replay/replay_control.h"
+#include "setup/startup.h"
 #include "trading/order_rules.h"
 #include "ui/big_number_windows.h"
 #include "ui/navigation_panel.h"
@@ -237,12 +238,12 @@ void Form3::Form_Load() {
   Looks::SpreadSkin(hwnd(), Image1.hwnd());
 
   // 5. Docked under the navigation panel's saved position, in 16-bit arithmetic as the positions
-  // are kept.
+  // are kept (texts of the one rule of positions, whatever the locale).
   const int16_t navHeight = ToInt16(static_cast<double>(program_.forms.Get<Form2>().Height()));
-  const int16_t navTop = ToInt16(program_.Positions.NavTop, seps);
+  const int16_t navTop = PositionTwips(program_.Positions.NavTop);
   const int32_t top = int32_t{navHeight} + navTop + 100;
   if (top < INT16_MIN || top > INT16_MAX) err::ThrowOverflow();
-  const int16_t left = ToInt16(program_.Positions.NavLeft, seps);
+  const int16_t left = PositionTwips(program_.Positions.NavLeft);
   Move(left, top);
 
   // 6. First texts.

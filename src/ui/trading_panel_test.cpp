@@ -319,6 +319,25 @@ TEST_F(TradingWindowsTest, DocksOneHundredTwipsUnderTheSavedNavigationPanelWithH
   EXPECT_THROW(ReloadPanel(), RuntimeError);
 }
 
+TEST_F(TradingWindowsTest, DocksUnderTheNavigationPanelWhateverTheLocale) {
+  const int navHeight = program.forms.Get<Form2>().Height();
+  Panel();
+  Form1& setup = *program.forms.IfLoaded<Form1>();
+  for (win::Control* box : {&setup.txtInitPorfolio, &setup.txtContractValue,
+                            &setup.txtProfitperContract, &setup.txtcomm}) {
+    box->SetText("1000"); // a number in every locale
+  }
+  tp.locale.decimalSeparator = ",";
+  tp.locale.groupSeparator = ".";
+  // Positions are texts of one rule whatever the locale: a point before the decimals.
+  program.Positions.NavTop = "2914.5";
+  program.Positions.NavLeft = "1514.5";
+  Form3& panel = ReloadPanel();
+  const int tpp = win::TwipsPerPixelY();
+  EXPECT_EQ(panel.Top(), (navHeight + 2914 + 100) / tpp * tpp);
+  EXPECT_EQ(panel.Left(), 1514 / win::TwipsPerPixelX() * win::TwipsPerPixelX());
+}
+
 TEST_F(TradingWindowsTest, BeforeAnyBarsThePriceWindowShowsZerosAndNoDateWindowExists) {
   Panel();
   EXPECT_EQ(program.forms.IfLoaded<frmBigDateTime>(), nullptr);

@@ -24,8 +24,7 @@ constexpr int kBoxTextId = 0xFFFF; // the text of a message box
 // A message box of the process, shown; nullptr when none.
 HWND BoxOf(DWORD pid) {
   return ml::e2e::FindTopLevel([pid](HWND w) {
-    return ml::e2e::ProcessOf(w) == pid && ml::e2e::ClassOf(w) == L"#32770" &&
-           ::IsWindowVisible(w);
+    return ml::e2e::ProcessOf(w) == pid && ml::e2e::ClassOf(w) == L"#32770" && ::IsWindowVisible(w);
   });
 }
 
@@ -65,9 +64,9 @@ int wmain() {
   CheckShown(ended, "the program has ended within 10 seconds of WM_CLOSE on its setup window");
   std::string texts;
   for (const std::string& t : boxes) texts += " \"" + t + "\"";
-  CheckShown(boxes.size() == 1 && boxes[0] == "Bad Key Name",
-             "the shut-down ran once: one box for the missing Smart Charts key (boxes:" + texts +
-                 ")");
+  CheckShown(
+      boxes.size() == 1 && boxes[0] == "Bad Key Name",
+      "the shut-down ran once: one box for the missing Smart Charts key (boxes:" + texts + ")");
 
   // The settings of the shut-down.
   const int tpp = TwipsPerPixel();
