@@ -132,6 +132,14 @@ void CloseQuietly(BarReader& reader, BarWriter& writer) {
 
 } // namespace
 
+std::string WorkFolderFor(const std::string& dataFolder) {
+  const bool slashes =
+      dataFolder.find('/') != std::string::npos && dataFolder.find('\\') == std::string::npos;
+  std::string folder = dataFolder;
+  while (!folder.empty() && (folder.back() == '\\' || folder.back() == '/')) folder.pop_back();
+  return folder + (slashes ? "/" : "\\") + "Simulate";
+}
+
 std::string StartDateText(StartDateView& picker) {
   char buf[32];
   std::snprintf(buf, sizeof buf, "%d%02d%02d", picker.Year(), picker.Month(), picker.Day());

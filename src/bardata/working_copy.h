@@ -10,6 +10,10 @@ namespace ml {
 
 inline constexpr const char* kFilesInUseMessage = "File is in used!!";
 
+// The working folder of a data folder: its subfolder Simulate, written with the separator that
+// the folder's text uses ("C:\\Data\\" and "C:\\Data" give "C:\\Data\\Simulate").
+std::string WorkFolderFor(const std::string& dataFolder);
+
 // The start date picker's date as eight digits YYYYMMDD (5 January 2007 gives "20070105").
 std::string StartDateText(StartDateView& picker);
 

@@ -39,9 +39,10 @@ struct ReplayState {
   int32_t LastBar = 0;
   float CurrentPrice = 0.0f;
   bool StopRequested = false;
-  uint32_t FeedRun = 0;      // counts the replay starts; a feed loop ends once a newer one runs
-  int16_t BarDelay = 0;      // milliseconds
-  std::string ChartAppTitle; // "MetaStock"
+  uint32_t FeedRun = 0;       // counts the replay starts; a feed loop ends once a newer one runs
+  bool FreshStartDue = false; // a fresh start failed: the next start of any kind starts fresh
+  int16_t BarDelay = 0;       // milliseconds
+  std::string ChartAppTitle;  // "MetaStock"
   std::string StartDateText;
   std::string StartTimeText;
   std::string CurrentDateText;

@@ -3,6 +3,7 @@
 #include <exception>
 
 #include "bardata/bar_stepping.h"
+#include "bardata/period_rule.h"
 #include "bardata/security_list.h"
 #include "bardata/working_copy.h"
 #include "common/conversions.h"
@@ -32,15 +33,21 @@ bool ReadDelay(ReplayContext& c, int16_t& milliseconds) {
   return true;
 }
 
+void GiveUpFreshStart(ReplayContext& c);
+
 // Brings the charting application to the front; false after telling the user it is missing
-// and putting the windows back to idle.
-bool ActivateOrGiveUp(ReplayContext& c) {
+// and putting the windows back to idle (for a fresh start, to where it can be made again).
+bool ActivateOrGiveUp(ReplayContext& c, bool fresh) {
   try {
     c.chartApp.AppActivate(c.data.state.ChartAppTitle);
     return true;
   } catch (const RuntimeError&) {
     c.data.dialogs.ShowMessage(kChartAppMissingMessage, mb::kOkOnly | mb::kExclamation);
-    StopSimulation(c);
+    if (fresh) {
+      GiveUpFreshStart(c);
+    } else {
+      StopSimulation(c);
+    }
     return false;
   }
 }
@@ -49,16 +56,93 @@ bool Ending(ReplayContext& c) { return c.ending && c.ending(); }
 
 std::string Digits(int32_t value) { return std::to_string(value); }
 
+// A fresh start that cannot go on: the user has been told why. The windows go back to where the
+// user can correct the input and start again, and the next start of any kind starts fresh.
+void GiveUpFreshStart(ReplayContext& c) {
+  ReplayState& s = c.data.state;
+  s.StopRequested = true;
+  s.FreshStartDue = true;
+  c.nav.ShowIdleButtons();
+  c.delayList.SetDelayEnabled(true);
+  c.setup.ShowReady();
+}
+
+// Empties the trade table when the setup window asks for it; false after telling the user.
+bool EmptyTradeTable(ReplayContext& c) {
+  if (!c.setup.EmptyTradeTableTicked()) return true;
+  try {
+    DeleteAll(c.db.Connection, kTradeTable);
+    return true;
+  } catch (const RuntimeError& e) {
+    c.data.dialogs.ShowMessage(TradeTableNotEmptiedMessage(e), mb::kOkOnly | mb::kExclamation);
+    return false;
+  }
+}
+
 } // namespace
+
+std::string IntervalNotReplayableMessage(const std::string& symbol, const std::string& code) {
+  return "[" + symbol + "] cannot be replayed: its period \"" + code +
+         "\" is not one of those a replay can open (D, 5, 10, 15, 30 or 60 minutes).";
+}
+
+std::string NoBarsMessage(const std::string& symbol) {
+  return "[" + symbol + "] holds no bars: there is nothing to replay.";
+}
+
+std::string TradeTableNotEmptiedMessage(const RuntimeError& e) {
+  return std::string("The trades of the last replay could not be deleted from ") +
+         kPortfolioDbFileName + ": " + e.Description();
+}
+
+bool CheckFreshStart(ReplayContext& c) {
+  ReplayState& s = c.data.state;
+  std::string symbol = c.setup.SymbolText();
+  if (symbol.empty()) {
+    c.data.dialogs.ShowMessage(kNoSymbolMessage, mb::kOkOnly | mb::kInformation);
+    return false;
+  }
+  NormalizeSymbol(symbol);
+  const std::string code = c.data.periodBox.Text();
+  if (!OpeningFor(code)) {
+    c.data.dialogs.ShowMessage(IntervalNotReplayableMessage(symbol, code),
+                               mb::kOkOnly | mb::kExclamation);
+    return false;
+  }
+  // The bars are counted on copies, so that a refused start leaves the replay's records alone.
+  BarSeries bars;
+  ReplayState state = s;
+  ReplayData counted = c.data;
+  ReplayData probe{bars,
+                   state,
+                   counted.securityList,
+                   counted.periodBox,
+                   counted.startDate,
+                   counted.folderBox,
+                   counted.dialogs,
+                   counted.settings,
+                   counted.setupWindow,
+                   counted.fileUse};
+  if (LoadBars(probe, symbol, s.DataFolder) == -1) {
+    c.data.dialogs.ShowMessage(NoBarsMessage(symbol), mb::kOkOnly | mb::kExclamation);
+    return false;
+  }
+  return true;
+}
 
 void StartSimulation(ReplayContext& c, const std::string& frmName) {
   ReplayState& s = c.data.state;
-  const bool fresh = frmName == kFreshStartCaller;
+  // A fresh start that failed left no working copy to continue with.
+  const bool fresh = frmName == kFreshStartCaller || s.FreshStartDue;
 
-  if (c.setup.EmptyTradeTableTicked()) DeleteAll(c.db.Connection, kTradeTable);
   s.StopRequested = false;
   if (c.setup.SymbolText().empty()) {
     c.data.dialogs.ShowMessage(kNoSymbolMessage, mb::kOkOnly | mb::kInformation);
+    s.StopRequested = true;
+    return;
+  }
+  // Nothing has changed yet: a start the data cannot make is refused here.
+  if (fresh && !CheckFreshStart(c)) {
     s.StopRequested = true;
     return;
   }
@@ -75,6 +159,17 @@ void StartSimulation(ReplayContext& c, const std::string& frmName) {
     return;
   }
 
+  if (fresh) {
+    // Only a fresh start begins a new book: a continued one keeps the trades recorded so far.
+    if (!EmptyTradeTable(c)) {
+      GiveUpFreshStart(c);
+      return;
+    }
+    // The working folder belongs to the data folder chosen now, not to the one of start-up.
+    s.WorkFolder = WorkFolderFor(s.DataFolder);
+    s.FreshStartDue = true;
+  }
+
   ShowStatus(c, "Begin ... ");
   s.ChartAppTitle = "MetaStock";
   FindWindowByTitlePart(c, s.ChartAppTitle);
@@ -82,28 +177,32 @@ void StartSimulation(ReplayContext& c, const std::string& frmName) {
   if (fresh) OpenChart(c);
   ShowStatus(c, fresh ? "Mode [Date]... " : "Mode [Continues]... ");
   MaximizeMetaStock(c);
-  if (!ActivateOrGiveUp(c)) return;
+  if (!ActivateOrGiveUp(c, fresh)) return;
 
   int32_t first = -1; // the first bar to feed, when not the one after CurrentBar
   if (fresh) {
     ShowStatus(c, "Init Data... ");
-    if (PrepareWorkingCopy(c.data)) {
-      const int32_t current = LoadBars(c.data, s.Symbol, s.WorkFolder);
-      s.CurrentBar = current == -1 ? 0 : current;
-      // A working copy without bars (the start date at or before the first bar) still lacks
-      // bar 0: the feed begins with it, so that the chart shows every bar up to the current one.
-      if (current == -1) first = 0;
-      s.LastBar = LoadBars(c.data, s.Symbol, s.DataFolder);
-      if (s.CurrentBar >= 0 && s.CurrentBar <= c.data.bars.LastIndex()) {
-        s.StartDateText = Digits(c.data.bars.Dates[s.CurrentBar]);
-        s.StartTimeText = Digits(c.data.bars.Times[s.CurrentBar]);
-      }
+    // PrepareWorkingCopy has told the user why it failed.
+    if (!PrepareWorkingCopy(c.data)) {
+      GiveUpFreshStart(c);
+      return;
+    }
+    const int32_t current = LoadBars(c.data, s.Symbol, s.WorkFolder);
+    s.CurrentBar = current == -1 ? 0 : current;
+    // A working copy without bars (the start date at or before the first bar) still lacks
+    // bar 0: the feed begins with it, so that the chart shows every bar up to the current one.
+    if (current == -1) first = 0;
+    s.LastBar = LoadBars(c.data, s.Symbol, s.DataFolder);
+    if (s.CurrentBar >= 0 && s.CurrentBar <= c.data.bars.LastIndex()) {
+      s.StartDateText = Digits(c.data.bars.Dates[s.CurrentBar]);
+      s.StartTimeText = Digits(c.data.bars.Times[s.CurrentBar]);
     }
   }
 
   ShowStatus(c, "Begin of data feed ... ");
   MaximizeMetaStock(c);
-  if (!ActivateOrGiveUp(c)) return;
+  if (!ActivateOrGiveUp(c, fresh)) return;
+  s.FreshStartDue = false;
 
   // LastBar is read once. Each bar follows the current bar as it stands after the wait, so the
   // steps clicked during a wait are taken up rather than undone.

@@ -13,6 +13,7 @@
 #include <string>
 
 #include "common/conversions.h"
+#include "common/runtime_error.h"
 #include "replay/replay_views.h"
 
 namespace ml {
@@ -35,12 +36,30 @@ inline constexpr int kFastStep = 30;
 // (the start, the delay list's own handlers) keeps the delay in force and tells the user
 // kBadDelayMessage when this gives none.
 std::optional<int16_t> DelayFromText(const std::string& text, const NumberSeparators& seps);
+// The refusals of a fresh start, and the message of a trade table that cannot be emptied (the
+// database file and the error's description).
+std::string IntervalNotReplayableMessage(const std::string& symbol, const std::string& code);
+std::string NoBarsMessage(const std::string& symbol);
+std::string TradeTableNotEmptiedMessage(const RuntimeError& e);
+
+// Whether a fresh start can be made with the setup window as it stands: a symbol chosen, a period
+// code that the period rule opens, and a security that holds bars in the data folder. Tells the
+// user what stands in the way and returns false; changes nothing either way.
+bool CheckFreshStart(ReplayContext& c);
 
 // Starts a replay and feeds bars until the data end or a Pause. frmName is the name of the window
 // that asks: "Form1" (the setup window) makes a fresh start, any other name continues after the
-// current bar. A delay that is no whole number of seconds up to 32, or MetaStock missing when it
-// is to be brought to the front, or a bar that the working copy cannot take, is told to the user
-// and leaves the windows idle, as a Pause does.
+// current bar, unless the last fresh start failed, which makes this one fresh too.
+//
+// A fresh start first makes the checks of CheckFreshStart, then empties the trade table when the
+// setup window asks for it (a continued start never does), takes the working folder from the data
+// folder chosen now (WorkFolderFor) and rebuilds the working copy. When it cannot (the trade table
+// cannot be emptied, MetaStock missing, the working copy not built) the user is told what failed,
+// the panels go idle and the setup window comes back, ready for the next start.
+//
+// A delay that is no whole number of seconds up to 32, MetaStock missing at a continued start,
+// or a bar that the working copy cannot take, is told to the user and leaves the windows idle, as
+// a Pause does.
 void StartSimulation(ReplayContext& c, const std::string& frmName);
 
 // Pause: the running feed stops after its current bar; the windows go back to their idle state.

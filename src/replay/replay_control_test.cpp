@@ -2,6 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <deque>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <map>
+
+#include "bardata/working_copy.h"
 #include "replay/chart_automation.h"
 #include "replay/replay_test_support.h"
 
@@ -9,6 +16,18 @@ namespace ml {
 namespace {
 
 using Strings = std::vector<std::string>;
+
+// Every file of a folder (not its subfolders) with its bytes.
+std::map<std::string, std::string> FolderFiles(const std::filesystem::path& folder) {
+  std::map<std::string, std::string> files;
+  for (const auto& e : std::filesystem::directory_iterator(folder)) {
+    if (!e.is_regular_file()) continue;
+    std::ifstream in(e.path(), std::ios::binary);
+    files[e.path().filename().string()] =
+        std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  }
+  return files;
+}
 
 class ReplayControlTest : public test::ReplayTest {
  protected:
@@ -67,7 +86,7 @@ TEST_F(ReplayControlTest, DelayItCannotHoldIsToldAndLeavesTheWindowsIdle) {
   }
 }
 
-TEST_F(ReplayControlTest, EmptySymbolIsToldAndChangesNoButtonButTheTableIsEmptied) {
+TEST_F(ReplayControlTest, EmptySymbolIsToldAndChangesNothing) {
   Insert(test::Trade{});
   setup.symbol = "";
   h.state.StopRequested = false;
@@ -80,20 +99,29 @@ TEST_F(ReplayControlTest, EmptySymbolIsToldAndChangesNoButtonButTheTableIsEmptie
   EXPECT_TRUE(nav.play && nav.pause);
   EXPECT_EQ(setup.look, "design");
   EXPECT_TRUE(app.log.empty());
-  EXPECT_EQ(Count(kTradeTable), 0);
+  EXPECT_EQ(Count(kTradeTable), 1);
 }
 
-TEST_F(ReplayControlTest, PlayAfterPauseEmptiesTheTableAgainWhenTicked) {
-  for (bool ticked : {true, false}) {
+// The trades belong to the replay they were made in: Play after Pause keeps them, and only the
+// start that rebuilds the working copy begins a new table (when the setup window asks for it).
+TEST_F(ReplayControlTest, OnlyAFreshStartEmptiesTheTradeTable) {
+  struct Case {
+    const char* caller;
+    bool ticked;
+    bool emptied;
+  };
+  for (const Case& k : {Case{"Form2", true, false}, Case{"Form2", false, false},
+                        Case{"Form1", true, true}, Case{"Form1", false, false}}) {
     PausedAt(series.LastIndex());
     Insert(test::Trade{});
     const int before = Count(kTradeTable);
-    setup.ticked = ticked;
+    setup.ticked = k.ticked;
     book.Portfolio = book.Equity = 5000;
     const PositionBook kept = book;
-    StartSimulation(c, "Form2");
-    EXPECT_EQ(Count(kTradeTable), ticked ? 0 : before);
-    EXPECT_EQ(book, kept);
+    StartSimulation(c, k.caller);
+    EXPECT_EQ(Count(kTradeTable), k.emptied ? 0 : before) << k.caller << " " << k.ticked;
+    EXPECT_EQ(book, kept) << k.caller;
+    EXPECT_TRUE(h.dialogs.boxes.empty()) << k.caller;
   }
 }
 
@@ -154,16 +182,162 @@ TEST_F(ReplayControlTest, FreshStartMidwayStartsAfterTheLastBarBeforeTheStartDat
   ExpectWorkingCopyAtCurrentBar();
 }
 
-TEST_F(ReplayControlTest, FreshStartWithoutAWorkingCopyFeedsNothing) {
-  h.state.Symbol = "NOPE";
-  setup.symbol = "NOPE";
+// The working folder is the Simulate folder of the data folder chosen at the start, whatever
+// folder the program started with: the other folder's working copy is not touched.
+TEST_F(ReplayControlTest, FreshStartBuildsTheWorkingCopyInTheDataFolderChosenNow) {
+  const std::filesystem::path second = dir.Path() / "Second";
+  const BarSeries other = test::DailySeries(25, 20060102);
+  test::WriteFolder(second, {{"SET", periodicity::kDaily, kNoInterval, other}});
+  PausedAt(10); // the first folder's working copy, from an earlier replay
+  const auto firstFiles = FolderFiles(workDir);
+  h.state.FreshStartDue = false;
+  h.state.DataFolder = second.string();
+  delayList.text = "0";
   StartSimulation(c, "Form1");
-  EXPECT_EQ(h.state.CurrentBar, 0);
-  EXPECT_EQ(h.state.LastBar, 0);
-  EXPECT_TRUE(panel.positions.empty());
-  EXPECT_TRUE(nav.play);
-  EXPECT_FALSE(nav.pause);
-  EXPECT_EQ(nav.status, "End of data feed... ");
+  EXPECT_TRUE(h.dialogs.boxes.empty()) << h.dialogs.boxes.front().text;
+  EXPECT_EQ(h.state.WorkFolder.rfind((second / "Simulate").string(), 0), 0u) << h.state.WorkFolder;
+  EXPECT_TRUE(test::SameBars(
+      test::ReadSecurity((second / "Simulate").string(), "SET", periodicity::kDaily, kNoInterval),
+      other));
+  EXPECT_EQ(FolderFiles(workDir), firstFiles);
+  EXPECT_EQ(h.state.LastBar, other.LastIndex());
+}
+
+TEST(WorkFolderTest, IsTheSimulateFolderOfTheDataFolder) {
+  EXPECT_EQ(WorkFolderFor("C:\\Data\\"), "C:\\Data\\Simulate");
+  EXPECT_EQ(WorkFolderFor("C:\\Data"), "C:\\Data\\Simulate");
+  EXPECT_EQ(WorkFolderFor("/tmp/data/"), "/tmp/data/Simulate");
+  EXPECT_EQ(WorkFolderFor("C:\\"), "C:\\Simulate");
+}
+
+// A start that cannot be made with what the user chose is refused before anything changes: no
+// key reaches MetaStock, the working folder, the trade table and the replay's records stay.
+TEST_F(ReplayControlTest, FreshStartTheDataCannotMakeIsRefusedBeforeAnythingChanges) {
+  std::filesystem::remove_all(dataDir);
+  test::WriteFolder(dataDir, {{"SET", periodicity::kDaily, kNoInterval, series},
+                              {"NONE", periodicity::kDaily, kNoInterval, BarSeries{}},
+                              {"ONE", periodicity::kIntraday, 1, test::DailySeries(5)}});
+  struct Case {
+    const char* symbol;
+    const char* code;
+    std::string message;
+  };
+  const Case cases[] = {
+      {"NONE", "D", NoBarsMessage("NONE")},
+      {"one", "1", IntervalNotReplayableMessage("ONE", "1")},
+      {"SET", "0", IntervalNotReplayableMessage("SET", "0")},
+  };
+  for (const Case& k : cases) {
+    PausedAt(10);
+    h.state.StopRequested = false;
+    Insert(test::Trade{});
+    const int rows = Count(kTradeTable);
+    const auto files = FolderFiles(workDir);
+    app.log.clear();
+    h.dialogs.boxes.clear();
+    nav = test::FakeNavigation{};
+    setup.look = "design";
+    setup.symbol = k.symbol;
+    h.period.text = k.code;
+    StartSimulation(c, "Form1");
+    ASSERT_EQ(h.dialogs.boxes.size(), 1u) << k.symbol;
+    EXPECT_EQ(h.dialogs.boxes[0].text, k.message);
+    EXPECT_TRUE(app.log.empty()) << k.symbol;
+    EXPECT_EQ(FolderFiles(workDir), files) << k.symbol;
+    EXPECT_EQ(Count(kTradeTable), rows) << k.symbol;
+    EXPECT_EQ(h.state.CurrentBar, 10);
+    EXPECT_EQ(h.state.LastBar, series.LastIndex());
+    EXPECT_TRUE(test::SameBars(h.bars, series));
+    EXPECT_EQ(setup.look, "design");
+    EXPECT_TRUE(nav.play && nav.pause);
+  }
+  EXPECT_EQ(IntervalNotReplayableMessage("ONE", "1"),
+            "[ONE] cannot be replayed: its period \"1\" is not one of those a replay can open (D, "
+            "5, 10, 15, 30 or 60 minutes).");
+  EXPECT_EQ(NoBarsMessage("NONE"), "[NONE] holds no bars: there is nothing to replay.");
+}
+
+// Each failing fresh start tells the user what failed and leaves the panels idle with the setup
+// window back; the next start, corrected, is a whole fresh start again, also when it is Play.
+TEST_F(ReplayControlTest, FailedFreshStartIsToldAndTheNextStartIsFreshAgain) {
+  struct Case {
+    std::string name;
+    std::function<void()> breakIt;
+    std::function<void()> mendIt;
+    std::string message; // the beginning of the message
+    const char* retry;
+  };
+  const std::string data = dataDir.string();
+  std::deque<FakeChartApp::Win> metaStock = app.windows;
+  const Case cases[] = {
+      {"database closed", [&] { db.Release(); }, [&] { Open(test::MonthFirst); },
+       std::string("The trades of the last replay could not be deleted from Portfolio.db: ") +
+           "Operation is not allowed when the object is closed.",
+       "Form1"},
+      {"MetaStock missing",
+       [&] {
+         app.windows.clear();
+         registry = FakeRegistry{};
+       },
+       [&] {
+         app.windows = metaStock;
+         app.onKeys = [this](const std::string& keys) {
+           if (keys == "%FO") app.Add({"Open", "#32770", true, &app.windows.front()});
+         };
+       },
+       kChartAppMissingMessage, "Form2"},
+      {"data folder gone", [&] { h.state.DataFolder = (dir.Path() / "Gone").string(); },
+       [&] { h.state.DataFolder = data; }, "1617\r", "Form1"},
+      {"symbol not in the folder",
+       [&] {
+         setup.symbol = "NOPE";
+         h.state.Symbol = "NOPE";
+       },
+       [&] {
+         setup.symbol = "SET";
+         h.state.Symbol = "SET";
+       },
+       "1603\r", "Form2"},
+  };
+  for (const Case& k : cases) {
+    PausedAt(30);
+    h.state.StopRequested = false;
+    Insert(test::Trade{});
+    h.startDate.year = series.Dates[20] / 10000;
+    h.startDate.month = series.Dates[20] / 100 % 100;
+    h.startDate.day = series.Dates[20] % 100;
+    h.dialogs.boxes.clear();
+    delayList.text = "0";
+    delayList.enabled = false;
+    setup.look = "design";
+    k.breakIt();
+    StartSimulation(c, "Form1");
+    ASSERT_EQ(h.dialogs.boxes.size(), 1u) << k.name;
+    EXPECT_EQ(h.dialogs.boxes[0].text.rfind(k.message, 0), 0u)
+        << k.name << ": " << h.dialogs.boxes[0].text;
+    EXPECT_EQ(setup.look, "ready") << k.name;
+    EXPECT_TRUE(nav.play) << k.name;
+    EXPECT_FALSE(nav.pause) << k.name;
+    EXPECT_TRUE(delayList.enabled) << k.name;
+    EXPECT_TRUE(h.state.StopRequested) << k.name;
+    EXPECT_NE(nav.status, "End of data feed... ") << k.name;
+
+    k.mendIt();
+    h.dialogs.boxes.clear();
+    app.log.clear();
+    StartSimulation(c, k.retry);
+    EXPECT_TRUE(h.dialogs.boxes.empty()) << k.name << ": " << h.dialogs.boxes.front().text;
+    const Strings keys = app.Lines("keys ");
+    ASSERT_GE(keys.size(), 2u) << k.name;
+    EXPECT_EQ(keys[0], "%Fe") << k.name; // a fresh start: charts closed, the security reopened
+    EXPECT_EQ(keys[1], "%FO") << k.name;
+    EXPECT_EQ(h.state.StartDateText, std::to_string(series.Dates[19])) << k.name;
+    EXPECT_EQ(h.state.CurrentBar, series.LastIndex()) << k.name;
+    ExpectWorkingCopyAtCurrentBar();
+    EXPECT_EQ(nav.status, "End of data feed... ") << k.name;
+    EXPECT_FALSE(h.state.FreshStartDue) << k.name;
+    registry = test::ProgramPathRegistry("C:\\Program Files\\Equis\\MetaStock");
+  }
 }
 
 TEST_F(ReplayControlTest, PauseDuringTheWaitShowsExactlyOneMoreBar) {

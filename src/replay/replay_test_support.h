@@ -50,13 +50,14 @@ class FakeSetupWindow : public SetupWindowView {
  public:
   bool ticked = true;
   std::string symbol = "SET";
-  std::string look = "design"; // "running" or "idle" once the replay set it
+  std::string look = "design"; // "running", "idle" or "ready" once the replay set it
   std::string caption = "Marketloom1.0 build 20071018";
 
   bool EmptyTradeTableTicked() override { return ticked; }
   std::string SymbolText() override { return symbol; }
   void ShowRunning() override { look = "running"; }
   void ShowIdle() override { look = "idle"; }
+  void ShowReady() override { look = "ready"; }
   std::string Caption() override { return caption; }
 };
 

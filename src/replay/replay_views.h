@@ -47,6 +47,10 @@ class SetupWindowView {
   virtual void ShowIdle() = 0;
   // The window's caption, by which the refresh brings it back to the front.
   virtual std::string Caption() = 0;
+  // After a fresh start that failed: the window shown again in its place and in front, the
+  // folder box, the security list and the browse button enabled and shown, the strip hidden;
+  // the start mode and the start date as they were.
+  virtual void ShowReady() = 0;
 };
 
 // The trading panel's delay list (Combo2): whole seconds between fed bars.
