@@ -230,4 +230,18 @@ CalendarTime MinusDays(const CalendarTime& t, int days) {
   return out;
 }
 
+std::string MoneyBoxRefusal(const MoneyBox& box, std::string_view text,
+                            const NumberSeparators& seps) {
+  const std::string refusal = std::string("The ") + box.what + " (\"" + box.caption +
+                              "\") must be a number from 0 to 3.4E+38.";
+  double value = 0;
+  try {
+    value = ParseNumber(text, seps);
+    StoreFloat(value); // a float field is to keep it
+  } catch (const RuntimeError&) {
+    return refusal;
+  }
+  return value >= 0 ? "" : refusal;
+}
+
 } // namespace ml

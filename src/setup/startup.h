@@ -98,6 +98,22 @@ struct MarketPresetTexts {
 std::vector<MarketPresetTexts> MarketPresetsFor(std::string_view path,
                                                 const NumberSeparators& seps);
 
+// A money box of the setup window as Start checks it: what it holds, in words, and its caption.
+struct MoneyBox {
+  const char* what;
+  const char* caption;
+};
+inline constexpr MoneyBox kPortfolioBox{"initial portfolio", "Portfolio"};
+inline constexpr MoneyBox kMarginBox{"initial margin", "Initial Margin:"};
+inline constexpr MoneyBox kPointValueBox{"money per point", "Profit/Contract"};
+inline constexpr MoneyBox kCommissionBox{"commission", "Comm."};
+inline constexpr MoneyBox kVatBox{"VAT", "VAT"};
+// "" when text is a number from 0 to the largest 32-bit float as the user's locale reads it
+// (group separators allowed); else the message that refuses it, naming the box:
+// The commission ("Comm.") must be a number from 0 to 3.4E+38.
+std::string MoneyBoxRefusal(const MoneyBox& box, std::string_view text,
+                            const NumberSeparators& seps);
+
 // A date and time of day as the date picker holds it.
 struct CalendarTime {
   int year = 0, month = 0, day = 0;

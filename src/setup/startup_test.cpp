@@ -115,6 +115,19 @@ TEST(MarketPresetTest, WordsInThePathCaseSensitiveInOrder) {
   EXPECT_EQ(tfex.comm, "450");
 }
 
+TEST(MoneyBoxTest, NumbersFromZeroToTheFloatRangeAreTaken) {
+  for (const char* text : {"0", "-0", "2,000,000", " 7 ", "0.25", "3.4E+38", "1e-50"}) {
+    EXPECT_EQ(MoneyBoxRefusal(kPortfolioBox, text, kUs), "") << text;
+  }
+  EXPECT_EQ(MoneyBoxRefusal(kCommissionBox, "0,25", kGerman), "");
+  const std::string refusal = "The commission (\"Comm.\") must be a number from 0 to 3.4E+38.";
+  for (const char* text : {"", "abc", "12abc", "-1", "-0.01", "3.5E+38", "1E+400", "1,2,3.4.5"}) {
+    EXPECT_EQ(MoneyBoxRefusal(kCommissionBox, text, kUs), refusal) << text;
+  }
+  EXPECT_EQ(MoneyBoxRefusal(kMarginBox, "x", kUs),
+            "The initial margin (\"Initial Margin:\") must be a number from 0 to 3.4E+38.");
+}
+
 TEST(StartDateTextTest, StoredAndReadBackInTheUsersOrder) {
   FakeLocale us; // M/d/yyyy
   FakeLocale thai;

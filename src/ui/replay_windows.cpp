@@ -91,6 +91,9 @@ class LiveSetup : public SetupWindowView {
     f->Text3.SetVisible(true);
     f->Command5.SetVisible(true);
   }
+  void ShowReady() override {
+    if (Form1* f = Touch<Form1>(p_)) f->ShowReady();
+  }
   std::string Caption() override {
     Form1* f = Touch<Form1>(p_);
     if (!f) return "";
@@ -208,6 +211,10 @@ void StartSimulation(Program& program, const win::Form& Frm) {
   StartSimulation(live.c, Frm.Name());
 }
 void StartSimulation(Form1& Frm) { StartSimulation(Frm.program(), Frm); }
+bool CheckFreshStart(Form1& Frm) {
+  Live live(Frm.program());
+  return CheckFreshStart(live.c);
+}
 void StartSimulation(Form2& Frm) { StartSimulation(Frm.program(), Frm); }
 
 void StopSimulation(Program& program) {

@@ -16,6 +16,8 @@ class Form;
 // window continues after the current bar.
 void StartSimulation(Program& program, const win::Form& Frm);
 void StartSimulation(Form1& Frm);
+// Whether a fresh start can be made with the setup window as it stands; tells the user why not.
+bool CheckFreshStart(Form1& Frm);
 void StartSimulation(Form2& Frm);
 void StopSimulation(Program& program);
 void GotoNextDate(Program& program);

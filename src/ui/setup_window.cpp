@@ -4,6 +4,8 @@
 #include <shellapi.h>
 #include <windowsx.h>
 
+#include <utility>
+
 #include "bardata/date_text.h"
 #include "bardata/security_list.h"
 #include "common/conversions.h"
@@ -549,6 +551,55 @@ void Form1::ShowIdle() {
   Label6.SetVisible(false);
 }
 
+void Form1::ShowReady() {
+  CloseDateCalendar();
+  for (win::Control* c : {&Text3, &Combo1, &Command5}) c->SetEnabled(true);
+  Label6.SetVisible(false);
+  Text3.SetVisible(true);
+  Command5.SetVisible(true);
+  // The refusal has just been shown over MetaStock, which may stand above the program's
+  // always-on-top windows (Wine lets it): each shown window is put back on top.
+  auto raise = [](win::Form* f) {
+    if (f != nullptr && f->IsCreated() && f->Visible()) {
+      ::SetWindowPos(f->hwnd(), HWND_TOPMOST, 0, 0, 0, 0,
+                     SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE | SWP_NOOWNERZORDER);
+    }
+  };
+  raise(program_.forms.IfLoaded<Form2>());
+  raise(program_.forms.IfLoaded<Form3>());
+  if (!Visible()) {
+    Show();
+    win::SlideIn(hwnd(), program_.Positions.Top, program_.Positions.Left);
+  }
+  raise(this);
+  ::SetForegroundWindow(hwnd());
+}
+
+void Form1::CloseDateCalendar() {
+  ::SendMessageW(DTPicker1.hwnd(), DTM_CLOSEMONTHCAL, 0, 0);
+  // Where the control does not know that message, its calendar is hidden directly.
+  HWND calendar = reinterpret_cast<HWND>(::SendMessageW(DTPicker1.hwnd(), DTM_GETMONTHCAL, 0, 0));
+  if (calendar != nullptr && ::IsWindowVisible(calendar)) ::ShowWindow(calendar, SW_HIDE);
+}
+
+bool Form1::MoneyBoxesHoldMoney() {
+  const NumberSeparators seps = UserSeparators(program_.platform.locale);
+  const std::pair<win::Control*, MoneyBox> boxes[] = {{&txtInitPorfolio, kPortfolioBox},
+                                                      {&txtContractValue, kMarginBox},
+                                                      {&txtProfitperContract, kPointValueBox},
+                                                      {&txtcomm, kCommissionBox},
+                                                      {&txtVAT, kVatBox}};
+  for (const auto& [control, box] : boxes) {
+    const std::string refusal = MoneyBoxRefusal(box, control->Text(), seps);
+    if (refusal.empty()) continue;
+    program_.platform.dialogs.ShowMessage(refusal, mb::kOkOnly | mb::kExclamation);
+    ::SetFocus(control->hwnd());
+    ::SendMessageW(control->hwnd(), EM_SETSEL, 0, -1);
+    return false;
+  }
+  return true;
+}
+
 std::string Form1::Caption() {
   const int n = ::GetWindowTextLengthW(hwnd());
   std::wstring text(static_cast<size_t>(n) + 1, L'\0');
@@ -635,6 +686,10 @@ void Form1::Option1_Click(int Index) { DTPicker1.SetEnabled(Index != 0); }
 void Form1::DTPicker1_Change() { Option1[1].SetValue(1); }
 
 void Form1::Image3_Click() {
+  CloseDateCalendar();
+  // Nothing changes before the fields are known to make a start.
+  if (!MoneyBoxesHoldMoney() || !CheckFreshStart(*this)) return;
+  program_.forms.Get<Form3>().TakeMoneyFields();
   SettingsStore& settings = program_.platform.settings;
   SaveProgramSetting(settings, setting::kTop, std::to_string(Top()));
   SaveProgramSetting(settings, setting::kLeft, std::to_string(Left()));

@@ -119,7 +119,11 @@ class Form1 : public win::Form, public SetupRatesView, public SetupWindowView {
   std::string SymbolText() override { return Combo1.Text(); }
   void ShowRunning() override;
   void ShowIdle() override;
+  void ShowReady() override;
   std::string Caption() override;
+
+  // Closes the start date's drop-down calendar when it is open.
+  void CloseDateCalendar();
 
   // Load and unload steps: the start-up and the shut-down.
   void Form_Load() override;
@@ -175,6 +179,9 @@ class Form1 : public win::Form, public SetupRatesView, public SetupWindowView {
                                     DWORD_PTR data);
   LRESULT OnChildMessage(HWND wnd, UINT msg, WPARAM wp, LPARAM lp, bool& handled);
   void RunImageClick(int id);
+  // Start's checks of the money boxes: the first box that holds no money is told to the user and
+  // gets the focus, and the result is false.
+  bool MoneyBoxesHoldMoney();
 
   Program& program_;
   std::unique_ptr<Views> views_;

@@ -391,24 +391,22 @@ TEST_F(Form1Test, BrowseChangesTheFolderOnlyWhenOneIsChosen) {
   EXPECT_EQ(program_.Replay.WorkFolder, EmptyFolder() + "\\Simulate");
 }
 
-TEST_F(Form1Test, StartHandsOverToThePanelsAndTheReplayRefusesAMissingSymbol) {
+// Without a symbol nothing is started: the window stays where it is and no panel shows.
+TEST_F(Form1Test, StartWithoutASymbolIsRefusedBeforeTheWindowSlidesAway) {
   Store("LastPath", EmptyFolder());
   Store("Top", "1500");
   Store("Left", "3000");
   Form1& f = Load();
   f.Show();
   f.Move(4500, 3000);
-  const WindowPositions before = program_.Positions;
   dialogs_.boxes.clear();
   f.Image3_Click();
-  EXPECT_EQ(Setting("Top"), "3000");
-  EXPECT_EQ(Setting("Left"), "4500");
-  EXPECT_EQ(program_.Positions.Top, before.Top); // the window comes back to its start-up place
-  EXPECT_EQ(program_.Positions.Left, before.Left);
-  EXPECT_FALSE(f.Visible());
-  EXPECT_TRUE(program_.forms.IfLoaded<Form2>()->Visible());
-  EXPECT_TRUE(program_.forms.IfLoaded<Form3>()->Visible());
-  ASSERT_FALSE(dialogs_.boxes.empty());
+  EXPECT_EQ(Setting("Top"), "1500");
+  EXPECT_EQ(Setting("Left"), "3000");
+  EXPECT_TRUE(f.Visible());
+  Form2* nav = program_.forms.IfLoaded<Form2>();
+  EXPECT_TRUE(nav == nullptr || !nav->Visible());
+  ASSERT_EQ(dialogs_.boxes.size(), 1u);
   EXPECT_EQ(dialogs_.boxes.back().text, kNoSymbolMessage);
 }
 

@@ -3,6 +3,7 @@
 #include <commctrl.h>
 
 #include <algorithm>
+#include <cmath>
 #include <exception>
 #include <utility>
 
@@ -202,11 +203,8 @@ std::string Form3::ToolTipTextAt(HWND window, POINT point) const {
   return ShownTooltipTextAt(tips_, window, point);
 }
 
-void Form3::Form_Load() {
-  Locale& locale = program_.platform.locale;
-  const NumberSeparators seps = UserSeparators(locale);
-
-  // 1. The money side of the book from the setup window's boxes.
+void Form3::TakeMoneyFields() {
+  const NumberSeparators seps = UserSeparators(program_.platform.locale);
   Form1& setup = program_.forms.Get<Form1>();
   PositionBook& book = program_.Book;
   book.ContractValue = StoreFloat(ParseNumber(setup.txtContractValue.Text(), seps));
@@ -214,11 +212,20 @@ void Form3::Form_Load() {
   book.UsedMoney = 0;
   book.Portfolio = StoreFloat(ParseNumber(setup.txtInitPorfolio.Text(), seps));
   book.Equity = book.Portfolio;
-  book.Commission = ToInt16(setup.txtcomm.Text(), seps);
+  // Rounded as a whole number of money; Start lets through any commission a float holds.
+  book.Commission = StoreFloat(std::nearbyint(ParseNumber(setup.txtcomm.Text(), seps)));
   book.LAvgPrice = 0;
   book.SAvgPrice = 0;
   book.LAccum = 0;
   book.SAccum = 0;
+}
+
+void Form3::Form_Load() {
+  Locale& locale = program_.platform.locale;
+  const NumberSeparators seps = UserSeparators(locale);
+
+  // 1. The money side of the book from the setup window's boxes.
+  TakeMoneyFields();
 
   // 2. Looks.
   Looks::Shape(hwnd());

@@ -79,6 +79,10 @@ class Form3 : public win::Form, public TradingPanelView {
   // Load step: position book from the setup window's boxes, always on top, rounded shape,
   // opacity from the setting, docking under the navigation panel's saved position, first texts.
   void Form_Load() override;
+  // The money side of the position book from the setup window's money boxes as they stand:
+  // margin, point value, portfolio and equity, commission (rounded to a whole number, halves to
+  // even); nothing in use and no position open. The load step's first step, and every Start's.
+  void TakeMoneyFields();
   // Saves the opacity.
   void Form_Unload() override;
 

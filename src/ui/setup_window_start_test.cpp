@@ -1,0 +1,277 @@
+// Start on the setup window under Wine, with the program's real windows over fakes of the
+// platform: what a start takes from the window, what it refuses before anything changes, and how
+// a failed start leaves the windows for the next one.
+#include "ui/setup_window.h"
+
+#include "desktop/win.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <map>
+
+#include "bardata/replay_data_test_support.h"
+#include "common/ports_test_support.h"
+#include "common/test_support.h"
+#include "portfoliodb/portfolio_db.h"
+#include "replay/chart_automation.h"
+#include "replay/replay_control.h"
+#include "replay/replay_test_support.h"
+#include "setup/startup.h"
+#include "ui/navigation_panel.h"
+#include "ui/program.h"
+#include "ui/trading_panel.h"
+
+namespace ml {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Every file of a folder (not its subfolders) with its bytes.
+std::map<std::string, std::string> FolderFiles(const fs::path& folder) {
+  std::map<std::string, std::string> files;
+  std::error_code ec;
+  for (const auto& e : fs::directory_iterator(folder, ec)) {
+    if (!e.is_regular_file()) continue;
+    std::ifstream in(e.path(), std::ios::binary);
+    files[e.path().filename().string()] =
+        std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  }
+  return files;
+}
+
+// MetaStock running (its main window open, its Open dialog showing on Alt+F O) and registered
+// with its program path; a data folder holding SET, 40 daily bars; no wait between fed bars.
+class StartTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    test::WriteFolder(first_, {{"SET", periodicity::kDaily, kNoInterval, series_}});
+    Store("LastPath", first_.string());
+    Store("Refresh", "0");
+    MetaStockRunning();
+  }
+  void TearDown() override {
+    if (Form1* f = program_.forms.IfLoaded<Form1>()) f->EndProgram = nullptr;
+  }
+
+  void Store(const std::string& key, const std::string& value) {
+    settings_.SaveSetting(kSettingsApp, kSettingsSection, key, value);
+  }
+  std::string Setting(const std::string& key) {
+    auto it = settings_.values.find({kSettingsApp, kSettingsSection, key});
+    return it == settings_.values.end() ? "<none>" : it->second;
+  }
+  void MetaStockRunning() {
+    chartApp_.windows.clear();
+    chartApp_.Add({"MetaStock"});
+    chartApp_.onKeys = [this](const std::string& keys) {
+      if (keys == "%FO") chartApp_.Add({"Open", "#32770", true, &chartApp_.windows.front()});
+    };
+  }
+  Form1& Load() {
+    Form1& f = program_.forms.Get<Form1>();
+    f.EndProgram = [] {};
+    f.Show();
+    return f;
+  }
+  Form2* Nav() { return program_.forms.IfLoaded<Form2>(); }
+  bool NavShown() { return Nav() != nullptr && Nav()->Visible(); }
+  // The working copy in folder's Simulate holds every bar of SET, as after a feed to the end.
+  bool WorkingCopyBuilt(const fs::path& folder) {
+    try {
+      return test::SameBars(test::ReadSecurity((folder / "Simulate").string(), "SET",
+                                               periodicity::kDaily, kNoInterval),
+                            test::Slice(series_, 0, series_.LastIndex()));
+    } catch (const std::exception&) {
+      return false;
+    }
+  }
+
+  FakeLocale locale_;
+  FakeDialogs dialogs_;
+  FakeSettingsStore settings_;
+  FakeWaiter waiter_;
+  FakeChartApp chartApp_;
+  FakeRegistry registry_ = test::ProgramPathRegistry("C:\\Program Files\\Equis\\MetaStock");
+  test::TempDir temp_;
+  fs::path first_ = temp_.Path() / "First";
+  BarSeries series_ = test::DailySeries(40);
+  Program program_{Platform{locale_, dialogs_, settings_, waiter_, chartApp_,
+                            [this]() -> RegistryAccess& { return registry_; }}};
+};
+
+// Each money box that holds no money is named with its caption, gets the focus, and nothing
+// else happens: the window stays, no panel shows, no key reaches MetaStock, the book is as it
+// was. The corrected box then starts.
+TEST_F(StartTest, MoneyBoxWithoutMoneyIsRefusedBeforeAnythingChanges) {
+  Form1& f = Load();
+  struct Case {
+    win::Control Form1::*box;
+    MoneyBox named;
+    const char* text;
+  };
+  const Case cases[] = {
+      {&Form1::txtInitPorfolio, kPortfolioBox, "abc"},
+      {&Form1::txtInitPorfolio, kPortfolioBox, ""},
+      {&Form1::txtContractValue, kMarginBox, "-1"},
+      {&Form1::txtProfitperContract, kPointValueBox, "1E+39"},
+      {&Form1::txtcomm, kCommissionBox, "x"},
+      {&Form1::txtVAT, kVatBox, "-0.5"},
+  };
+  const PositionBook book = program_.Book;
+  const std::string top = Setting("Top");
+  for (const Case& k : cases) {
+    win::Control& box = f.*k.box;
+    const std::string good = box.Text();
+    box.SetText(k.text);
+    dialogs_.boxes.clear();
+    f.Image3_Click();
+    ASSERT_EQ(dialogs_.boxes.size(), 1u) << k.named.caption << " " << k.text;
+    EXPECT_EQ(dialogs_.boxes[0].text, std::string("The ") + k.named.what + " (\"" +
+                                          k.named.caption +
+                                          "\") must be a number from 0 to 3.4E+38.");
+    EXPECT_EQ(::GetFocus(), box.hwnd()) << k.named.caption;
+    EXPECT_TRUE(f.Visible());
+    EXPECT_FALSE(NavShown());
+    EXPECT_TRUE(chartApp_.log.empty());
+    EXPECT_EQ(program_.Book, book);
+    EXPECT_EQ(Setting("Top"), top);
+    EXPECT_TRUE(f.Text3.Enabled() && f.Combo1.Enabled());
+    box.SetText(good);
+  }
+  dialogs_.boxes.clear();
+  f.Image3_Click();
+  EXPECT_TRUE(dialogs_.boxes.empty()) << dialogs_.boxes.front().text;
+  EXPECT_TRUE(WorkingCopyBuilt(first_));
+}
+
+// The first Start after launch takes the boxes as the user left them, not as they stood when the
+// trading panel was loaded.
+TEST_F(StartTest, StartTakesTheMoneyBoxesAsTheyStand) {
+  Form1& f = Load();
+  f.txtInitPorfolio.SetText("1,234,567");
+  f.txtContractValue.SetText("20,000");
+  f.txtProfitperContract.SetText("5,000");
+  f.txtcomm.SetText("40,000");
+  f.Image3_Click();
+  EXPECT_TRUE(dialogs_.boxes.empty()) << dialogs_.boxes.front().text;
+  EXPECT_EQ(program_.Book.Portfolio, 1234567.0f);
+  EXPECT_EQ(program_.Book.Equity, 1234567.0f);
+  EXPECT_EQ(program_.Book.ContractValue, 20000.0f);
+  EXPECT_EQ(program_.Book.PointValue, 5000.0f);
+  EXPECT_EQ(program_.Book.Commission, 40000.0f);
+}
+
+// The working folder is the Simulate folder of the data folder chosen last: the first folder's
+// working copy is left as it was.
+TEST_F(StartTest, StartBuildsTheWorkingCopyInTheFolderChosenLast) {
+  test::WriteFolder(first_ / "Simulate",
+                    {{"SET", periodicity::kDaily, kNoInterval, test::Slice(series_, 0, 5)}});
+  const auto before = FolderFiles(first_ / "Simulate");
+  const fs::path second = temp_.Path() / "Second";
+  test::WriteFolder(second, {{"SET", periodicity::kDaily, kNoInterval, series_}});
+  Form1& f = Load();
+  dialogs_.folders.push_back(second.string());
+  f.Command5_Click();
+  ASSERT_EQ(f.Combo1.Text(), "SET");
+  f.Image3_Click();
+  EXPECT_TRUE(dialogs_.boxes.empty()) << dialogs_.boxes.front().text;
+  EXPECT_TRUE(WorkingCopyBuilt(second));
+  EXPECT_EQ(FolderFiles(first_ / "Simulate"), before);
+}
+
+// Each failing start tells the user what failed and leaves the setup window shown and usable,
+// the panels (when shown at all) idle; the corrected start that follows, by Start or by Play,
+// builds the working copy afresh.
+TEST_F(StartTest, FailedStartsLeaveTheWindowsReadyForTheCorrectedStart) {
+  const fs::path other = temp_.Path() / "Other";
+  test::WriteFolder(other, {{"NONE", periodicity::kDaily, kNoInterval, BarSeries{}}});
+  Form1& f = Load();
+  const std::string dbPath = (temp_.Path() / kPortfolioDbFileName).string();
+  struct Case {
+    std::string name;
+    std::function<void()> breakIt;
+    std::function<void()> mendIt;
+    std::string message;
+    bool panelsShown; // the failure comes after the start has shown the panels
+    bool byPlay;      // the corrected start is Play on the navigation panel
+  };
+  const Case cases[] = {
+      {"no symbol", [&] { f.Combo1.SetText(""); }, [&] { f.Combo1.SetText("SET"); },
+       kNoSymbolMessage, false, false},
+      {"interval", [&] { f.cbxPeriod.SetText("1"); }, [&] { f.cbxPeriod.SetText("D"); },
+       IntervalNotReplayableMessage("SET", "1"), false, false},
+      {"no bars",
+       [&] {
+         f.Text3.SetText(other.string());
+         f.Combo1.SetText("NONE");
+       },
+       [&] {
+         f.Text3.SetText(first_.string());
+         f.Combo1.SetText("SET");
+       },
+       NoBarsMessage("NONE"), false, false},
+      {"MetaStock missing",
+       [&] {
+         chartApp_.windows.clear();
+         registry_ = FakeRegistry{};
+       },
+       [&] {
+         MetaStockRunning();
+         registry_ = test::ProgramPathRegistry("C:\\Program Files\\Equis\\MetaStock");
+       },
+       kChartAppMissingMessage, true, true},
+      {"data folder gone", [&] { f.Text3.SetText((temp_.Path() / "Gone").string()); },
+       [&] { f.Text3.SetText(first_.string()); }, "1617\r", true, false},
+      {"database closed", [&] { program_.Db.Release(); },
+       [&] { OpenConnection(program_.Db.Connection, dbPath, false, ""); },
+       "The trades of the last replay could not be deleted from Portfolio.db: ", true, true},
+  };
+  for (const Case& k : cases) {
+    program_.forms.Unload<Form2>();
+    program_.forms.Unload<Form3>();
+    fs::remove_all(first_ / "Simulate");
+    fs::create_directories(first_ / "Simulate");
+    f.ShowIdle(); // as a Pause leaves it
+    f.Show();
+    k.breakIt();
+    dialogs_.boxes.clear();
+    f.Image3_Click();
+    ASSERT_EQ(dialogs_.boxes.size(), 1u) << k.name;
+    EXPECT_EQ(dialogs_.boxes[0].text.rfind(k.message, 0), 0u)
+        << k.name << ": " << dialogs_.boxes[0].text;
+    EXPECT_TRUE(f.Visible()) << k.name;
+    EXPECT_TRUE(f.Text3.Enabled() && f.Text3.Visible() && f.Combo1.Enabled()) << k.name;
+    EXPECT_TRUE(f.Command5.Enabled() && f.Command5.Visible()) << k.name;
+    EXPECT_FALSE(f.Label6.Visible()) << k.name;
+    EXPECT_EQ(NavShown(), k.panelsShown) << k.name;
+    if (k.panelsShown) {
+      EXPECT_TRUE(Nav()->Image3.Visible()) << k.name;  // Play
+      EXPECT_FALSE(Nav()->Image4.Visible()) << k.name; // Pause
+      EXPECT_NE(Nav()->Label6.Text(), "End of data feed... ") << k.name;
+    }
+
+    k.mendIt();
+    dialogs_.boxes.clear();
+    chartApp_.log.clear();
+    if (k.byPlay) {
+      ASSERT_TRUE(NavShown()) << k.name;
+      Nav()->Image3_Click();
+    } else {
+      f.Image3_Click();
+    }
+    EXPECT_TRUE(dialogs_.boxes.empty()) << k.name << ": " << dialogs_.boxes.front().text;
+    const std::vector<std::string> keys = chartApp_.Lines("keys ");
+    ASSERT_GE(keys.size(), 2u) << k.name;
+    EXPECT_EQ(keys[0], "%Fe") << k.name;
+    EXPECT_EQ(keys[1], "%FO") << k.name;
+    EXPECT_TRUE(WorkingCopyBuilt(first_)) << k.name;
+    EXPECT_EQ(Nav()->Label6.Text(), "End of data feed... ") << k.name;
+  }
+}
+
+} // namespace
+} // namespace ml
