@@ -5,6 +5,7 @@
 
 #include "desktop/win.h"
 
+#include <commctrl.h>
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -271,6 +272,23 @@ TEST_F(StartTest, FailedStartsLeaveTheWindowsReadyForTheCorrectedStart) {
     EXPECT_TRUE(WorkingCopyBuilt(first_)) << k.name;
     EXPECT_EQ(Nav()->Label6.Text(), "End of data feed... ") << k.name;
   }
+}
+
+// The start date's calendar left open does not stay on the screen, whatever becomes of the start.
+TEST_F(StartTest, StartClosesTheDateCalendar) {
+  Form1& f = Load();
+  HWND picker = f.DTPicker1.hwnd();
+  RECT r{};
+  ::GetClientRect(picker, &r);
+  const LPARAM button = MAKELPARAM(r.right - 6, r.bottom / 2);
+  ::SendMessageW(picker, WM_LBUTTONDOWN, MK_LBUTTON, button);
+  ::SendMessageW(picker, WM_LBUTTONUP, 0, button);
+  HWND calendar = reinterpret_cast<HWND>(::SendMessageW(picker, DTM_GETMONTHCAL, 0, 0));
+  ASSERT_TRUE(calendar != nullptr && ::IsWindowVisible(calendar)) << "the calendar did not open";
+  f.txtVAT.SetText("x");
+  f.Image3_Click();
+  ASSERT_EQ(dialogs_.boxes.size(), 1u);
+  EXPECT_FALSE(::IsWindow(calendar) && ::IsWindowVisible(calendar));
 }
 
 } // namespace
