@@ -57,11 +57,9 @@ bool Ending(ReplayContext& c) { return c.ending && c.ending(); }
 std::string Digits(int32_t value) { return std::to_string(value); }
 
 // A fresh start that cannot go on: the user has been told why. The windows go back to where the
-// user can correct the input and start again, and the next start of any kind starts fresh.
+// user can correct the input and start again (ReplayState.FreshStartDue stays set).
 void GiveUpFreshStart(ReplayContext& c) {
-  ReplayState& s = c.data.state;
-  s.StopRequested = true;
-  s.FreshStartDue = true;
+  c.data.state.StopRequested = true;
   c.nav.ShowIdleButtons();
   c.delayList.SetDelayEnabled(true);
   c.setup.ShowReady();
@@ -112,17 +110,9 @@ bool CheckFreshStart(ReplayContext& c) {
   // The bars are counted on copies, so that a refused start leaves the replay's records alone.
   BarSeries bars;
   ReplayState state = s;
-  ReplayData counted = c.data;
-  ReplayData probe{bars,
-                   state,
-                   counted.securityList,
-                   counted.periodBox,
-                   counted.startDate,
-                   counted.folderBox,
-                   counted.dialogs,
-                   counted.settings,
-                   counted.setupWindow,
-                   counted.fileUse};
+  const ReplayData& d = c.data;
+  ReplayData probe{bars,        state,     d.securityList, d.periodBox,   d.startDate,
+                   d.folderBox, d.dialogs, d.settings,     d.setupWindow, d.fileUse};
   if (LoadBars(probe, symbol, s.DataFolder) == -1) {
     c.data.dialogs.ShowMessage(NoBarsMessage(symbol), mb::kOkOnly | mb::kExclamation);
     return false;
@@ -148,6 +138,8 @@ void StartSimulation(ReplayContext& c, const std::string& frmName) {
   }
   // This start owns the feed from here on; a loop that an earlier start left waiting ends.
   const uint32_t run = ++s.FeedRun;
+  // Until this start has built the working copy, the next start of any kind starts fresh.
+  if (fresh) s.FreshStartDue = true;
 
   c.nav.ShowRunningButtons();
   c.setup.ShowRunning();
@@ -167,7 +159,6 @@ void StartSimulation(ReplayContext& c, const std::string& frmName) {
     }
     // The working folder belongs to the data folder chosen now, not to the one of start-up.
     s.WorkFolder = WorkFolderFor(s.DataFolder);
-    s.FreshStartDue = true;
   }
 
   ShowStatus(c, "Begin ... ");

@@ -340,6 +340,26 @@ TEST_F(ReplayControlTest, FailedFreshStartIsToldAndTheNextStartIsFreshAgain) {
   }
 }
 
+// A delay refused at Start leaves the working copy unbuilt: the Play that follows starts fresh.
+TEST_F(ReplayControlTest, PlayAfterADelayRefusedAtStartStartsFresh) {
+  PausedAt(30);
+  h.state.StopRequested = false;
+  delayList.text = "abc";
+  StartSimulation(c, "Form1");
+  ASSERT_EQ(h.dialogs.boxes.size(), 1u);
+  EXPECT_EQ(h.dialogs.boxes[0].text, kBadDelayMessage);
+  EXPECT_TRUE(app.log.empty());
+  delayList.text = "0";
+  StartSimulation(c, "Form2");
+  const Strings keys = app.Lines("keys ");
+  ASSERT_GE(keys.size(), 2u);
+  EXPECT_EQ(keys[0], "%Fe");
+  EXPECT_EQ(keys[1], "%FO");
+  EXPECT_EQ(h.state.CurrentBar, series.LastIndex());
+  ExpectWorkingCopyAtCurrentBar();
+  EXPECT_FALSE(h.state.FreshStartDue);
+}
+
 TEST_F(ReplayControlTest, PauseDuringTheWaitShowsExactlyOneMoreBar) {
   PausedAt(10);
   int waits = 0;
