@@ -557,7 +557,7 @@ void Form1::ShowReady() {
   Label6.SetVisible(false);
   Text3.SetVisible(true);
   Command5.SetVisible(true);
-  // The refusal has just been shown over MetaStock, which may stand above the program's
+  // The failure was told over MetaStock, which may stand above the program's
   // always-on-top windows (Wine lets it): each shown window is put back on top.
   auto raise = [](win::Form* f) {
     if (f != nullptr && f->IsCreated() && f->Visible()) {
