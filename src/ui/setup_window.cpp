@@ -244,19 +244,19 @@ void Form1::CreateHidden() {
 
       {L"STATIC", L"Portfolio", kLabelStyle, 0, Place{kLabelA, kRow1 + 2, 70, 14},
        ids::kPortfolioLabel, nullptr, font},
-      {L"EDIT", L"2,000,000", kEditStyle | ES_RIGHT, 0, Place{kBoxA, kRow1, kBoxW + 2, kRowH},
+      {L"EDIT", L"", kEditStyle | ES_RIGHT, 0, Place{kBoxA, kRow1, kBoxW + 2, kRowH},
        ids::kTxtInitPorfolio, &txtInitPorfolio, font},
       {L"STATIC", L"Initial Margin:", kLabelStyle, 0, Place{kLabelB, kRow1 + 2, 68, 14},
        ids::kMarginLabel, nullptr, font},
-      {L"EDIT", L"50,000", kEditStyle | ES_RIGHT, 0, Place{kBoxB, kRow1, kBoxW, kRowH},
+      {L"EDIT", L"", kEditStyle | ES_RIGHT, 0, Place{kBoxB, kRow1, kBoxW, kRowH},
        ids::kTxtContractValue, &txtContractValue, font},
       {L"STATIC", L"Profit/Contract", kLabelStyle, 0, Place{kLabelA, kRow2 + 2, 72, 14},
        ids::kProfitLabel, nullptr, font},
-      {L"EDIT", L"1,000", kEditStyle | ES_RIGHT, 0, Place{kBoxA, kRow2, kBoxW, kRowH},
+      {L"EDIT", L"", kEditStyle | ES_RIGHT, 0, Place{kBoxA, kRow2, kBoxW, kRowH},
        ids::kTxtProfitperContract, &txtProfitperContract, font},
       {L"STATIC", L"Comm.", kLabelStyle, 0, Place{kLabelB, kRow2 + 2, 68, 14}, ids::kCommLabel,
        nullptr, font},
-      {L"EDIT", L"1,000", kEditStyle | ES_RIGHT, 0, Place{kBoxB, kRow2, kBoxW - 12, kRowH},
+      {L"EDIT", L"", kEditStyle | ES_RIGHT, 0, Place{kBoxB, kRow2, kBoxW - 12, kRowH},
        ids::kTxtcomm, &txtcomm, font},
       {L"STATIC", L"%", kLabelStyle, 0, Place{kBoxB + kBoxW - 10, kRow2 + 2, 12, 14},
        ids::kLblPercentComm, &lblPercentComm, font},
@@ -279,6 +279,16 @@ void Form1::CreateHidden() {
       {L"STATIC", L"", kLabelStyle, 0, kNowhere, ids::kImage7, &Image7},
   };
   win::CreateControls(w, controls);
+  // The money boxes' design figures are written as the user's locale writes numbers: the text
+  // "2,000,000" would be read as no number, and "50,000" as fifty, where the decimal separator is
+  // a comma.
+  const NumberSeparators seps = UserSeparators(program_.platform.locale);
+  const std::pair<win::Control*, double> designMoney[] = {{&txtInitPorfolio, 2000000},
+                                                          {&txtContractValue, 50000},
+                                                          {&txtProfitperContract, 1000},
+                                                          {&txtcomm, 1000}};
+  for (const auto& [box, figure] : designMoney)
+    box->SetText(FormatNumber(figure, MoneyFormat, seps));
   for (const char* code : {"5", "15", "30", "60", "120"}) cbxPeriod.AddItem(code);
   const SYSTEMTIME design = DesignDate();
   ::SendMessageW(DTPicker1.hwnd(), DTM_SETSYSTEMTIME, GDT_VALID, reinterpret_cast<LPARAM>(&design));

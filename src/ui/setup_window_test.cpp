@@ -13,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "bardata/replay_data_test_support.h"
 #include "bardata/security_list.h"
 #include "common/conversions.h"
 #include "common/ports_test_support.h"
@@ -83,6 +84,21 @@ class Form1Test : public ::testing::Test {
   std::string EmptyFolder() {
     fs::create_directories(temp_.Path() / "Empty");
     return (temp_.Path() / "Empty").string() + "\\";
+  }
+
+  // A data folder holding one security (SET, 40 daily bars), with MetaStock running: Start
+  // makes a fresh start there.
+  std::string FolderWithASecurity() {
+    if (!fs::exists(temp_.Path() / "Data")) {
+      test::WriteFolder(temp_.Path() / "Data",
+                        {{"SET", periodicity::kDaily, kNoInterval, test::DailySeries(40)}});
+    }
+    chartApp_.windows.clear();
+    chartApp_.Add({"MetaStock"});
+    chartApp_.onKeys = [this](const std::string& keys) {
+      if (keys == "%FO") chartApp_.Add({"Open", "#32770", true, &chartApp_.windows.front()});
+    };
+    return (temp_.Path() / "Data").string() + "\\";
   }
 
   Form1& Load() {
@@ -645,7 +661,7 @@ TEST_F(Form1Test, AStoredPlaceThatCannotBeUsedIsNoPlace) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.top + ", " + c.left);
     settings_.values.clear();
-    Store("LastPath", EmptyFolder());
+    Store("LastPath", FolderWithASecurity());
     Store("Top", c.top);
     Store("Left", c.left);
     Store("NavTop", c.top);
@@ -686,7 +702,7 @@ TEST_F(Form1Test, PositionsAreWrittenAndReadWithOneRuleWhateverTheLocale) {
     locale_.decimalSeparator = c.decimal;
     locale_.groupSeparator = c.group;
     settings_.values.clear();
-    Store("LastPath", EmptyFolder());
+    Store("LastPath", FolderWithASecurity());
 
     // A first run: the panel's computed top, which ends in .5, is kept as a position text.
     Form1& f = Load();
@@ -694,8 +710,18 @@ TEST_F(Form1Test, PositionsAreWrittenAndReadWithOneRuleWhateverTheLocale) {
     const double navTop = screenH - 2.5 * nav.Height() - 500;
     EXPECT_EQ(program_.Positions.NavTop, DoubleText(navTop, {".", ""}));
     EXPECT_NO_THROW(f.ShowAndSlideIn());
+    // The money boxes' design figures are written as this locale writes numbers, so that Start
+    // takes them as the same figures.
+    const NumberSeparators seps{c.decimal, c.group};
+    EXPECT_EQ(f.txtInitPorfolio.Text(), FormatNumber(2000000, GroupedFormat, seps));
+    EXPECT_EQ(f.txtcomm.Text(), FormatNumber(1000, MoneyFormat, seps));
     // Start slides the panel in to that top (the slide stops within one step of 50 twips).
     EXPECT_NO_THROW(f.Image3_Click());
+    EXPECT_TRUE(dialogs_.boxes.empty()) << dialogs_.boxes.front().text;
+    EXPECT_EQ(program_.Book.Portfolio, 2000000);
+    EXPECT_EQ(program_.Book.ContractValue, 50000);
+    EXPECT_EQ(program_.Book.PointValue, 1000);
+    EXPECT_EQ(program_.Book.Commission, 1000);
     EXPECT_TRUE(nav.Visible());
     EXPECT_GE(nav.Top(), ToInt16(navTop) / tpy * tpy);
     EXPECT_LT(nav.Top(), ToInt16(navTop) + 50);
