@@ -1,6 +1,7 @@
 #include "replay/replay_control.h"
 
 #include <exception>
+#include <optional>
 
 #include "bardata/bar_stepping.h"
 #include "bardata/security_list.h"
@@ -25,17 +26,37 @@ bool ReadDelay(ReplayContext& c, int16_t& milliseconds) {
   }
 }
 
-// Brings the charting application to the front; false after telling the user it is missing
-// and putting the windows back to idle.
+// Holds ReplayState.Preparing for as long as it lives.
+class Preparing {
+ public:
+  explicit Preparing(ReplayState& s) : s_(s) { s_.Preparing = true; }
+  ~Preparing() { s_.Preparing = false; }
+  Preparing(const Preparing&) = delete;
+  Preparing& operator=(const Preparing&) = delete;
+
+ private:
+  ReplayState& s_;
+};
+
+// Tells the user why the replay cannot go on and puts the windows back to idle. The message box
+// lets window messages run; a Play clicked meanwhile must not start a replay inside this one.
+void GiveUp(ReplayContext& c, const std::string& message) {
+  Preparing telling(c.data.state);
+  c.data.dialogs.ShowMessage(message, mb::kOkOnly | mb::kExclamation);
+  StopSimulation(c);
+}
+
+// Brings the charting application to the front, and the panels back above it; false after
+// telling the user it is missing and putting the windows back to idle.
 bool ActivateOrGiveUp(ReplayContext& c) {
   try {
     c.chartApp.AppActivate(c.data.state.ChartAppTitle);
-    return true;
   } catch (const RuntimeError&) {
-    c.data.dialogs.ShowMessage(kChartAppMissingMessage, mb::kOkOnly | mb::kExclamation);
-    StopSimulation(c);
+    GiveUp(c, kChartAppMissingMessage);
     return false;
   }
+  RaisePanels(c);
+  return true;
 }
 
 bool Ending(ReplayContext& c) { return c.ending && c.ending(); }
@@ -47,6 +68,11 @@ std::string Digits(int32_t value) { return std::to_string(value); }
 void StartSimulation(ReplayContext& c, const std::string& frmName) {
   ReplayState& s = c.data.state;
   const bool fresh = frmName == kFreshStartCaller;
+
+  // A start inside the waits of one that is still preparing (or telling why it failed) would
+  // feed a working copy that is not yet built, and nest without end; it is not made.
+  if (s.Preparing) return;
+  std::optional<Preparing> preparing(std::in_place, s);
 
   if (c.setup.EmptyTradeTableTicked()) DeleteAll(c.db.Connection, kTradeTable);
   s.StopRequested = false;
@@ -72,7 +98,13 @@ void StartSimulation(ReplayContext& c, const std::string& frmName) {
   s.ChartAppTitle = "MetaStock";
   FindWindowByTitlePart(c, s.ChartAppTitle);
   ShowStatus(c, "Activate Program ...");
-  if (fresh) OpenChart(c);
+  if (fresh) {
+    const std::string failure = OpenChart(c);
+    if (!failure.empty()) {
+      GiveUp(c, failure);
+      return;
+    }
+  }
   ShowStatus(c, fresh ? "Mode [Date]... " : "Mode [Continues]... ");
   MaximizeMetaStock(c);
   if (!ActivateOrGiveUp(c)) return;
@@ -98,12 +130,15 @@ void StartSimulation(ReplayContext& c, const std::string& frmName) {
   MaximizeMetaStock(c);
   if (!ActivateOrGiveUp(c)) return;
 
+  preparing.reset();
+  // Once a newer start has the feed (or Close & Return ended it), this loop writes nothing more.
+  auto takenOver = [&] { return s.FeedRun != run || Ending(c); };
   // LastBar is read once. Each bar follows the current bar as it stands after the wait, so the
   // steps clicked during a wait are taken up rather than undone.
   const int32_t last = s.LastBar;
   for (int32_t i = first == 0 ? 0 : s.CurrentBar + 1; i <= last; i = s.CurrentBar + 1) {
     if (c.doEvents) c.doEvents();
-    if (s.FeedRun != run || Ending(c)) return; // a newer start has the feed
+    if (takenOver()) return;
     const int32_t wanted = i;
     bool fed = false;
     try {
@@ -111,24 +146,29 @@ void StartSimulation(ReplayContext& c, const std::string& frmName) {
     } catch (const RuntimeError& e) {
       // The working copy cannot take the bar (its files gone or held by another program): the
       // feed stops where it stands, and the user is told why.
-      c.data.dialogs.ShowMessage(std::string(kFeedStoppedMessage) + e.Description(),
-                                 mb::kOkOnly | mb::kExclamation);
-      StopSimulation(c);
+      GiveUp(c, std::string(kFeedStoppedMessage) + e.Description());
       return;
     }
     if (fed) {
       s.CurrentBar = i;
-      RefreshCharts(c);
+      const bool shown = RefreshCharts(c, takenOver);
+      if (takenOver()) return;
+      // MetaStock was closed under the feed: nobody sees the bars any more.
+      if (!shown) {
+        GiveUp(c, kChartAppMissingMessage);
+        return;
+      }
     }
-    if (s.StopRequested || s.FeedRun != run) return;
+    if (s.StopRequested) return;
     // Past the loaded bars: nothing more to feed.
     if (i < wanted) break;
     c.waiter.Delay(s.BarDelay);
-    if (s.FeedRun != run || Ending(c)) return;
+    if (takenOver()) return;
   }
 
   c.nav.ShowIdleButtons();
   ShowStatus(c, "End of data feed... ");
+  RaisePanels(c);
 }
 
 void StopSimulation(ReplayContext& c) {
@@ -136,6 +176,12 @@ void StopSimulation(ReplayContext& c) {
   c.nav.ShowIdleButtons();
   c.setup.ShowIdle();
   c.delayList.SetDelayEnabled(true);
+  RaisePanels(c);
+}
+
+void StopSimulationNow(ReplayContext& c) {
+  ++c.data.state.FeedRun;
+  StopSimulation(c);
 }
 
 void GotoNextDate(ReplayContext& c) {

@@ -29,13 +29,18 @@ inline constexpr int kFastStep = 30;
 
 // Starts a replay and feeds bars until the data end or a Pause. frmName is the name of the window
 // that asks: "Form1" (the setup window) makes a fresh start, any other name continues after the
-// current bar. A delay that is no whole number of seconds up to 32, or MetaStock missing when it
-// is to be brought to the front, or a bar that the working copy cannot take, is told to the user
-// and leaves the windows idle, as a Pause does.
+// current bar. A delay that is no whole number of seconds up to 32, a chart that a fresh start
+// could not open, MetaStock missing when it is to be brought to the front (also when the feed
+// finds it closed), or a bar that the working copy cannot take, is told to the user and leaves
+// the windows idle, as a Pause does. After each activation of MetaStock the panels are put back
+// above it.
 void StartSimulation(ReplayContext& c, const std::string& frmName);
 
 // Pause: the running feed stops after its current bar; the windows go back to their idle state.
 void StopSimulation(ReplayContext& c);
+// Close & Return: a Pause after which the running feed (or a start still preparing it) appends
+// no further bar and writes nothing more.
+void StopSimulationNow(ReplayContext& c);
 
 // The four steps: one bar forward or back, thirty bars forward or back, each with its status
 // text and a refresh of the charts.

@@ -126,7 +126,7 @@ class ReplayTest : public DbTest {
                   delayList,
                   panel,
                   nullptr,
-                  nullptr,
+                  [this] { app.log.push_back("raise panels"); },
                   100, // the Open dialog's wait
                   {},
                   nullptr};

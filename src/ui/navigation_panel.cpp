@@ -59,22 +59,6 @@ int16_t ReadOpacity(SettingsStore& settings, Locale& locale) {
   }
 }
 
-// Closing the panel hands the activation to another window, which may be the charting
-// application; where the window system then raises that program's window above the always-on-top
-// windows (Wine does), the setup window would slide in behind the chart, and the large number
-// windows still shown would be lost behind it too. Each of them is put back on top, unactivated.
-void KeepOnTop(Program& program) {
-  auto raise = [](win::Form* f) {
-    if (f != nullptr && f->IsCreated() && f->Visible()) {
-      ::SetWindowPos(f->hwnd(), HWND_TOPMOST, 0, 0, 0, 0,
-                     SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE | SWP_NOOWNERZORDER);
-    }
-  };
-  raise(program.forms.IfLoaded<frmBigPrice>());
-  raise(program.forms.IfLoaded<frmBigDateTime>());
-  raise(program.forms.IfLoaded<Form1>());
-}
-
 } // namespace
 
 struct Form2::Impl {
@@ -252,6 +236,9 @@ void Form2::Image7_Click() {
 
 void Form2::Image5_Click() {
   Program& program = program_; // this panel is unloaded on the way
+  // A feed left running would go on writing bars and typing into MetaStock with no panel left to
+  // pause it.
+  if (Image4.Visible()) StopSimulationNow(program);
   SettingsStore& settings = program.platform.settings;
   const std::string top = std::to_string(Top());
   const std::string left = std::to_string(Left());
@@ -263,6 +250,8 @@ void Form2::Image5_Click() {
   Form1& setup = program.forms.Get<Form1>();
   setup.Show();
   setup.ImgDonate.SetVisible(true);
+  // Closing the panel hands the activation on, possibly to MetaStock, which may then stand above
+  // the setup window sliding in and the large number windows still shown.
   KeepOnTop(program);
   win::SlideIn(setup.hwnd(), program.Positions.Top, program.Positions.Left);
   KeepOnTop(program);

@@ -134,27 +134,9 @@ class LiveTradingPanel : public TradingPanelView {
   }
   void ShowPosition(const std::string& action) override {
     if (Form3* f = Touch<Form3>(p_)) f->ShowPosition(action);
-    KeepPanelsOnTop();
   }
 
  private:
-  // The refresh has just brought the charting application to the front. Where the window system
-  // lets another program's window rise above always-on-top windows (Wine does), the panels and
-  // the large number windows would be hidden behind the chart for the rest of the replay.
-  void KeepPanelsOnTop() {
-    auto raise = [](win::Form* f) {
-      if (f != nullptr && f->IsCreated() && f->Visible()) {
-        ::SetWindowPos(f->hwnd(), HWND_TOPMOST, 0, 0, 0, 0,
-                       SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE | SWP_NOOWNERZORDER);
-      }
-    };
-    raise(p_.forms.IfLoaded<Form2>());
-    raise(p_.forms.IfLoaded<Form3>());
-    raise(p_.forms.IfLoaded<frmBigPrice>());
-    raise(p_.forms.IfLoaded<frmBigDateTime>());
-    raise(p_.forms.IfLoaded<frmBigScore>());
-  }
-
   Program& p_;
 };
 
@@ -189,7 +171,7 @@ struct Live {
           delay,
           panel,
           &DoEvents,
-          nullptr,
+          [&p] { KeepOnTop(p); },
           30000,
           {},
           &ProgramEnding} {}
@@ -203,6 +185,24 @@ struct Live {
 
 } // namespace
 
+// Where the window system lets another program's window rise above always-on-top windows (Wine
+// does, when the charting application is activated), the program's windows would stay hidden
+// behind the chart.
+void KeepOnTop(Program& p) {
+  auto raise = [](win::Form* f) {
+    if (f != nullptr && f->IsCreated() && f->Visible()) {
+      ::SetWindowPos(f->hwnd(), HWND_TOPMOST, 0, 0, 0, 0,
+                     SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE | SWP_NOOWNERZORDER);
+    }
+  };
+  raise(p.forms.IfLoaded<Form1>());
+  raise(p.forms.IfLoaded<Form2>());
+  raise(p.forms.IfLoaded<Form3>());
+  raise(p.forms.IfLoaded<frmBigPrice>());
+  raise(p.forms.IfLoaded<frmBigDateTime>());
+  raise(p.forms.IfLoaded<frmBigScore>());
+}
+
 void StartSimulation(Program& program, const win::Form& Frm) {
   Live live(program);
   StartSimulation(live.c, Frm.Name());
@@ -213,6 +213,10 @@ void StartSimulation(Form2& Frm) { StartSimulation(Frm.program(), Frm); }
 void StopSimulation(Program& program) {
   Live live(program);
   StopSimulation(live.c);
+}
+void StopSimulationNow(Program& program) {
+  Live live(program);
+  StopSimulationNow(live.c);
 }
 void GotoNextDate(Program& program) {
   Live live(program);
