@@ -120,6 +120,7 @@ std::string OpenChart(ReplayContext& c) {
   Step([&] { ShowStatus(c, ""); });
 
   std::string command;
+  bool started = false;
   if (!running) {
     std::string path;
     Step([&] { path = GetMetaStockProgramPath(c.registry()); });
@@ -130,7 +131,7 @@ std::string OpenChart(ReplayContext& c) {
       Step([&] { ShowStatus(c, "Loading ... " + command); });
       // The program's path is quoted: unquoted, a path with blanks ("C:\Program Files\...")
       // could start another program at the first blank.
-      Step([&] { c.chartApp.Shell("\"" + path + "MSWIN.EXE\" /l /e"); });
+      started = Step([&] { c.chartApp.Shell("\"" + path + "MSWIN.EXE\" /l /e"); });
       Activate(c, s.ChartAppTitle);
       Step([&] { ShowStatus(c, "Wait  for  [Meta Stock] ready ...."); });
       Step([&] { Wait(c, 10000); });
@@ -145,10 +146,12 @@ std::string OpenChart(ReplayContext& c) {
   // still chart is left as it is.
   if (!inFront) {
     std::string step = "MetaStock could not be brought to the front.";
-    if (!running) {
-      step = command.empty()
-                 ? "MetaStock is not running and its program folder is not known."
-                 : "MetaStock is not running and could not be started (" + command + ").";
+    if (!running && command.empty()) {
+      step = "MetaStock is not running and its program folder is not known.";
+    } else if (!running && !started) {
+      step = "MetaStock could not be started (" + command + ").";
+    } else if (!running) {
+      step = "MetaStock was started (" + command + ") but showed no window within 10 seconds.";
     }
     return kChartNotOpenedMessage + step;
   }

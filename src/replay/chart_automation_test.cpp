@@ -116,10 +116,18 @@ TEST_F(AutomationTest, OpenChartTellsWhichStepFailed) {
     bool folderEmptied;
   };
   const Case cases[] = {
-      {"MetaStock does not start",
+      {"MetaStock cannot be started",
+       [this] {
+         app.windows.clear();
+         app.shellFails = true;
+       },
+       "MetaStock could not be started (C:\\Program Files\\Equis\\MetaStock\\MSWIN.EXE /l /e).",
+       {},
+       false},
+      {"MetaStock shows no window",
        [this] { app.windows.clear(); },
-       "MetaStock is not running and could not be started (C:\\Program "
-       "Files\\Equis\\MetaStock\\MSWIN.EXE /l /e).",
+       "MetaStock was started (C:\\Program Files\\Equis\\MetaStock\\MSWIN.EXE /l /e) but "
+       "showed no window within 10 seconds.",
        {},
        false},
       {"no Open dialog",
@@ -132,6 +140,7 @@ TEST_F(AutomationTest, OpenChartTellsWhichStepFailed) {
     SCOPED_TRACE(k.name);
     app.windows.clear();
     app.Add({"MetaStock"});
+    app.shellFails = false;
     app.log.clear();
     nav.statuses.clear();
     waiter.delays.clear();
