@@ -188,6 +188,16 @@ std::string OpenChart(ReplayContext& c) {
         std::string("{END}"), std::string("{TAB}"), std::string("S"), std::string("{ENTER}")}) {
     Send(c, true, keys);
   }
+  // The dialog closes once MetaStock has taken the security; while it stays, nothing is open.
+  for (int waited = 0;; waited += kPollMs) {
+    Step([&] { dialog = c.chartApp.FindTopWindow("#32770", "Open"); });
+    if (dialog == nullptr) break;
+    if (waited >= c.openDialogTimeoutMs) {
+      return kChartNotOpenedMessage + ("MetaStock did not open " + s.Symbol +
+                                       " from the working folder (its Open dialog stayed open).");
+    }
+    Step([&] { Wait(c, kPollMs); });
+  }
   Activate(c, s.ChartAppTitle);
   Step([&] { ShowStatus(c, "Ready to rock with [" + s.Symbol + "] ...."); });
   return "";

@@ -26,9 +26,10 @@ inline constexpr const char* kChartNotOpenedMessage =
 // folder and copies the data folder's index files and Smart Charts folder into it, then opens
 // the symbol from the working folder through MetaStock's Open dialog. Every other failing step
 // is skipped; the folder and symbol are typed literally; every wait lets window messages run.
-// Returns "" once the symbol was typed into the Open dialog, else the message (kChartNotOpened-
+// Returns "" once the symbol was opened through the Open dialog, else the message (kChartNotOpened-
 // Message and the step): when MetaStock cannot be brought to the front (nothing typed, the
-// working folder untouched), or its Open dialog does not show within c.openDialogTimeoutMs.
+// working folder untouched), or its Open dialog does not show, or does not close after the
+// typing, within c.openDialogTimeoutMs.
 std::string OpenChart(ReplayContext& c);
 
 // After every bar step: redraws MetaStock's chart windows (as many as the chart count says),

@@ -112,7 +112,7 @@ TEST_F(AutomationTest, OpenChartTellsWhichStepFailed) {
     const char* name;
     std::function<void()> arrange;
     std::string step;
-    Strings keys;
+    size_t keys; // how many were typed
     bool folderEmptied;
   };
   const Case cases[] = {
@@ -121,20 +121,22 @@ TEST_F(AutomationTest, OpenChartTellsWhichStepFailed) {
          app.windows.clear();
          app.shellFails = true;
        },
-       "MetaStock could not be started (C:\\Program Files\\Equis\\MetaStock\\MSWIN.EXE /l /e).",
-       {},
+       "MetaStock could not be started (C:\\Program Files\\Equis\\MetaStock\\MSWIN.EXE /l /e).", 0,
        false},
-      {"MetaStock shows no window",
-       [this] { app.windows.clear(); },
+      {"MetaStock shows no window", [this] { app.windows.clear(); },
        "MetaStock was started (C:\\Program Files\\Equis\\MetaStock\\MSWIN.EXE /l /e) but "
        "showed no window within 10 seconds.",
-       {},
-       false},
-      {"no Open dialog",
-       [this] { app.onKeys = nullptr; },
-       "MetaStock did not show its Open dialog.",
-       {"%Fe", "%FO"},
+       0, false},
+      {"the Open dialog stays open",
+       [this] {
+         app.onKeys = [this](const std::string& keys) {
+           if (keys == "%FO") app.Add({"Open", "#32770", true, &app.windows.front()});
+         };
+       },
+       "MetaStock did not open SET from the working folder (its Open dialog stayed open).", 15,
        true},
+      {"no Open dialog", [this] { app.onKeys = nullptr; },
+       "MetaStock did not show its Open dialog.", 2, true},
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.name);
@@ -148,7 +150,7 @@ TEST_F(AutomationTest, OpenChartTellsWhichStepFailed) {
     Write(workDir / "OLD.DAT", "old");
     k.arrange();
     EXPECT_EQ(OpenChart(c), kChartNotOpenedMessage + k.step);
-    EXPECT_EQ(app.Lines("keys "), k.keys);
+    EXPECT_EQ(app.Lines("keys ").size(), k.keys);
     EXPECT_EQ(std::filesystem::exists(workDir / "OLD.DAT"), !k.folderEmptied);
     EXPECT_EQ(std::find(nav.statuses.begin(), nav.statuses.end(), "Ready to rock with [SET] ...."),
               nav.statuses.end());
@@ -158,7 +160,9 @@ TEST_F(AutomationTest, OpenChartTellsWhichStepFailed) {
 // The Open dialog is waited for with the message-pumping wait, so the windows keep answering.
 TEST_F(AutomationTest, TheWaitForTheOpenDialogLetsWindowMessagesRun) {
   c.openDialogTimeoutMs = 30000;
-  app.onKeys = nullptr;
+  app.onKeys = [this](const std::string& keys) {
+    if (keys != "%FO") OpenDialogKeys(keys);
+  };
   int polls = 0;
   waiter.onDelay = [&](int16_t ms) {
     if (ms == 100 && ++polls == 5) app.Add({"Open", "#32770", true, &app.windows.front()});

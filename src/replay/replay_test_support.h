@@ -141,10 +141,20 @@ class ReplayTest : public DbTest {
     WriteFolder(dataDir, {{"SET", periodicity::kDaily, kNoInterval, series}});
     std::filesystem::create_directories(workDir);
     app.Add({"MetaStock"});
-    app.onKeys = [this](const std::string& keys) {
-      if (keys == "%FO") app.Add({"Open", "#32770", true, &app.windows.front()});
-    };
+    app.onKeys = [this](const std::string& keys) { OpenDialogKeys(keys); };
   }
+
+  // MetaStock's Open dialog: shown on Alt+F O, closed by the second Enter (the symbol's).
+  void OpenDialogKeys(const std::string& keys) {
+    if (keys == "%FO") {
+      app.Add({"Open", "#32770", true, &app.windows.front()});
+      enters = 0;
+    }
+    if (keys == "{ENTER}" && ++enters == 2 && app.windows.back().title == "Open") {
+      app.windows.pop_back();
+    }
+  }
+  int enters = 0;
 
   // A replay paused after bar current: the working copy holds bars 0 to current and the full
   // series is loaded.

@@ -28,6 +28,9 @@ namespace {
 
 namespace ids = navigation_panel_ids;
 
+constexpr UINT_PTR kRaiseAgainTimer = 1;
+constexpr UINT kRaiseAgainMs = 700;
+
 constexpr const char* kNavTopKey = "NavTop";
 constexpr const char* kNavLeftKey = "NavLeft";
 
@@ -131,12 +134,14 @@ void Form2::CreateHidden() {
   }
 }
 
-// The tooltip window is created once the panel is topmost: under Wine a topmost tooltip owned by
-// the panel keeps the panel itself from becoming topmost.
+// The tooltip window is created once the panel is topmost, and has no owner: under Wine a
+// topmost tooltip owned by the panel keeps the panel itself from becoming topmost, and each
+// showing of it puts the panel back under the charting application's window. Being unowned, it
+// is destroyed with the panel (WM_DESTROY).
 void Form2::CreateToolTips() {
   impl_->tips = ::CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr,
                                   WS_POPUP | TTS_ALWAYSTIP | TTS_NOPREFIX, CW_USEDEFAULT,
-                                  CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, hwnd(), nullptr,
+                                  CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, nullptr, nullptr,
                                   ::GetModuleHandleW(nullptr), nullptr);
   if (impl_->tips == nullptr) return;
   for (const auto& [control, text] : impl_->tipTexts) {
@@ -257,6 +262,8 @@ void Form2::Image5_Click() {
   KeepOnTop(program);
 }
 
+void Form2::RaiseAgainSoon() { ::SetTimer(hwnd(), kRaiseAgainTimer, kRaiseAgainMs, nullptr); }
+
 void Form2::ShowStatus(const std::string& text) {
   Label6.SetText(text.empty() ? kLoadingText : text);
 }
@@ -322,6 +329,15 @@ bool Form2::OnMouseDown(win::MouseButton button, int x, int y) {
 
 LRESULT Form2::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {
   switch (msg) {
+    case WM_DESTROY:
+      if (impl_->tips != nullptr) ::DestroyWindow(impl_->tips);
+      impl_->tips = nullptr;
+      break;
+    case WM_TIMER:
+      if (wp != kRaiseAgainTimer) break;
+      ::KillTimer(hwnd(), kRaiseAgainTimer);
+      KeepOnTop(program_);
+      return 0;
     case WM_HSCROLL:
       if (impl_->looks.AnswerSliderScroll(wp, lp)) return 0;
       break;

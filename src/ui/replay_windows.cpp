@@ -171,7 +171,12 @@ struct Live {
           delay,
           panel,
           &DoEvents,
-          [&p] { KeepOnTop(p); },
+          [&p] {
+            KeepOnTop(p);
+            if (Form2* f = p.forms.IfLoaded<Form2>(); f != nullptr && f->IsCreated()) {
+              f->RaiseAgainSoon();
+            }
+          },
           30000,
           {},
           &ProgramEnding} {}
@@ -187,12 +192,24 @@ struct Live {
 
 // Where the window system lets another program's window rise above always-on-top windows (Wine
 // does, when the charting application is activated), the program's windows would stay hidden
-// behind the chart.
+// behind the chart. A window already first among the always-on-top ones is not restacked by
+// being put there again (Wine leaves the screen as it is), so each is first taken out of that
+// band and then put back on top.
 void KeepOnTop(Program& p) {
+  // The window in front answers its activation in its own time and may restack itself then:
+  // once it has answered a message sent after it, the restacking is done.
+  const HWND front = ::GetForegroundWindow();
+  DWORD pid = 0;
+  ::GetWindowThreadProcessId(front, &pid);
+  if (front != nullptr && pid != ::GetCurrentProcessId()) {
+    DWORD_PTR answer = 0;
+    ::SendMessageTimeoutW(front, WM_NULL, 0, 0, SMTO_ABORTIFHUNG, 5000, &answer);
+  }
   auto raise = [](win::Form* f) {
     if (f != nullptr && f->IsCreated() && f->Visible()) {
-      ::SetWindowPos(f->hwnd(), HWND_TOPMOST, 0, 0, 0, 0,
-                     SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE | SWP_NOOWNERZORDER);
+      constexpr UINT kFlags = SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE | SWP_NOOWNERZORDER;
+      ::SetWindowPos(f->hwnd(), HWND_NOTOPMOST, 0, 0, 0, 0, kFlags);
+      ::SetWindowPos(f->hwnd(), HWND_TOPMOST, 0, 0, 0, 0, kFlags);
     }
   };
   raise(p.forms.IfLoaded<Form1>());
