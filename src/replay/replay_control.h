@@ -7,7 +7,8 @@
 // Overlaps with a running feed: a loop always goes on with the bar after ReplayState.CurrentBar,
 // so a step taken during its wait (Next, Last, Previous, First) is never undone or repeated and
 // the working copy keeps holding the bars 0 to CurrentBar; a start made during its wait takes the
-// feed over, and the older loop ends quietly once that start returns.
+// feed over, and the older loop ends quietly once that start returns, writing nothing more. No
+// start is made while another one still prepares its feed or tells the user why it stopped.
 #include <string>
 
 #include "replay/replay_views.h"
@@ -38,8 +39,8 @@ void StartSimulation(ReplayContext& c, const std::string& frmName);
 
 // Pause: the running feed stops after its current bar; the windows go back to their idle state.
 void StopSimulation(ReplayContext& c);
-// Close & Return: a Pause after which the running feed (or a start still preparing it) appends
-// no further bar and writes nothing more.
+// Close & Return: a Pause after which the running feed appends no further bar and writes nothing
+// more; a start still preparing its feed ends before the first bar.
 void StopSimulationNow(ReplayContext& c);
 
 // The four steps: one bar forward or back, thirty bars forward or back, each with its status

@@ -243,7 +243,7 @@ void Form2::Image5_Click() {
   Program& program = program_; // this panel is unloaded on the way
   // A feed left running would go on writing bars and typing into MetaStock with no panel left to
   // pause it.
-  if (Image4.Visible()) StopSimulationNow(program);
+  if (Image4.Visible() && !Image3.Visible()) StopSimulationNow(program);
   SettingsStore& settings = program.platform.settings;
   const std::string top = std::to_string(Top());
   const std::string left = std::to_string(Left());
