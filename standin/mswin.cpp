@@ -5,6 +5,11 @@
 //
 // "MSWIN.EXE /register" writes the registry facts and ends without showing a window; its exit
 // code is 0 when every fact was written.
+//
+// For the tests of a charting program that misbehaves, the environment variable
+// ML_STANDIN_MODE makes it: "no-open-dialog" ignore File Open (its Open dialog never shows);
+// "late=MS" show its window only MS milliseconds after it was started.
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -38,6 +43,13 @@ struct Frame {
 };
 
 Frame g_frame;
+
+// The test mode of ML_STANDIN_MODE: "" for none.
+std::wstring TestMode() {
+  wchar_t mode[64] = {};
+  const DWORD n = GetEnvironmentVariableW(L"ML_STANDIN_MODE", mode, 64);
+  return n > 0 && n < 64 ? std::wstring(mode, n) : std::wstring();
+}
 
 HMENU BuildMenu(HMENU* windowMenu) {
   HMENU file = CreatePopupMenu();
@@ -98,7 +110,7 @@ LRESULT CALLBACK FrameProc(HWND window, UINT message, WPARAM wParam, LPARAM lPar
       case WM_COMMAND:
         switch (LOWORD(wParam)) {
           case kCmdOpen:
-            OpenSecurity();
+            if (TestMode() != L"no-open-dialog") OpenSecurity();
             return 0;
           case kCmdCloseAll:
             CloseAllCharts();
@@ -163,6 +175,8 @@ int Run(HINSTANCE instance, int show) {
   }
   // On a normal start a fact that cannot be written (the machine hive without administrator
   // rights) is no reason not to chart.
+  const std::wstring mode = TestMode();
+  if (mode.rfind(L"late=", 0) == 0) Sleep(static_cast<DWORD>(_wtoi(mode.c_str() + 5)));
 
   WNDCLASSEXW wc{};
   wc.cbSize = sizeof wc;

@@ -67,9 +67,11 @@ class FakeDialogs : public Dialogs {
   std::deque<int> answers;          // answers to give; mb::kOk when empty
   std::vector<std::string> prompts; // every folder-browser prompt, in order
   std::deque<std::string> folders;  // folders to choose; "" (cancel) when empty
+  std::function<void()> onShow;     // runs while a message box is shown (a click meanwhile)
 
   int Show(const std::string& text, unsigned style, const std::string& title) override {
     boxes.push_back({text, style, title});
+    if (onShow) onShow();
     if (answers.empty()) return mb::kOk;
     int a = answers.front();
     answers.pop_front();

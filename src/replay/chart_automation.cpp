@@ -1,8 +1,6 @@
 #include "replay/chart_automation.h"
 
-#include <chrono>
 #include <exception>
-#include <thread>
 
 #include "bardata/date_text.h"
 #include "bardata/working_copy.h"
@@ -115,23 +113,25 @@ bool FindWindowByTitlePart(ReplayContext& c, const std::string& Title) {
   return c.search.FoundWindow != nullptr;
 }
 
-void OpenChart(ReplayContext& c) {
+std::string OpenChart(ReplayContext& c) {
   ReplayState& s = c.data.state;
   Step([&] { BlinkLoading(c); });
   const bool running = Activate(c, s.ChartAppTitle);
   Step([&] { ShowStatus(c, ""); });
 
+  std::string command;
+  bool started = false;
   if (!running) {
     std::string path;
     Step([&] { path = GetMetaStockProgramPath(c.registry()); });
     if (!path.empty()) {
       Step([&] { ShowStatus(c, "Loading Meta Stock Program ...."); });
       if (path.back() != '\\') path += '\\';
-      const std::string command = path + kMetaStockCommand;
+      command = path + kMetaStockCommand;
       Step([&] { ShowStatus(c, "Loading ... " + command); });
       // The program's path is quoted: unquoted, a path with blanks ("C:\Program Files\...")
       // could start another program at the first blank.
-      Step([&] { c.chartApp.Shell("\"" + path + "MSWIN.EXE\" /l /e"); });
+      started = Step([&] { c.chartApp.Shell("\"" + path + "MSWIN.EXE\" /l /e"); });
       Activate(c, s.ChartAppTitle);
       Step([&] { ShowStatus(c, "Wait  for  [Meta Stock] ready ...."); });
       Step([&] { Wait(c, 10000); });
@@ -141,7 +141,20 @@ void OpenChart(ReplayContext& c) {
   Step([&] { MaximizeMetaStock(c); });
   Activate(c, s.ChartAppTitle);
   Step([&] { ShowStatus(c, "Wait for  close all chart  ...."); });
-  bool inFront = Activate(c, s.ChartAppTitle);
+  const bool inFront = Activate(c, s.ChartAppTitle);
+  // Without MetaStock in front no key may be sent, and the working folder that MetaStock may
+  // still chart is left as it is.
+  if (!inFront) {
+    std::string step = "MetaStock could not be brought to the front.";
+    if (!running && command.empty()) {
+      step = "MetaStock is not running and its program folder is not known.";
+    } else if (!running && !started) {
+      step = "MetaStock could not be started (" + command + ").";
+    } else if (!running) {
+      step = "MetaStock was started (" + command + ") but showed no window within 10 seconds.";
+    }
+    return kChartNotOpenedMessage + step;
+  }
   Send(c, inFront, "%Fe");
   Step([&] { ClearWorkFolder(s); });
   Step([&] { ShowStatus(c, "Copy MASTER ... "); });
@@ -155,36 +168,39 @@ void OpenChart(ReplayContext& c) {
   Step([&] { ShowStatus(c, "Open data for [" + s.Symbol + "] ...."); });
   Send(c, inFront, "%FO");
 
-  // The dialog is polled without letting window messages run, so that nothing the user clicks
-  // meanwhile can take the keys meant for it.
-  bool dialog = false;
-  if (inFront) {
-    constexpr int kPollMs = 50;
-    for (int waited = 0;; waited += kPollMs) {
-      if (Step([&] { dialog = c.chartApp.FindTopWindow("#32770", "Open") != nullptr; }) && dialog) {
-        break;
-      }
-      if (waited >= c.openDialogTimeoutMs) break;
-      if (c.sleep) {
-        c.sleep(kPollMs);
-      } else {
-        std::this_thread::sleep_for(std::chrono::milliseconds(kPollMs));
-      }
-    }
+  // The windows keep answering while MetaStock brings its dialog up.
+  NativeWindow dialog = nullptr;
+  constexpr int16_t kPollMs = 100;
+  for (int waited = 0;; waited += kPollMs) {
+    Step([&] { dialog = c.chartApp.FindTopWindow("#32770", "Open"); });
+    if (dialog != nullptr || waited >= c.openDialogTimeoutMs) break;
+    Step([&] { Wait(c, kPollMs); });
+  }
+  if (dialog == nullptr) {
+    return std::string(kChartNotOpenedMessage) + "MetaStock did not show its Open dialog.";
   }
   Step([&] { Wait(c, 1000); });
-  if (dialog) {
-    // Both texts come from outside the program: typed literally, never read as key names.
-    for (const std::string& keys :
-         {EscapeKeys(s.WorkFolder), std::string("{SPACE}"), std::string("{SPACE}"),
-          std::string("{SPACE}"), std::string("{ENTER}"), EscapeKeys(s.Symbol),
-          std::string("{SPACE}"), std::string("{SPACE}"), std::string("{SPACE}"),
-          std::string("{END}"), std::string("{TAB}"), std::string("S"), std::string("{ENTER}")}) {
-      Send(c, true, keys);
+  // Both texts come from outside the program: typed literally, never read as key names.
+  for (const std::string& keys :
+       {EscapeKeys(s.WorkFolder), std::string("{SPACE}"), std::string("{SPACE}"),
+        std::string("{SPACE}"), std::string("{ENTER}"), EscapeKeys(s.Symbol),
+        std::string("{SPACE}"), std::string("{SPACE}"), std::string("{SPACE}"),
+        std::string("{END}"), std::string("{TAB}"), std::string("S"), std::string("{ENTER}")}) {
+    Send(c, true, keys);
+  }
+  // The dialog closes once MetaStock has taken the security; while it stays, nothing is open.
+  for (int waited = 0;; waited += kPollMs) {
+    Step([&] { dialog = c.chartApp.FindTopWindow("#32770", "Open"); });
+    if (dialog == nullptr) break;
+    if (waited >= c.openDialogTimeoutMs) {
+      return kChartNotOpenedMessage + ("MetaStock did not open " + s.Symbol +
+                                       " from the working folder (its Open dialog stayed open).");
     }
+    Step([&] { Wait(c, kPollMs); });
   }
   Activate(c, s.ChartAppTitle);
   Step([&] { ShowStatus(c, "Ready to rock with [" + s.Symbol + "] ...."); });
+  return "";
 }
 
 std::string BarStatusText(ReplayContext& c) {
@@ -197,22 +213,29 @@ std::string BarStatusText(ReplayContext& c) {
          "  Close: " + FormatNumber(b.Closes[i], CloseFormat, seps);
 }
 
-void RefreshCharts(ReplayContext& c) {
+bool RefreshCharts(ReplayContext& c, const std::function<bool()>& superseded) {
   ReplayState& s = c.data.state;
   Step([&] { c.nav.SetChartCountEnabled(false); });
+  // A wait lets a newer start run; once it has, this refresh stops with the count enabled again.
+  auto waitOver = [&](int16_t milliseconds) {
+    Step([&] { Wait(c, milliseconds); });
+    if (!superseded || !superseded()) return false;
+    Step([&] { c.nav.SetChartCountEnabled(true); });
+    return true;
+  };
   const bool inFront = Activate(c, s.ChartAppTitle);
-  Step([&] { Wait(c, 500); });
+  if (waitOver(500)) return inFront;
   Send(c, inFront, "%VR");
   int16_t count = 1;
   Step([&] { count = ToInt16(c.nav.ChartCountText(), UserSeparators(c.locale)); });
   for (int k = 1; k <= count - 1; ++k) {
-    Step([&] { Wait(c, 10); });
+    if (waitOver(10)) return inFront;
     Send(c, inFront, "^{TAB}");
-    Step([&] { Wait(c, 500); });
+    if (waitOver(500)) return inFront;
     Send(c, inFront, "%VR");
   }
   if (count > 1) {
-    Step([&] { Wait(c, 10); });
+    if (waitOver(10)) return inFront;
     Send(c, inFront, "^{TAB}");
   }
   Step([&] { c.nav.SetChartCountEnabled(true); });
@@ -220,6 +243,12 @@ void RefreshCharts(ReplayContext& c) {
   Step([&] { MarkToMarket(c.book, s); });
   Step([&] { c.tradingPanel.ShowPosition(""); });
   Step([&] { c.chartApp.AppActivate(c.setup.Caption()); });
+  RaisePanels(c);
+  return inFront;
+}
+
+void RaisePanels(ReplayContext& c) {
+  if (c.raisePanels) Step([&] { c.raisePanels(); });
 }
 
 } // namespace ml

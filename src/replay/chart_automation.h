@@ -4,6 +4,7 @@
 // that open a security from the working folder and redraw its charts; and the status line
 // through which the replay reports progress.
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "replay/replay_views.h"
@@ -16,18 +17,32 @@ inline constexpr const char* kMetaStockTitlePart = "MetaStock";
 // The charting application's command line after its program folder.
 inline constexpr const char* kMetaStockCommand = "MSWIN.EXE /l /e";
 
+// Begins the message of a chart that could not be opened; the step that failed follows.
+inline constexpr const char* kChartNotOpenedMessage =
+    "The chart could not be opened, so the replay did not start: ";
+
 // Prepares a fresh replay: starts MetaStock when no window titled ReplayState.ChartAppTitle can
 // be activated (then waits ten seconds), maximises it, closes its charts, empties the working
 // folder and copies the data folder's index files and Smart Charts folder into it, then opens
-// the symbol from the working folder through MetaStock's Open dialog. Every failing step is
-// skipped; the folder and symbol are typed literally. When the Open dialog does not show within
-// c.openDialogTimeoutMs, nothing is typed into it.
-void OpenChart(ReplayContext& c);
+// the symbol from the working folder through MetaStock's Open dialog. Every other failing step
+// is skipped; the folder and symbol are typed literally; every wait lets window messages run.
+// Returns "" once the symbol was opened through the Open dialog, else the message (kChartNotOpened-
+// Message and the step): when MetaStock cannot be brought to the front (nothing typed, the
+// working folder untouched), or its Open dialog does not show, or does not close after the
+// typing, within c.openDialogTimeoutMs.
+std::string OpenChart(ReplayContext& c);
 
 // After every bar step: redraws MetaStock's chart windows (as many as the chart count says),
 // writes the bar's status line, marks the open positions to market, rewrites the position
-// texts, and brings the setup window back to the front. Every failing step is skipped.
-void RefreshCharts(ReplayContext& c);
+// texts, brings the setup window back to the front and the panels above MetaStock. Every
+// failing step is skipped. Returns whether MetaStock could be brought to the front for the
+// redraw. superseded, when given, is asked after each wait: once it holds, the refresh ends
+// there, writing nothing more (the chart count is enabled again).
+bool RefreshCharts(ReplayContext& c, const std::function<bool()>& superseded = {});
+
+// Puts the program's visible panels and large number windows back above MetaStock, which the
+// last activation may have raised over them; the focus stays where it is.
+void RaisePanels(ReplayContext& c);
 
 // Maximises every visible, unowned, titled top-level window whose title contains "MetaStock".
 void MaximizeMetaStock(ReplayContext& c);

@@ -26,7 +26,7 @@ TEST_F(AutomationTest, OpenChartWithMetaStockRunningClosesChartsCopiesAndOpensTh
   Write(dataDir / "MSSmart" / "layout.smt", "smart");
   Write(workDir / "OLD.DAT", "old");
 
-  OpenChart(c);
+  EXPECT_EQ(OpenChart(c), "");
 
   Strings expected = {"activate MetaStock",        "maximize MetaStock", "activate MetaStock",
                       "activate MetaStock",        "keys %Fe",           "keys %FO",
@@ -73,15 +73,18 @@ TEST_F(AutomationTest, OpenChartStartsMetaStockWhenItIsNotRunning) {
     registry = test::ProgramPathRegistry(k.programPath);
     app.onShell = [this](const std::string&) { app.Add({"MetaStock"}); };
 
-    OpenChart(c);
+    const std::string failure = OpenChart(c);
 
     const Strings shells = app.Lines("shell ");
     if (k.shell.empty()) {
       EXPECT_TRUE(shells.empty());
       EXPECT_EQ(app.Lines("keys ").size(), 0u) << "no window to type into";
-      EXPECT_EQ(waiter.delays.size(), 5u);
+      EXPECT_EQ(waiter.delays.size(), 4u);
+      EXPECT_EQ(failure, std::string(kChartNotOpenedMessage) +
+                             "MetaStock is not running and its program folder is not known.");
       continue;
     }
+    EXPECT_EQ(failure, "");
     EXPECT_EQ(shells, Strings{k.shell});
     EXPECT_NE(std::find(nav.statuses.begin(), nav.statuses.end(), k.status), nav.statuses.end());
     EXPECT_NE(
@@ -102,13 +105,73 @@ TEST_F(AutomationTest, FolderAndSymbolAreTypedLiterally) {
   EXPECT_EQ(keys[7], "A{+}B");
 }
 
-TEST_F(AutomationTest, NothingIsTypedWhenTheOpenDialogNeverShows) {
-  app.onKeys = nullptr;
-  int sleeps = 0;
-  c.sleep = [&](int) { ++sleeps; };
-  OpenChart(c);
-  EXPECT_EQ(app.Lines("keys "), (Strings{"%Fe", "%FO"}));
-  EXPECT_EQ(sleeps, 2); // 100 ms in steps of 50 ms
+// Each failing step of the opening is named; without MetaStock in front nothing is typed and the
+// working folder keeps what MetaStock may still be charting.
+TEST_F(AutomationTest, OpenChartTellsWhichStepFailed) {
+  struct Case {
+    const char* name;
+    std::function<void()> arrange;
+    std::string step;
+    size_t keys; // how many were typed
+    bool folderEmptied;
+  };
+  const Case cases[] = {
+      {"MetaStock cannot be started",
+       [this] {
+         app.windows.clear();
+         app.shellFails = true;
+       },
+       "MetaStock could not be started (C:\\Program Files\\Equis\\MetaStock\\MSWIN.EXE /l /e).", 0,
+       false},
+      {"MetaStock shows no window", [this] { app.windows.clear(); },
+       "MetaStock was started (C:\\Program Files\\Equis\\MetaStock\\MSWIN.EXE /l /e) but "
+       "showed no window within 10 seconds.",
+       0, false},
+      {"the Open dialog stays open",
+       [this] {
+         app.onKeys = [this](const std::string& keys) {
+           if (keys == "%FO") app.Add({"Open", "#32770", true, &app.windows.front()});
+         };
+       },
+       "MetaStock did not open SET from the working folder (its Open dialog stayed open).", 15,
+       true},
+      {"no Open dialog", [this] { app.onKeys = nullptr; },
+       "MetaStock did not show its Open dialog.", 2, true},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    app.windows.clear();
+    app.Add({"MetaStock"});
+    app.shellFails = false;
+    app.log.clear();
+    nav.statuses.clear();
+    waiter.delays.clear();
+    waiter.onDelay = nullptr;
+    Write(workDir / "OLD.DAT", "old");
+    k.arrange();
+    EXPECT_EQ(OpenChart(c), kChartNotOpenedMessage + k.step);
+    EXPECT_EQ(app.Lines("keys ").size(), k.keys);
+    EXPECT_EQ(std::filesystem::exists(workDir / "OLD.DAT"), !k.folderEmptied);
+    EXPECT_EQ(std::find(nav.statuses.begin(), nav.statuses.end(), "Ready to rock with [SET] ...."),
+              nav.statuses.end());
+  }
+}
+
+// The Open dialog is waited for with the message-pumping wait, so the windows keep answering.
+TEST_F(AutomationTest, TheWaitForTheOpenDialogLetsWindowMessagesRun) {
+  c.openDialogTimeoutMs = 30000;
+  // The dialog shows only after five polls, not on Alt+F O.
+  test::PlayOpenDialog(app);
+  app.onKeys = [played = app.onKeys](const std::string& keys) {
+    if (keys != "%FO") played(keys);
+  };
+  int polls = 0;
+  waiter.onDelay = [&](int16_t ms) {
+    if (ms == 100 && ++polls == 5) app.Add({"Open", "#32770", true, &app.windows.front()});
+  };
+  EXPECT_EQ(OpenChart(c), "");
+  EXPECT_EQ(polls, 5);
+  EXPECT_EQ(app.Lines("keys ").size(), 15u);
   EXPECT_EQ(nav.status, "Ready to rock with [SET] ....");
 }
 
@@ -137,7 +200,8 @@ TEST_F(AutomationTest, RefreshRedrawsAsManyChartsAsTheCountSays) {
     EXPECT_EQ(app.Lines("keys "), k.keys) << k.count;
     EXPECT_EQ(waiter.delays, k.waits) << k.count;
     EXPECT_EQ(nav.chartCountStates, (std::vector<bool>{false, true})) << k.count;
-    EXPECT_EQ(app.log.back(), "activate Marketloom1.0 build 20071018") << k.count;
+    EXPECT_EQ(app.log.back(), "raise panels") << k.count;
+    EXPECT_EQ(app.log[app.log.size() - 2], "activate Marketloom1.0 build 20071018") << k.count;
   }
   EXPECT_EQ(panel.positions, Strings(std::size(cases), ""));
 }

@@ -1,6 +1,7 @@
 #include "replay/replay_control.h"
 
 #include <exception>
+#include <optional>
 
 #include "bardata/bar_stepping.h"
 #include "bardata/period_rule.h"
@@ -33,28 +34,17 @@ bool ReadDelay(ReplayContext& c, int16_t& milliseconds) {
   return true;
 }
 
-void GiveUpFreshStart(ReplayContext& c);
+// Holds ReplayState.Preparing for as long as it lives.
+class Preparing {
+ public:
+  explicit Preparing(ReplayState& s) : s_(s) { s_.Preparing = true; }
+  ~Preparing() { s_.Preparing = false; }
+  Preparing(const Preparing&) = delete;
+  Preparing& operator=(const Preparing&) = delete;
 
-// Brings the charting application to the front; false after telling the user it is missing
-// and putting the windows back to idle (for a fresh start, to where it can be made again).
-bool ActivateOrGiveUp(ReplayContext& c, bool fresh) {
-  try {
-    c.chartApp.AppActivate(c.data.state.ChartAppTitle);
-    return true;
-  } catch (const RuntimeError&) {
-    c.data.dialogs.ShowMessage(kChartAppMissingMessage, mb::kOkOnly | mb::kExclamation);
-    if (fresh) {
-      GiveUpFreshStart(c);
-    } else {
-      StopSimulation(c);
-    }
-    return false;
-  }
-}
-
-bool Ending(ReplayContext& c) { return c.ending && c.ending(); }
-
-std::string Digits(int32_t value) { return std::to_string(value); }
+ private:
+  ReplayState& s_;
+};
 
 // A fresh start that cannot go on: the user has been told why. The windows go back to where the
 // user can correct the input and start again (ReplayState.FreshStartDue stays set).
@@ -65,6 +55,36 @@ void GiveUpFreshStart(ReplayContext& c) {
   c.setup.ShowReady();
 }
 
+// Tells the user why the replay cannot go on and puts the windows back: idle, as a Pause leaves
+// them, or after a fresh start ready for the next one. The message box lets window messages run;
+// a Play clicked meanwhile must not start a replay inside this one.
+void GiveUp(ReplayContext& c, const std::string& message, bool fresh) {
+  Preparing telling(c.data.state);
+  c.data.dialogs.ShowMessage(message, mb::kOkOnly | mb::kExclamation);
+  if (fresh) {
+    GiveUpFreshStart(c);
+  } else {
+    StopSimulation(c);
+  }
+}
+
+// Brings the charting application to the front, and the panels back above it; false after
+// telling the user it is missing and putting the windows back (GiveUp).
+bool ActivateOrGiveUp(ReplayContext& c, bool fresh) {
+  try {
+    c.chartApp.AppActivate(c.data.state.ChartAppTitle);
+  } catch (const RuntimeError&) {
+    GiveUp(c, kChartAppMissingMessage, fresh);
+    return false;
+  }
+  RaisePanels(c);
+  return true;
+}
+
+bool Ending(ReplayContext& c) { return c.ending && c.ending(); }
+
+std::string Digits(int32_t value) { return std::to_string(value); }
+
 // Empties the trade table when the setup window asks for it; false after telling the user.
 bool EmptyTradeTable(ReplayContext& c) {
   if (!c.setup.EmptyTradeTableTicked()) return true;
@@ -72,7 +92,7 @@ bool EmptyTradeTable(ReplayContext& c) {
     DeleteAll(c.db.Connection, kTradeTable);
     return true;
   } catch (const RuntimeError& e) {
-    c.data.dialogs.ShowMessage(TradeTableNotEmptiedMessage(e), mb::kOkOnly | mb::kExclamation);
+    GiveUp(c, TradeTableNotEmptiedMessage(e), true);
     return false;
   }
 }
@@ -125,6 +145,11 @@ void StartSimulation(ReplayContext& c, const std::string& frmName) {
   // A fresh start that failed left no working copy to continue with.
   const bool fresh = frmName == kFreshStartCaller || s.FreshStartDue;
 
+  // A start inside the waits of one that is still preparing (or telling why it failed) would
+  // feed a working copy that is not yet built, and nest without end; it is not made.
+  if (s.Preparing) return;
+  std::optional<Preparing> preparing(std::in_place, s);
+
   s.StopRequested = false;
   if (c.setup.SymbolText().empty()) {
     c.data.dialogs.ShowMessage(kNoSymbolMessage, mb::kOkOnly | mb::kInformation);
@@ -153,10 +178,7 @@ void StartSimulation(ReplayContext& c, const std::string& frmName) {
 
   if (fresh) {
     // Only a fresh start begins a new book: a continued one keeps the trades recorded so far.
-    if (!EmptyTradeTable(c)) {
-      GiveUpFreshStart(c);
-      return;
-    }
+    if (!EmptyTradeTable(c)) return;
     // The working folder belongs to the data folder chosen now, not to the one of start-up.
     s.WorkFolder = WorkFolderFor(s.DataFolder);
   }
@@ -165,7 +187,13 @@ void StartSimulation(ReplayContext& c, const std::string& frmName) {
   s.ChartAppTitle = "MetaStock";
   FindWindowByTitlePart(c, s.ChartAppTitle);
   ShowStatus(c, "Activate Program ...");
-  if (fresh) OpenChart(c);
+  if (fresh) {
+    const std::string failure = OpenChart(c);
+    if (!failure.empty()) {
+      GiveUp(c, failure, true);
+      return;
+    }
+  }
   ShowStatus(c, fresh ? "Mode [Date]... " : "Mode [Continues]... ");
   MaximizeMetaStock(c);
   if (!ActivateOrGiveUp(c, fresh)) return;
@@ -195,12 +223,15 @@ void StartSimulation(ReplayContext& c, const std::string& frmName) {
   if (!ActivateOrGiveUp(c, fresh)) return;
   s.FreshStartDue = false;
 
+  preparing.reset();
+  // Once a newer start has the feed (or Close & Return ended it), this loop writes nothing more.
+  auto takenOver = [&] { return s.FeedRun != run || Ending(c); };
   // LastBar is read once. Each bar follows the current bar as it stands after the wait, so the
   // steps clicked during a wait are taken up rather than undone.
   const int32_t last = s.LastBar;
   for (int32_t i = first == 0 ? 0 : s.CurrentBar + 1; i <= last; i = s.CurrentBar + 1) {
     if (c.doEvents) c.doEvents();
-    if (s.FeedRun != run || Ending(c)) return; // a newer start has the feed
+    if (takenOver()) return;
     const int32_t wanted = i;
     bool fed = false;
     try {
@@ -208,24 +239,29 @@ void StartSimulation(ReplayContext& c, const std::string& frmName) {
     } catch (const RuntimeError& e) {
       // The working copy cannot take the bar (its files gone or held by another program): the
       // feed stops where it stands, and the user is told why.
-      c.data.dialogs.ShowMessage(std::string(kFeedStoppedMessage) + e.Description(),
-                                 mb::kOkOnly | mb::kExclamation);
-      StopSimulation(c);
+      GiveUp(c, std::string(kFeedStoppedMessage) + e.Description(), false);
       return;
     }
     if (fed) {
       s.CurrentBar = i;
-      RefreshCharts(c);
+      const bool shown = RefreshCharts(c, takenOver);
+      if (takenOver()) return;
+      // MetaStock was closed under the feed: nobody sees the bars any more.
+      if (!shown) {
+        GiveUp(c, kChartAppMissingMessage, false);
+        return;
+      }
     }
-    if (s.StopRequested || s.FeedRun != run) return;
+    if (s.StopRequested) return;
     // Past the loaded bars: nothing more to feed.
     if (i < wanted) break;
     c.waiter.Delay(s.BarDelay);
-    if (s.FeedRun != run || Ending(c)) return;
+    if (takenOver()) return;
   }
 
   c.nav.ShowIdleButtons();
   ShowStatus(c, "End of data feed... ");
+  RaisePanels(c);
 }
 
 void StopSimulation(ReplayContext& c) {
@@ -233,6 +269,12 @@ void StopSimulation(ReplayContext& c) {
   c.nav.ShowIdleButtons();
   c.setup.ShowIdle();
   c.delayList.SetDelayEnabled(true);
+  RaisePanels(c);
+}
+
+void StopSimulationNow(ReplayContext& c) {
+  ++c.data.state.FeedRun;
+  StopSimulation(c);
 }
 
 void GotoNextDate(ReplayContext& c) {

@@ -7,7 +7,8 @@
 // Overlaps with a running feed: a loop always goes on with the bar after ReplayState.CurrentBar,
 // so a step taken during its wait (Next, Last, Previous, First) is never undone or repeated and
 // the working copy keeps holding the bars 0 to CurrentBar; a start made during its wait takes the
-// feed over, and the older loop ends quietly once that start returns.
+// feed over, and the older loop ends quietly once that start returns, writing nothing more. No
+// start is made while another one still prepares its feed or tells the user why it stopped.
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -53,17 +54,22 @@ bool CheckFreshStart(ReplayContext& c);
 //
 // A fresh start first makes the checks of CheckFreshStart, then empties the trade table when the
 // setup window asks for it (a continued start never does), takes the working folder from the data
-// folder chosen now (WorkFolderFor) and rebuilds the working copy. When it cannot (the trade table
-// cannot be emptied, MetaStock missing, the working copy not built) the user is told what failed,
-// the panels go idle and the setup window comes back, ready for the next start.
+// folder chosen now (WorkFolderFor), opens the chart and rebuilds the working copy. When it cannot
+// (the trade table cannot be emptied, MetaStock missing, the chart not opened, the working copy not
+// built) the user is told what failed, the panels go idle and the setup window comes back, ready
+// for the next start.
 //
-// A delay that is no whole number of seconds up to 32, MetaStock missing at a continued start,
-// or a bar that the working copy cannot take, is told to the user and leaves the windows idle, as
-// a Pause does.
+// A delay that is no whole number of seconds up to 32, MetaStock missing when it is to be brought
+// to the front at a continued start (also when the feed finds it closed), or a bar that the
+// working copy cannot take, is told to the user and leaves the windows idle, as a Pause does.
+// After each activation of MetaStock the panels are put back above it.
 void StartSimulation(ReplayContext& c, const std::string& frmName);
 
 // Pause: the running feed stops after its current bar; the windows go back to their idle state.
 void StopSimulation(ReplayContext& c);
+// Close & Return: a Pause after which the running feed appends no further bar and writes nothing
+// more; a start still preparing its feed ends before the first bar.
+void StopSimulationNow(ReplayContext& c);
 
 // The four steps: one bar forward or back, thirty bars forward or back, each with its status
 // text and a refresh of the charts.

@@ -281,11 +281,9 @@ TEST_F(ReplayControlTest, FailedFreshStartIsToldAndTheNextStartIsFreshAgain) {
        },
        [&] {
          app.windows = metaStock;
-         app.onKeys = [this](const std::string& keys) {
-           if (keys == "%FO") app.Add({"Open", "#32770", true, &app.windows.front()});
-         };
+         test::PlayOpenDialog(app);
        },
-       kChartAppMissingMessage, "Form2"},
+       kChartNotOpenedMessage, "Form2"},
       {"data folder gone", [&] { h.state.DataFolder = (dir.Path() / "Gone").string(); },
        [&] { h.state.DataFolder = data; }, "1617\r", "Form1"},
       {"symbol not in the folder",
@@ -348,7 +346,7 @@ TEST_F(ReplayControlTest, PlayAfterADelayRefusedAtStartStartsFresh) {
   StartSimulation(c, "Form1");
   ASSERT_EQ(h.dialogs.boxes.size(), 1u);
   EXPECT_EQ(h.dialogs.boxes[0].text, kBadDelayMessage);
-  EXPECT_TRUE(app.log.empty());
+  EXPECT_TRUE(app.Lines("keys ").empty());
   delayList.text = "0";
   StartSimulation(c, "Form2");
   const Strings keys = app.Lines("keys ");
@@ -469,6 +467,179 @@ TEST_F(ReplayControlTest, MetaStockGoneAtPlayIsToldAndLeavesTheWindowsIdle) {
   EXPECT_FALSE(nav.pause);
   EXPECT_EQ(h.state.CurrentBar, 10);
   ExpectWorkingCopyAtCurrentBar();
+}
+
+TEST_F(ReplayControlTest, FreshStartWhoseChartCannotBeOpenedIsToldAndStaysIdle) {
+  PausedAt(10);
+  h.state.StopRequested = false;
+  app.onKeys = nullptr; // MetaStock shows no Open dialog
+  StartSimulation(c, "Form1");
+  ASSERT_EQ(h.dialogs.boxes.size(), 1u);
+  EXPECT_EQ(h.dialogs.boxes[0].text,
+            std::string(kChartNotOpenedMessage) + "MetaStock did not show its Open dialog.");
+  EXPECT_TRUE(h.state.StopRequested);
+  EXPECT_TRUE(nav.play);
+  EXPECT_FALSE(nav.pause);
+  EXPECT_EQ(setup.look, "ready");
+  EXPECT_TRUE(delayList.enabled);
+  EXPECT_TRUE(h.state.FreshStartDue);
+  EXPECT_TRUE(panel.positions.empty()) << "no bar fed";
+  EXPECT_EQ(h.state.CurrentBar, 10);
+  EXPECT_EQ(std::find(nav.statuses.begin(), nav.statuses.end(), "Init Data... "),
+            nav.statuses.end());
+}
+
+// A start made during the older loop's refresh feeds to the end; the rest of the older refresh
+// and loop then write nothing: not the status line, not the panel, not a key.
+TEST_F(ReplayControlTest, OlderLoopWritesNothingOnceANewerStartTookTheFeedOver) {
+  for (int16_t wait : {int16_t{500}, int16_t{10}}) {
+    SCOPED_TRACE(wait);
+    PausedAt(series.LastIndex() - 5);
+    nav.chartCount = "2";
+    app.log.clear();
+    size_t statuses = 0, positions = 0, log = 0;
+    bool started = false;
+    waiter.onDelay = [&](int16_t ms) {
+      if (ms != wait || started) return;
+      started = true;
+      StartSimulation(c, "Form2");
+      statuses = nav.statuses.size();
+      positions = panel.positions.size();
+      log = app.log.size();
+    };
+    StartSimulation(c, "Form2");
+    waiter.onDelay = nullptr;
+    ASSERT_TRUE(started);
+    EXPECT_EQ(nav.status, "End of data feed... ");
+    EXPECT_EQ(nav.statuses.size(), statuses);
+    EXPECT_EQ(panel.positions.size(), positions);
+    EXPECT_EQ(app.log.size(), log);
+    EXPECT_TRUE(nav.chartCountEnabled);
+    EXPECT_EQ(h.state.CurrentBar, series.LastIndex());
+    ExpectWorkingCopyAtCurrentBar();
+  }
+}
+
+TEST_F(ReplayControlTest, MetaStockClosedDuringTheFeedStopsItWithThePlayMessage) {
+  PausedAt(10);
+  waiter.onDelay = [&](int16_t ms) {
+    if (ms == h.state.BarDelay) app.windows.clear();
+  };
+  StartSimulation(c, "Form2");
+  ASSERT_EQ(h.dialogs.boxes.size(), 1u);
+  EXPECT_EQ(h.dialogs.boxes[0].text, kChartAppMissingMessage);
+  EXPECT_TRUE(h.state.StopRequested);
+  EXPECT_TRUE(nav.play);
+  EXPECT_FALSE(nav.pause);
+  EXPECT_EQ(setup.look, "idle");
+  EXPECT_EQ(h.state.CurrentBar, 12); // the bar whose refresh found MetaStock gone
+  ExpectWorkingCopyAtCurrentBar();
+  EXPECT_EQ(BarWaits(), 1);
+}
+
+// Close & Return during the feed's wait (or its refresh): the loop appends no further bar.
+TEST_F(ReplayControlTest, StopNowEndsTheFeedWithoutAnotherBar) {
+  for (int16_t wait : {int16_t{3000}, int16_t{500}}) {
+    SCOPED_TRACE(wait);
+    PausedAt(10);
+    size_t statuses = 0;
+    waiter.onDelay = [&](int16_t ms) {
+      if (ms != wait || statuses != 0) return;
+      StopSimulationNow(c);
+      statuses = nav.statuses.size();
+    };
+    StartSimulation(c, "Form2");
+    waiter.onDelay = nullptr;
+    EXPECT_EQ(h.state.CurrentBar, 11);
+    ExpectWorkingCopyAtCurrentBar();
+    EXPECT_EQ(nav.statuses.size(), statuses);
+    EXPECT_TRUE(h.state.StopRequested);
+    EXPECT_TRUE(nav.play);
+    EXPECT_FALSE(nav.pause);
+    EXPECT_EQ(setup.look, "idle");
+  }
+}
+
+// Pause and Play clicked while a start still prepares its feed (the waits for MetaStock), or
+// while the replay tells why it stops: the Play starts nothing.
+TEST_F(ReplayControlTest, NoStartInsideOneThatPreparesOrTells) {
+  struct Case {
+    const char* name;
+    const char* caller;
+    bool metaStockGone;
+  };
+  for (const Case& k :
+       {Case{"during the preparing", "Form1", false}, Case{"during the message", "Form2", true}}) {
+    SCOPED_TRACE(k.name);
+    PausedAt(10);
+    h.dialogs.boxes.clear();
+    if (k.metaStockGone) app.windows.clear();
+    uint32_t runs = 0;
+    size_t statuses = 0;
+    bool clicked = false;
+    auto click = [&] {
+      if (clicked) return;
+      clicked = true;
+      StopSimulation(c);
+      runs = h.state.FeedRun;
+      statuses = nav.statuses.size();
+      StartSimulation(c, "Form2");
+      EXPECT_EQ(h.state.FeedRun, runs);
+      EXPECT_EQ(nav.statuses.size(), statuses);
+    };
+    waiter.onDelay = [&](int16_t ms) {
+      if (ms == 1000) click();
+    };
+    h.dialogs.onShow = click;
+    StartSimulation(c, k.caller);
+    waiter.onDelay = nullptr;
+    h.dialogs.onShow = nullptr;
+    EXPECT_TRUE(clicked);
+    EXPECT_EQ(h.dialogs.boxes.size(), k.metaStockGone ? 1u : 0u);
+    EXPECT_FALSE(h.state.Preparing);
+    app.windows.clear();
+    app.Add({"MetaStock"});
+  }
+}
+
+// Every action that activates MetaStock ends with the panels put back above it.
+TEST_F(ReplayControlTest, PanelsAreRaisedAfterEveryActionThatBringsMetaStockForward) {
+  struct Case {
+    const char* name;
+    int32_t pausedAt;
+    std::function<void()> act;
+  };
+  const Case cases[] = {
+      {"Play at the data end", 39, [this] { StartSimulation(c, "Form2"); }},
+      {"Play to the data end", 37, [this] { StartSimulation(c, "Form2"); }},
+      {"Start", 0, [this] { StartSimulation(c, "Form1"); }},
+      {"Pause", 10, [this] { StopSimulation(c); }},
+      {"Next", 10, [this] { GotoNextDate(c); }},
+      {"Previous", 10, [this] { GotoPreviousDate(c); }},
+      {"First", 10, [this] { FastRewind(c); }},
+      {"Last", 10, [this] { FastForward(c); }},
+      {"MetaStock gone at Play", 10,
+       [this] {
+         app.windows.clear();
+         StartSimulation(c, "Form2");
+       }},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    PausedAt(k.pausedAt);
+    app.log.clear();
+    k.act();
+    ASSERT_FALSE(app.log.empty());
+    EXPECT_EQ(app.log.back(), "raise panels");
+    // And after each activation of MetaStock by the start or a refresh.
+    for (size_t i = 0; i < app.log.size(); ++i) {
+      if (app.log[i] != "activate MetaStock") continue;
+      const auto raise = std::find(app.log.begin() + i, app.log.end(), "raise panels");
+      EXPECT_NE(raise, app.log.end()) << i;
+    }
+    app.windows.clear();
+    app.Add({"MetaStock"});
+  }
 }
 
 TEST_F(ReplayControlTest, BarTheWorkingCopyCannotTakeStopsTheFeedAndTellsTheUser) {

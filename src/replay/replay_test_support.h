@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -89,6 +90,21 @@ inline FakeRegistry ProgramPathRegistry(const std::string& programPath) {
 }
 
 // FakeWaiter, and onDelay called after each wait with its milliseconds.
+// MetaStock's Open dialog played on app: shown on Alt+F O, closed by the second Enter (the
+// symbol's), as the chart automation types them.
+inline void PlayOpenDialog(FakeChartApp& app) {
+  auto enters = std::make_shared<int>(0);
+  app.onKeys = [&app, enters](const std::string& keys) {
+    if (keys == "%FO") {
+      app.Add({"Open", "#32770", true, &app.windows.front()});
+      *enters = 0;
+    }
+    if (keys == "{ENTER}" && ++*enters == 2 && app.windows.back().title == "Open") {
+      app.windows.pop_back();
+    }
+  };
+}
+
 class HookedWaiter : public FakeWaiter {
  public:
   std::function<void(int16_t)> onDelay;
@@ -127,7 +143,7 @@ class ReplayTest : public DbTest {
                   delayList,
                   panel,
                   nullptr,
-                  nullptr,
+                  [this] { app.log.push_back("raise panels"); },
                   100, // the Open dialog's wait
                   {},
                   nullptr};
@@ -142,9 +158,7 @@ class ReplayTest : public DbTest {
     WriteFolder(dataDir, {{"SET", periodicity::kDaily, kNoInterval, series}});
     std::filesystem::create_directories(workDir);
     app.Add({"MetaStock"});
-    app.onKeys = [this](const std::string& keys) {
-      if (keys == "%FO") app.Add({"Open", "#32770", true, &app.windows.front()});
-    };
+    PlayOpenDialog(app);
   }
 
   // A replay paused after bar current: the working copy holds bars 0 to current and the full

@@ -83,9 +83,9 @@ struct ReplayContext {
   TradingPanelView& tradingPanel;
   // Lets every pending window message run; empty: nothing to run.
   std::function<void()> doEvents;
-  // Sleeps that many milliseconds without letting any window message run; empty: the thread
-  // sleeps.
-  std::function<void(int)> sleep;
+  // Puts the visible panels and large number windows above every other program's windows,
+  // without activating them; empty: nothing to raise.
+  std::function<void()> raisePanels;
   // How long the automation waits for the charting application's Open dialog.
   int openDialogTimeoutMs = 30000;
   WindowSearch search;

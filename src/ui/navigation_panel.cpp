@@ -31,6 +31,9 @@ namespace {
 
 namespace ids = navigation_panel_ids;
 
+constexpr UINT_PTR kRaiseAgainTimer = 1;
+constexpr UINT kRaiseAgainMs = 700;
+
 constexpr const char* kNavTopKey = "NavTop";
 constexpr const char* kNavLeftKey = "NavLeft";
 
@@ -60,22 +63,6 @@ int16_t ReadOpacity(SettingsStore& settings, Locale& locale) {
   } catch (const RuntimeError&) {
     return kDefaultNavOpacity; // a setting edited by hand into no number
   }
-}
-
-// Closing the panel hands the activation to another window, which may be the charting
-// application; where the window system then raises that program's window above the always-on-top
-// windows (Wine does), the setup window would slide in behind the chart, and the large number
-// windows still shown would be lost behind it too. Each of them is put back on top, unactivated.
-void KeepOnTop(Program& program) {
-  auto raise = [](win::Form* f) {
-    if (f != nullptr && f->IsCreated() && f->Visible()) {
-      ::SetWindowPos(f->hwnd(), HWND_TOPMOST, 0, 0, 0, 0,
-                     SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE | SWP_NOOWNERZORDER);
-    }
-  };
-  raise(program.forms.IfLoaded<frmBigPrice>());
-  raise(program.forms.IfLoaded<frmBigDateTime>());
-  raise(program.forms.IfLoaded<Form1>());
 }
 
 } // namespace
@@ -150,9 +137,16 @@ void Form2::CreateHidden() {
   }
 }
 
-// The tooltip window is created once the panel is topmost: under Wine a topmost tooltip owned by
-// the panel keeps the panel itself from becoming topmost.
+// The tooltip window is created once the panel is topmost, and has no owner: under Wine a
+// topmost tooltip owned by the panel keeps the panel itself from becoming topmost, and each
+// showing of it puts the panel back under the charting application's window. Being unowned, it
+// is destroyed with the panel (WM_DESTROY).
 void Form2::CreateToolTips() {
+  impl_->tips = ::CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr,
+                                  WS_POPUP | TTS_ALWAYSTIP | TTS_NOPREFIX, CW_USEDEFAULT,
+                                  CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, nullptr, nullptr,
+                                  ::GetModuleHandleW(nullptr), nullptr);
+  if (impl_->tips == nullptr) return;
   for (const auto& [control, text] : impl_->tipTexts) {
     AddTooltip(impl_->tips, hwnd(), control, text);
   }
@@ -231,6 +225,9 @@ void Form2::Image7_Click() {
 
 void Form2::Image5_Click() {
   Program& program = program_; // this panel is unloaded on the way
+  // A feed left running would go on writing bars and typing into MetaStock with no panel left to
+  // pause it.
+  if (Image4.Visible() && !Image3.Visible()) StopSimulationNow(program);
   SettingsStore& settings = program.platform.settings;
   const std::string top = std::to_string(Top());
   const std::string left = std::to_string(Left());
@@ -242,10 +239,14 @@ void Form2::Image5_Click() {
   Form1& setup = program.forms.Get<Form1>();
   setup.Show();
   setup.ImgDonate.SetVisible(true);
+  // Closing the panel hands the activation on, possibly to MetaStock, which may then stand above
+  // the setup window sliding in and the large number windows still shown.
   KeepOnTop(program);
   win::SlideIn(setup.hwnd(), program.Positions.Top, program.Positions.Left);
   KeepOnTop(program);
 }
+
+void Form2::RaiseAgainSoon() { ::SetTimer(hwnd(), kRaiseAgainTimer, kRaiseAgainMs, nullptr); }
 
 void Form2::ShowStatus(const std::string& text) {
   Label6.SetText(text.empty() ? kLoadingText : text);
@@ -312,6 +313,15 @@ bool Form2::OnMouseDown(win::MouseButton button, int x, int y) {
 
 LRESULT Form2::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {
   switch (msg) {
+    case WM_DESTROY:
+      if (impl_->tips != nullptr) ::DestroyWindow(impl_->tips);
+      impl_->tips = nullptr;
+      break;
+    case WM_TIMER:
+      if (wp != kRaiseAgainTimer) break;
+      ::KillTimer(hwnd(), kRaiseAgainTimer);
+      KeepOnTop(program_);
+      return 0;
     case WM_HSCROLL:
       if (impl_->looks.AnswerSliderScroll(wp, lp)) return 0;
       break;

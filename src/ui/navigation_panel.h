@@ -55,6 +55,10 @@ class Form2 : public win::Form, public StatusLine {
   // The panel's opacity, 0 to 255; saved under "ControlPannelTransparent" at unload.
   int16_t iTransparent = kDefaultNavOpacity;
 
+  // Puts the program's shown windows on top once more in a moment: the charting application
+  // answers its activation in its own time, and may stand above them again by then.
+  void RaiseAgainSoon();
+
   // Makes the panel topmost, rounds and skins it, restores its opacity and places it: at the
   // saved "NavTop"/"NavLeft", or, the first time, near the bottom left of the screen (saved).
   void Form_Load() override;

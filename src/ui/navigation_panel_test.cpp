@@ -175,5 +175,25 @@ TEST_F(Form2Test, CloseAndReturnClosesBothPanelsAndBringsTheSetupWindowBack) {
   EXPECT_EQ(program_.forms.Get<Form2>().Top(), 4500);
 }
 
+// During a replay (Play hidden, Pause shown) Close & Return pauses first, and the running feed
+// takes no further bar.
+TEST_F(Form2Test, CloseAndReturnDuringTheReplayPausesIt) {
+  Form1& setup = LoadSetup();
+  setup.Hide();
+  Form2& nav = program_.forms.Get<Form2>();
+  program_.forms.Get<Form3>();
+  nav.Show();
+  nav.Image3.SetVisible(false);
+  nav.Image4.SetVisible(true);
+  program_.Replay.StopRequested = false;
+  const uint32_t run = program_.Replay.FeedRun;
+  ::SendMessageW(nav.Image5.hwnd(), BM_CLICK, 0, 0);
+  EXPECT_TRUE(program_.Replay.StopRequested);
+  EXPECT_NE(program_.Replay.FeedRun, run) << "the running loop ends without another bar";
+  EXPECT_EQ(program_.forms.IfLoaded<Form2>(), nullptr);
+  EXPECT_EQ(program_.forms.IfLoaded<Form3>(), nullptr);
+  EXPECT_TRUE(setup.Visible());
+}
+
 } // namespace
 } // namespace ml

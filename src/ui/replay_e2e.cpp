@@ -6,7 +6,9 @@
 
 #include "desktop/win.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <fstream>
 #include <string>
 
 #include "common/runtime_error.h"
@@ -109,6 +111,134 @@ TEST_F(ReplayEndToEnd, FreshStartOpensTheSymbolInTheStandInAndFeedsToTheEnd) {
     std::printf("chart: %s\n", t.c_str());
   }
   EXPECT_TRUE(chart) << "no chart window of SET";
+}
+
+// The Win32 ports over a data folder holding SET, for starts against the stand-in.
+struct StandInReplay {
+  explicit StandInReplay(PortfolioDb& db, const std::filesystem::path& root)
+      : dataDir(root / "Data"),
+        workDir(dataDir / "Simulate"),
+        c{h.data,
+          book,
+          db,
+          locale,
+          waiter,
+          app,
+          [this]() -> RegistryAccess& { return registry; },
+          setup,
+          nav,
+          delayList,
+          panel,
+          nullptr,
+          nullptr,
+          5000,
+          {},
+          nullptr} {
+    test::WriteFolder(dataDir, {{"SET", periodicity::kDaily, kNoInterval, series}});
+    std::filesystem::create_directories(workDir);
+    h.state.DataFolder = dataDir.string();
+    h.state.WorkFolder = workDir.string();
+    h.state.Symbol = "SET";
+    h.startDate.year = series.Dates[36] / 10000;
+    h.startDate.month = series.Dates[36] / 100 % 100;
+    h.startDate.day = series.Dates[36] % 100;
+    delayList.text = "0";
+  }
+  std::filesystem::path dataDir, workDir;
+  BarSeries series = test::DailySeries(40);
+  test::Harness h;
+  PositionBook book;
+  FakeLocale locale;
+  win::Win32Waiter waiter;
+  win::Win32ChartApp app;
+  FakeRegistry registry = test::ProgramPathRegistry(StandInFolder());
+  test::FakeNavigation nav;
+  test::FakeSetupWindow setup;
+  test::FakeDelayList delayList;
+  test::FakeTradingPanel panel;
+  ReplayContext c;
+};
+
+// The stand-in started by the test behaves as ML_STANDIN_MODE says, for the length of the test.
+class MisbehavingStandIn : public ReplayEndToEnd {
+ protected:
+  void Mode(const wchar_t* mode) { ::SetEnvironmentVariableW(L"ML_STANDIN_MODE", mode); }
+  void TearDown() override {
+    ::SetEnvironmentVariableW(L"ML_STANDIN_MODE", nullptr);
+    ReplayEndToEnd::TearDown();
+  }
+};
+
+// The longest time between two ticks of a 50 ms timer while the replay's start ran: how long the
+// windows went without answering.
+class AnswerWatch {
+ public:
+  AnswerWatch() {
+    self_ = this;
+    last_ = ::GetTickCount64();
+    timer_ = ::SetTimer(nullptr, 0, 50, &Tick);
+  }
+  ~AnswerWatch() { ::KillTimer(nullptr, timer_); }
+  ULONGLONG LongestGap() {
+    Tick(nullptr, 0, 0, 0);
+    return longest_;
+  }
+
+ private:
+  static void CALLBACK Tick(HWND, UINT, UINT_PTR, DWORD) {
+    const ULONGLONG now = ::GetTickCount64();
+    self_->longest_ = std::max(self_->longest_, now - self_->last_);
+    self_->last_ = now;
+  }
+  static inline AnswerWatch* self_ = nullptr;
+  UINT_PTR timer_ = 0;
+  ULONGLONG last_ = 0, longest_ = 0;
+};
+
+// MetaStock ignores File Open: the start waits for the dialog with the windows answering, then
+// tells which step failed; no bar is fed and the setup window is ready for the next start.
+TEST_F(MisbehavingStandIn, NoOpenDialogIsToldAndTheStartStaysIdle) {
+  Mode(L"no-open-dialog");
+  StandInReplay r(db, dir.Path());
+  AnswerWatch watch;
+  StartSimulation(r.c, "Form1");
+  EXPECT_LT(watch.LongestGap(), 1500u) << "the windows did not answer meanwhile";
+  ASSERT_EQ(r.h.dialogs.boxes.size(), 1u);
+  EXPECT_EQ(r.h.dialogs.boxes[0].text,
+            std::string(kChartNotOpenedMessage) + "MetaStock did not show its Open dialog.");
+  EXPECT_TRUE(r.h.state.StopRequested);
+  EXPECT_TRUE(r.nav.play);
+  EXPECT_FALSE(r.nav.pause);
+  EXPECT_EQ(r.setup.look, "ready");
+  EXPECT_TRUE(r.panel.positions.empty()) << "no bar fed";
+  EXPECT_NE(r.nav.status, "Ready to rock with [SET] ....");
+}
+
+// MetaStock shows its window only after the ten seconds that the start waits: the start says so
+// and leaves the working folder alone; once MetaStock shows, the next start opens the chart.
+TEST_F(MisbehavingStandIn, LateMetaStockIsToldThenTheNextStartOpensTheChart) {
+  Mode(L"late=15000");
+  StandInReplay r(db, dir.Path());
+  { std::ofstream(r.workDir / "KEEP.DAT") << "kept"; }
+  AnswerWatch watch;
+  StartSimulation(r.c, "Form1");
+  EXPECT_LT(watch.LongestGap(), 1500u) << "the windows did not answer meanwhile";
+  ASSERT_EQ(r.h.dialogs.boxes.size(), 1u);
+  EXPECT_EQ(r.h.dialogs.boxes[0].text.rfind(
+                std::string(kChartNotOpenedMessage) + "MetaStock was started (", 0),
+            0u)
+      << r.h.dialogs.boxes[0].text;
+  EXPECT_TRUE(std::filesystem::exists(r.workDir / "KEEP.DAT"));
+  EXPECT_TRUE(r.nav.play);
+  EXPECT_FALSE(r.nav.pause);
+  EXPECT_TRUE(r.panel.positions.empty());
+
+  ASSERT_TRUE(e2e::WaitFor([] { return e2e::StandInFrame() != nullptr; }, 20000));
+  r.h.dialogs.boxes.clear();
+  StartSimulation(r.c, "Form1");
+  EXPECT_TRUE(r.h.dialogs.boxes.empty());
+  EXPECT_EQ(r.h.state.CurrentBar, r.series.LastIndex());
+  EXPECT_EQ(r.nav.status, "End of data feed... ");
 }
 
 // The keystroke port typing into a window of this process: activation by the beginning of a

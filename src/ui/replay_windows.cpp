@@ -138,27 +138,9 @@ class LiveTradingPanel : public TradingPanelView {
   }
   void ShowPosition(const std::string& action) override {
     if (Form3* f = Touch<Form3>(p_)) f->ShowPosition(action);
-    KeepPanelsOnTop();
   }
 
  private:
-  // The refresh has just brought the charting application to the front. Where the window system
-  // lets another program's window rise above always-on-top windows (Wine does), the panels and
-  // the large number windows would be hidden behind the chart for the rest of the replay.
-  void KeepPanelsOnTop() {
-    auto raise = [](win::Form* f) {
-      if (f != nullptr && f->IsCreated() && f->Visible()) {
-        ::SetWindowPos(f->hwnd(), HWND_TOPMOST, 0, 0, 0, 0,
-                       SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE | SWP_NOOWNERZORDER);
-      }
-    };
-    raise(p_.forms.IfLoaded<Form2>());
-    raise(p_.forms.IfLoaded<Form3>());
-    raise(p_.forms.IfLoaded<frmBigPrice>());
-    raise(p_.forms.IfLoaded<frmBigDateTime>());
-    raise(p_.forms.IfLoaded<frmBigScore>());
-  }
-
   Program& p_;
 };
 
@@ -192,7 +174,12 @@ struct Live {
           delay,
           panel,
           &DoEvents,
-          nullptr,
+          [&p] {
+            KeepOnTop(p);
+            if (Form2* f = p.forms.IfLoaded<Form2>(); f != nullptr && f->IsCreated()) {
+              f->RaiseAgainSoon();
+            }
+          },
           30000,
           {},
           &ProgramEnding} {}
@@ -205,6 +192,36 @@ struct Live {
 };
 
 } // namespace
+
+// Where the window system lets another program's window rise above always-on-top windows (Wine
+// does, when the charting application is activated), the program's windows would stay hidden
+// behind the chart. A window already first among the always-on-top ones is not restacked by
+// being put there again (Wine leaves the screen as it is), so each is first taken out of that
+// band and then put back on top.
+void KeepOnTop(Program& p) {
+  // The window in front answers its activation in its own time and may restack itself then:
+  // once it has answered a message sent after it, the restacking is done.
+  const HWND front = ::GetForegroundWindow();
+  DWORD pid = 0;
+  ::GetWindowThreadProcessId(front, &pid);
+  if (front != nullptr && pid != ::GetCurrentProcessId()) {
+    DWORD_PTR answer = 0;
+    ::SendMessageTimeoutW(front, WM_NULL, 0, 0, SMTO_ABORTIFHUNG, 5000, &answer);
+  }
+  auto raise = [](win::Form* f) {
+    if (f != nullptr && f->IsCreated() && f->Visible()) {
+      constexpr UINT kFlags = SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE | SWP_NOOWNERZORDER;
+      ::SetWindowPos(f->hwnd(), HWND_NOTOPMOST, 0, 0, 0, 0, kFlags);
+      ::SetWindowPos(f->hwnd(), HWND_TOPMOST, 0, 0, 0, 0, kFlags);
+    }
+  };
+  raise(p.forms.IfLoaded<Form1>());
+  raise(p.forms.IfLoaded<Form2>());
+  raise(p.forms.IfLoaded<Form3>());
+  raise(p.forms.IfLoaded<frmBigPrice>());
+  raise(p.forms.IfLoaded<frmBigDateTime>());
+  raise(p.forms.IfLoaded<frmBigScore>());
+}
 
 void StartSimulation(Program& program, const win::Form& Frm) {
   Live live(program);
@@ -220,6 +237,10 @@ void StartSimulation(Form2& Frm) { StartSimulation(Frm.program(), Frm); }
 void StopSimulation(Program& program) {
   Live live(program);
   StopSimulation(live.c);
+}
+void StopSimulationNow(Program& program) {
+  Live live(program);
+  StopSimulationNow(live.c);
 }
 void GotoNextDate(Program& program) {
   Live live(program);

@@ -20,9 +20,15 @@ void StartSimulation(Form1& Frm);
 bool CheckFreshStart(Form1& Frm);
 void StartSimulation(Form2& Frm);
 void StopSimulation(Program& program);
+// Close & Return: a Pause after which the running feed appends no further bar.
+void StopSimulationNow(Program& program);
 void GotoNextDate(Program& program);
 void FastForward(Program& program);
 void GotoPreviousDate(Program& program);
 void FastRewind(Program& program);
+
+// Puts every shown window of the program (setup window, panels, large number windows) back on
+// top of other programs' windows, without activating any.
+void KeepOnTop(Program& program);
 
 } // namespace ml

@@ -567,21 +567,14 @@ void Form1::ShowReady() {
   Label6.SetVisible(false);
   Text3.SetVisible(true);
   Command5.SetVisible(true);
-  // The failure was told over MetaStock, which may stand above the program's
-  // always-on-top windows (Wine lets it): each shown window is put back on top.
-  auto raise = [](win::Form* f) {
-    if (f != nullptr && f->IsCreated() && f->Visible()) {
-      ::SetWindowPos(f->hwnd(), HWND_TOPMOST, 0, 0, 0, 0,
-                     SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE | SWP_NOOWNERZORDER);
-    }
-  };
-  raise(program_.forms.IfLoaded<Form2>());
-  raise(program_.forms.IfLoaded<Form3>());
+  // The failure was told over MetaStock, which may stand above the program's always-on-top
+  // windows: the shown ones are put back on top, this one too once it is back.
+  KeepOnTop(program_);
   if (!Visible()) {
     Show();
     win::SlideIn(hwnd(), program_.Positions.Top, program_.Positions.Left);
+    KeepOnTop(program_);
   }
-  raise(this);
   ::SetForegroundWindow(hwnd());
 }
 

@@ -68,9 +68,7 @@ class StartTest : public ::testing::Test {
   void MetaStockRunning() {
     chartApp_.windows.clear();
     chartApp_.Add({"MetaStock"});
-    chartApp_.onKeys = [this](const std::string& keys) {
-      if (keys == "%FO") chartApp_.Add({"Open", "#32770", true, &chartApp_.windows.front()});
-    };
+    test::PlayOpenDialog(chartApp_);
   }
   Form1& Load() {
     Form1& f = program_.forms.Get<Form1>();
@@ -224,7 +222,7 @@ TEST_F(StartTest, FailedStartsLeaveTheWindowsReadyForTheCorrectedStart) {
          MetaStockRunning();
          registry_ = test::ProgramPathRegistry("C:\\Program Files\\Equis\\MetaStock");
        },
-       kChartAppMissingMessage, true, true},
+       kChartNotOpenedMessage, true, true},
       {"data folder gone", [&] { f.Text3.SetText((temp_.Path() / "Gone").string()); },
        [&] { f.Text3.SetText(first_.string()); }, "1617\r", true, false},
       {"database closed", [&] { program_.Db.Release(); },

@@ -22,6 +22,7 @@
 #include "common/utf16.h"
 #include "desktop/screen.h"
 #include "replay/replay_control.h"
+#include "replay/replay_test_support.h"
 #include "setup/startup.h"
 #include "ui/navigation_panel.h"
 #include "ui/program.h"
@@ -95,9 +96,7 @@ class Form1Test : public ::testing::Test {
     }
     chartApp_.windows.clear();
     chartApp_.Add({"MetaStock"});
-    chartApp_.onKeys = [this](const std::string& keys) {
-      if (keys == "%FO") chartApp_.Add({"Open", "#32770", true, &chartApp_.windows.front()});
-    };
+    test::PlayOpenDialog(chartApp_);
     return (temp_.Path() / "Data").string() + "\\";
   }
 

@@ -17,6 +17,7 @@
 #include "e2e/support/e2e_test_support.h"
 #include "e2e/support/program_session.h"
 #include "portfoliodb/portfolio_db.h"
+#include "replay/chart_automation.h"
 #include "replay/replay_control.h"
 #include "ui/navigation_panel.h"
 #include "ui/setup_window.h"
@@ -181,10 +182,13 @@ int wmain(int argc, wchar_t** argv) {
 
   // 2. MetaStock missing: told; the setup window comes back usable, the panels idle.
   Click(form1, setup_ids::kImage3);
-  ExpectMessage(pid, ml::kChartAppMissingMessage, 90);
+  ExpectMessage(pid, ml::kChartNotOpenedMessage, 90);
   HWND nav = session.Form(nav_ids::kLabel6);
   Check(WaitFor([&] { return ::IsWindowVisible(form1) != FALSE; }, 15),
         "after MetaStock missing the setup window is back");
+  // Until it has slid back in, the failed start is still putting the windows back, and a Play
+  // clicked meanwhile is not taken.
+  ml::e2e::WaitStill(form1, 15);
   Check(Usable(form1, setup_ids::kText3) && Usable(form1, setup_ids::kCombo1) &&
             !Shown(form1, setup_ids::kLabel6),
         "its folder box and security list are usable");
