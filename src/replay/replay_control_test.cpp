@@ -206,7 +206,7 @@ TEST_F(ReplayControlTest, FreshStartBuildsTheWorkingCopyInTheDataFolderChosenNow
 TEST(WorkFolderTest, IsTheSimulateFolderOfTheDataFolder) {
   EXPECT_EQ(WorkFolderFor("C:\\Data\\"), "C:\\Data\\Simulate");
   EXPECT_EQ(WorkFolderFor("C:\\Data"), "C:\\Data\\Simulate");
-  EXPECT_EQ(WorkFolderFor("/tmp/data/"), "/tmp/data/Simulate");
+  EXPECT_EQ(WorkFolderFor("Data/"), "Data/Simulate");
   EXPECT_EQ(WorkFolderFor("C:\\"), "C:\\Simulate");
 }
 

@@ -34,89 +34,12 @@ BOOL CALLBACK CollectChild(HWND wnd, LPARAM lp) {
   return TRUE;
 }
 
-// Ends the stand-in started by the test, or left by an earlier run in this prefix, around each
-// test.
-class ReplayEndToEnd : public test::DbTest {
- protected:
-  void SetUp() override {
-    DbTest::SetUp();
-    e2e::EndStandIn();
-  }
-  void TearDown() override { e2e::EndStandIn(); }
-};
-
-TEST_F(ReplayEndToEnd, FreshStartOpensTheSymbolInTheStandInAndFeedsToTheEnd) {
-  const std::filesystem::path dataDir = dir.Path() / "Data (old)";
-  const std::filesystem::path workDir = dataDir / "Simulate";
-  const BarSeries series = test::DailySeries(40);
-  test::WriteFolder(dataDir, {{"SET", periodicity::kDaily, kNoInterval, series}});
-  std::filesystem::create_directories(workDir);
-
-  test::Harness h;
-  h.state.DataFolder = dataDir.string();
-  h.state.WorkFolder = workDir.string();
-  h.state.Symbol = "SET";
-  h.startDate.year = series.Dates[36] / 10000;
-  h.startDate.month = series.Dates[36] / 100 % 100;
-  h.startDate.day = series.Dates[36] % 100;
-  PositionBook book;
-  FakeLocale locale;
-  win::Win32Waiter waiter;
-  win::Win32ChartApp app;
-  FakeRegistry registry = test::ProgramPathRegistry(StandInFolder());
-  test::FakeNavigation nav;
-  test::FakeSetupWindow setup;
-  test::FakeDelayList delayList;
-  delayList.text = "0";
-  test::FakeTradingPanel panel;
-  ReplayContext c{h.data,
-                  book,
-                  db,
-                  locale,
-                  waiter,
-                  app,
-                  [&]() -> RegistryAccess& { return registry; },
-                  setup,
-                  nav,
-                  delayList,
-                  panel,
-                  nullptr,
-                  nullptr,
-                  10000,
-                  {},
-                  nullptr};
-
-  StartSimulation(c, "Form1");
-
-  EXPECT_TRUE(h.dialogs.boxes.empty()) << h.dialogs.boxes.front().text;
-  EXPECT_EQ(h.state.CurrentBar, series.LastIndex());
-  EXPECT_TRUE(test::SameBars(
-      test::ReadSecurity(workDir.string(), "SET", periodicity::kDaily, kNoInterval), series));
-  EXPECT_EQ(nav.status, "End of data feed... ");
-  EXPECT_EQ(panel.positions.size(), 4u); // bars 36 to 39
-
-  HWND frame = e2e::StandInFrame();
-  ASSERT_NE(frame, nullptr) << "MSWIN.EXE was not started";
-  EXPECT_TRUE(::IsZoomed(frame));
-  std::vector<std::string> titles;
-  ::EnumChildWindows(frame, &CollectChild, reinterpret_cast<LPARAM>(&titles));
-  // The chart opened from the working folder, typed with its parentheses, and was redrawn after
-  // the last bar.
-  bool chart = false;
-  for (const std::string& t : titles) {
-    if (t.rfind("SET (", 0) != 0) continue;
-    chart = true;
-    EXPECT_NE(t.find("Data (old)\\Simulate"), std::string::npos) << t;
-    EXPECT_NE(t.find("Last: "), std::string::npos) << t;
-    std::printf("chart: %s\n", t.c_str());
-  }
-  EXPECT_TRUE(chart) << "no chart window of SET";
-}
-
-// The Win32 ports over a data folder holding SET, for starts against the stand-in.
+// The Win32 ports over a data folder (root\folder) holding SET, 40 daily bars, with the start
+// date at bar 36, for starts against the stand-in.
 struct StandInReplay {
-  explicit StandInReplay(PortfolioDb& db, const std::filesystem::path& root)
-      : dataDir(root / "Data"),
+  StandInReplay(PortfolioDb& db, const std::filesystem::path& root,
+                const std::string& folder = "Data", int openDialogTimeoutMs = 5000)
+      : dataDir(root / folder),
         workDir(dataDir / "Simulate"),
         c{h.data,
           book,
@@ -131,7 +54,7 @@ struct StandInReplay {
           panel,
           nullptr,
           nullptr,
-          5000,
+          openDialogTimeoutMs,
           {},
           nullptr} {
     test::WriteFolder(dataDir, {{"SET", periodicity::kDaily, kNoInterval, series}});
@@ -158,6 +81,49 @@ struct StandInReplay {
   test::FakeTradingPanel panel;
   ReplayContext c;
 };
+
+// Ends the stand-in started by the test, or left by an earlier run in this prefix, around each
+// test.
+class ReplayEndToEnd : public test::DbTest {
+ protected:
+  void SetUp() override {
+    DbTest::SetUp();
+    e2e::EndStandIn();
+  }
+  void TearDown() override { e2e::EndStandIn(); }
+};
+
+TEST_F(ReplayEndToEnd, FreshStartOpensTheSymbolInTheStandInAndFeedsToTheEnd) {
+  StandInReplay r(db, dir.Path(), "Data (old)", 10000);
+  const BarSeries& series = r.series;
+  test::Harness& h = r.h;
+
+  StartSimulation(r.c, "Form1");
+
+  EXPECT_TRUE(h.dialogs.boxes.empty()) << h.dialogs.boxes.front().text;
+  EXPECT_EQ(h.state.CurrentBar, series.LastIndex());
+  EXPECT_TRUE(test::SameBars(
+      test::ReadSecurity(r.workDir.string(), "SET", periodicity::kDaily, kNoInterval), series));
+  EXPECT_EQ(r.nav.status, "End of data feed... ");
+  EXPECT_EQ(r.panel.positions.size(), 4u); // bars 36 to 39
+
+  HWND frame = e2e::StandInFrame();
+  ASSERT_NE(frame, nullptr) << "MSWIN.EXE was not started";
+  EXPECT_TRUE(::IsZoomed(frame));
+  std::vector<std::string> titles;
+  ::EnumChildWindows(frame, &CollectChild, reinterpret_cast<LPARAM>(&titles));
+  // The chart opened from the working folder, typed with its parentheses, and was redrawn after
+  // the last bar.
+  bool chart = false;
+  for (const std::string& t : titles) {
+    if (t.rfind("SET (", 0) != 0) continue;
+    chart = true;
+    EXPECT_NE(t.find("Data (old)\\Simulate"), std::string::npos) << t;
+    EXPECT_NE(t.find("Last: "), std::string::npos) << t;
+    std::printf("chart: %s\n", t.c_str());
+  }
+  EXPECT_TRUE(chart) << "no chart window of SET";
+}
 
 // The stand-in started by the test behaves as ML_STANDIN_MODE says, for the length of the test.
 class MisbehavingStandIn : public ReplayEndToEnd {
