@@ -142,10 +142,7 @@ void Form2::CreateHidden() {
 // showing of it puts the panel back under the charting application's window. Being unowned, it
 // is destroyed with the panel (WM_DESTROY).
 void Form2::CreateToolTips() {
-  impl_->tips = ::CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr,
-                                  WS_POPUP | TTS_ALWAYSTIP | TTS_NOPREFIX, CW_USEDEFAULT,
-                                  CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, nullptr, nullptr,
-                                  ::GetModuleHandleW(nullptr), nullptr);
+  impl_->tips = NewTooltipWindow(nullptr);
   if (impl_->tips == nullptr) return;
   for (const auto& [control, text] : impl_->tipTexts) {
     AddTooltip(impl_->tips, hwnd(), control, text);

@@ -30,12 +30,16 @@ std::string DrawnText(HWND tooltip, TTTOOLINFOW& info) {
 
 } // namespace
 
+HWND NewTooltipWindow(HWND owner) {
+  return ::CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr,
+                           WS_POPUP | TTS_NOPREFIX | TTS_ALWAYSTIP, CW_USEDEFAULT, CW_USEDEFAULT,
+                           CW_USEDEFAULT, CW_USEDEFAULT, owner, nullptr,
+                           ::GetModuleHandleW(nullptr), nullptr);
+}
+
 void AddTooltip(HWND& tooltip, HWND owner, HWND control, const std::string& text) {
   if (tooltip == nullptr) {
-    tooltip = ::CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr,
-                                WS_POPUP | TTS_NOPREFIX | TTS_ALWAYSTIP, CW_USEDEFAULT,
-                                CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, owner, nullptr,
-                                ::GetModuleHandleW(nullptr), nullptr);
+    tooltip = NewTooltipWindow(owner);
     if (tooltip == nullptr) return; // a missing tip is no reason to fail the window
   }
   std::wstring wide = Widen(text);

@@ -7,6 +7,10 @@
 
 namespace ml {
 
+// A new always-on-top tooltip window that draws its texts as they stand, owned by owner
+// (nullptr: no owner; its creator then destroys it). nullptr when it cannot be created.
+HWND NewTooltipWindow(HWND owner);
+
 // Shows text as the tooltip of control (a window inside owner: a child, or a child's own part
 // such as a combo box's edit field). tooltip holds owner's tooltip window: nullptr before the
 // first call; the window goes with its owner.
