@@ -95,13 +95,18 @@ TEST_F(AutomationTest, OpenChartStartsMetaStockWhenItIsNotRunning) {
   }
 }
 
+// The folder is relative, so that the index files the opening copies land in the test's own
+// temporary folder on both systems.
 TEST_F(AutomationTest, FolderAndSymbolAreTypedLiterally) {
-  h.state.WorkFolder = "C:\\Data (old)\\{x}+%^~[1]\\Simulate\\";
+  const std::filesystem::path before = std::filesystem::current_path();
+  std::filesystem::current_path(dir.Path());
+  h.state.WorkFolder = "Data (old)\\{x}+%^~[1]\\Simulate\\";
   h.state.Symbol = "A+B";
   OpenChart(c);
+  std::filesystem::current_path(before);
   const Strings keys = app.Lines("keys ");
   ASSERT_EQ(keys.size(), 15u);
-  EXPECT_EQ(keys[2], "C:\\Data {(}old{)}\\{{}x{}}{+}{%}{^}{~}{[}1{]}\\Simulate\\");
+  EXPECT_EQ(keys[2], "Data {(}old{)}\\{{}x{}}{+}{%}{^}{~}{[}1{]}\\Simulate\\");
   EXPECT_EQ(keys[7], "A{+}B");
 }
 
