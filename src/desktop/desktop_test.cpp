@@ -346,7 +346,9 @@ TEST(Win32DialogsTest, TaskModalBoxKeepsEveryWindowOfTheProgramFromInput) {
     }
     EXPECT_FALSE(ownerEnabled);
     EXPECT_EQ(otherEnabled, !taskModal);
-    if (clicked) EXPECT_EQ(ClickCounter::clicks, taskModal ? 0 : 1);
+    if (clicked) {
+      EXPECT_EQ(ClickCounter::clicks, taskModal ? 0 : 1);
+    }
     // Afterwards every window takes input again.
     EXPECT_TRUE(::IsWindowEnabled(owner.wnd));
     EXPECT_TRUE(::IsWindowEnabled(other.wnd));

@@ -250,7 +250,9 @@ TEST_F(Form1Test, StoredSettingsAndTheirFallbacks) {
     EXPECT_EQ(program_.Replay.Symbol, "PTT"); // nothing listed: the stored symbol stays
     const SYSTEMTIME t = f.DTPicker1Value();
     const CalendarTime got{t.wYear, t.wMonth, t.wDay, t.wHour, t.wMinute, t.wSecond};
-    if (c.date.year != 0) EXPECT_EQ(got, c.date) << (c.selectDate ? c.selectDate : "");
+    if (c.date.year != 0) {
+      EXPECT_EQ(got, c.date) << (c.selectDate ? c.selectDate : "");
+    }
     f.EndProgram = nullptr;
     program_.forms.Unload<Form1>();
     program_.forms.Unload<Form2>();

@@ -97,7 +97,7 @@ inline void PressKey(HWND target, UINT key, bool shift = false) {
   ::GetKeyboardState(keys);
   keys[VK_SHIFT] = shift ? 0x80 : 0;
   ::SetKeyboardState(keys);
-  MSG msg{target, WM_KEYDOWN, key, 1, ::GetMessageTime(), {}};
+  MSG msg{target, WM_KEYDOWN, key, 1, static_cast<DWORD>(::GetMessageTime()), {}};
   win::DispatchInput(msg);
   while (::PeekMessageW(&msg, target, WM_CHAR, WM_CHAR, PM_REMOVE)) win::DispatchInput(msg);
   keys[VK_SHIFT] = 0;
