@@ -71,6 +71,13 @@ ml_stop() {
   fi
 }
 
+# The files of the work tree outside build/ that git does not hold as they are (new, changed or
+# ignored), one "XY path" line each.
+ml_left_files() {
+  git -C "$ML_ROOT" status --porcelain --ignored --untracked-files=all 2>/dev/null |
+    grep -v -E '^.. "?build/' || true
+}
+
 ml_build() {
   cmake --build "$1" -j "$ML_JOBS" "${@:2}"
 }

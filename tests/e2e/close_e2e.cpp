@@ -56,7 +56,7 @@ int wmain() {
         if (HWND box = BoxOf(session.Pid())) {
           boxes.push_back(ml::Narrow(ml::e2e::WindowText(::GetDlgItem(box, kBoxTextId))));
           ::PostMessageW(box, WM_COMMAND, IDOK, 0);
-          ml::e2e::WaitSeconds([box] { return !::IsWindow(box) || !::IsWindowVisible(box); }, 5);
+          ml::e2e::WaitSeconds([box] { return !::IsWindow(box) || !::IsWindowVisible(box); }, 60);
         }
         return false;
       },

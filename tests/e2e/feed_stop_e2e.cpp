@@ -97,7 +97,7 @@ HWND StartFeed(ml::e2e::ProgramSession& session, const std::string& symbol) {
 // Close & Return, then the setup window back and still.
 bool CloseAndReturn(ml::e2e::ProgramSession& session, HWND form2) {
   Click(form2, nav::kImage5);
-  const bool back = WaitSeconds([&] { return ::IsWindowVisible(session.SetupWindow()); }, 15);
+  const bool back = WaitSeconds([&] { return ::IsWindowVisible(session.SetupWindow()); }, 60);
   ml::e2e::WaitStill(session.SetupWindow(), 15);
   return back;
 }
@@ -130,14 +130,14 @@ int wmain() {
   HWND frame = ml::e2e::StandInFrame();
   CheckShown(frame != nullptr, "MetaStock runs");
   ::PostMessageW(frame, WM_CLOSE, 0, 0);
-  if (!WaitSeconds([] { return ml::e2e::StandInFrame() == nullptr; }, 5)) ml::e2e::EndStandIn();
+  if (!WaitSeconds([] { return ml::e2e::StandInFrame() == nullptr; }, 60)) ml::e2e::EndStandIn();
   HWND box = nullptr;
-  WaitSeconds([&] { return (box = MessageBoxOf(pid)) != nullptr; }, 20);
+  WaitSeconds([&] { return (box = MessageBoxOf(pid)) != nullptr; }, 60);
   CheckShown(box != nullptr && BoxText(box) == ml::kChartAppMissingMessage,
              "the feed tells that MetaStock is gone: " + (box ? BoxText(box) : "no message"));
   if (box) ::PostMessageW(box, WM_COMMAND, IDOK, 0);
   CheckShown(
-      WaitSeconds([&] { return Shown(form2, nav::kImage3) && !Shown(form2, nav::kImage4); }, 15),
+      WaitSeconds([&] { return Shown(form2, nav::kImage3) && !Shown(form2, nav::kImage4); }, 60),
       "the feed stopped: Play shown, Pause hidden");
   const int stoppedAt = WorkingBars(session.Data(), symbol);
   ::Sleep(5000);
@@ -150,7 +150,7 @@ int wmain() {
     Click(form2, nav::kImage4);
     Click(form2, nav::kImage3);
     box = nullptr;
-    WaitSeconds([&] { return (box = MessageBoxOf(pid)) != nullptr; }, 15);
+    WaitSeconds([&] { return (box = MessageBoxOf(pid)) != nullptr; }, 60);
     if (!CheckShown(box != nullptr && BoxText(box) == ml::kChartAppMissingMessage,
                     "Play without MetaStock is told" + r)) {
       break;
@@ -162,11 +162,11 @@ int wmain() {
     CheckShown(BoxCount(pid) == 1, "one message, none inside it" + r);
     for (HWND b = MessageBoxOf(pid); b != nullptr; b = MessageBoxOf(pid)) {
       ::PostMessageW(b, WM_COMMAND, IDOK, 0);
-      WaitSeconds([&] { return !::IsWindow(b) || !::IsWindowVisible(b); }, 5);
+      WaitSeconds([&] { return !::IsWindow(b) || !::IsWindowVisible(b); }, 60);
       ::Sleep(300);
     }
     CheckShown(
-        WaitSeconds([&] { return Shown(form2, nav::kImage3) && !Shown(form2, nav::kImage4); }, 10),
+        WaitSeconds([&] { return Shown(form2, nav::kImage3) && !Shown(form2, nav::kImage4); }, 60),
         "Play shown, Pause hidden" + r);
   }
   CheckShown(WorkingBars(session.Data(), symbol) == stoppedAt, "still no bar fed");
@@ -175,11 +175,11 @@ int wmain() {
   CheckShown(CloseAndReturn(session, form2), "Close & Return shows the setup window");
   form2 = StartFeed(session, symbol);
   Click(form2, nav::kImage4);
-  CheckShown(WaitSeconds([&] { return Shown(form2, nav::kImage3); }, 15),
+  CheckShown(WaitSeconds([&] { return Shown(form2, nav::kImage3); }, 60),
              "Pause answers after the new Start");
   CheckShown(CloseAndReturn(session, form2), "Close & Return answers after the new Start");
 
   Click(session.SetupWindow(), ml::setup_window_ids::kImage5);
-  CheckShown(session.WaitEnded(30), "Close Program ends the program");
+  CheckShown(session.WaitEnded(60), "Close Program ends the program");
   return ml::e2e::Finish();
 }

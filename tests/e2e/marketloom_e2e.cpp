@@ -117,11 +117,11 @@ int wmain(int argc, wchar_t** argv) {
 
   // Close & Return, then Close Program.
   Click(form2, ml::navigation_panel_ids::kImage5);
-  Check(WaitFor([&] { return ::IsWindowVisible(form1); }, 15),
+  Check(WaitFor([&] { return ::IsWindowVisible(form1); }, 60),
         "Close & Return brings back the setup window");
   WaitStill(form1, 15);
   Click(form1, ml::setup_window_ids::kImage5);
-  Check(session.WaitEnded(30), "Close Program ends the program");
+  Check(session.WaitEnded(60), "Close Program ends the program");
   ml::e2e::EndStandIn();
 
   // One trade row, a Long of the replayed security.

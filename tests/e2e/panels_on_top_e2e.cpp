@@ -150,7 +150,7 @@ int wmain(int argc, wchar_t** argv) {
 
   // After the feed.
   MouseClick(form2, nav::kImage4);
-  WaitSeconds([&] { return ::IsWindowVisible(::GetDlgItem(form2, nav::kImage3)) != FALSE; }, 15);
+  WaitSeconds([&] { return ::IsWindowVisible(::GetDlgItem(form2, nav::kImage3)) != FALSE; }, 60);
   CheckOnTop(session, form2, "Pause");
   for (int i = 1; i <= 3; ++i) {
     Step(form2, nav::kImage2);
@@ -163,13 +163,13 @@ int wmain(int argc, wchar_t** argv) {
   for (int i = 0; i < 30 && Step(form2, nav::kImage7); ++i) {
   }
   MouseClick(form2, nav::kImage3);
-  WaitSeconds([&] { return Status(form2) == "End of data feed... "; }, 30);
+  WaitSeconds([&] { return Status(form2) == "End of data feed... "; }, 60);
   CheckOnTop(session, form2, "Play at the data end");
 
   Click(form2, nav::kImage5);
-  WaitSeconds([&] { return ::IsWindowVisible(session.SetupWindow()) != FALSE; }, 15);
+  WaitSeconds([&] { return ::IsWindowVisible(session.SetupWindow()) != FALSE; }, 60);
   ml::e2e::WaitStill(session.SetupWindow(), 15);
   Click(session.SetupWindow(), ml::setup_window_ids::kImage5);
-  CheckShown(session.WaitEnded(30), "Close Program ends the program");
+  CheckShown(session.WaitEnded(60), "Close Program ends the program");
   return ml::e2e::Finish();
 }

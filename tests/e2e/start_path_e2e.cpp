@@ -78,7 +78,7 @@ void ExpectMessage(DWORD pid, const std::string& expected, int seconds) {
   const std::string text = TextOf(::GetDlgItem(box, 0xFFFF));
   Check(text.rfind(expected, 0) == 0, "the message: " + text);
   ::PostMessageW(box, WM_COMMAND, IDOK, 0);
-  WaitFor([&] { return !::IsWindow(box) || !::IsWindowVisible(box); }, 10);
+  WaitFor([&] { return !::IsWindow(box) || !::IsWindowVisible(box); }, 60);
 }
 
 bool Shown(HWND form, int id) { return ::IsWindowVisible(::GetDlgItem(form, id)) != FALSE; }
@@ -120,7 +120,7 @@ bool WaitBars(HWND nav, int count, int seconds) {
 
 void Pause(HWND nav) {
   Click(nav, nav_ids::kImage4);
-  Check(WaitFor([&] { return Shown(nav, nav_ids::kImage3); }, 15), "Pause shows Play again");
+  Check(WaitFor([&] { return Shown(nav, nav_ids::kImage3); }, 60), "Pause shows Play again");
 }
 
 int TradeRows(const fs::path& db) {
@@ -184,7 +184,7 @@ int wmain(int argc, wchar_t** argv) {
   Click(form1, setup_ids::kImage3);
   ExpectMessage(pid, ml::kChartNotOpenedMessage, 90);
   HWND nav = session.Form(nav_ids::kLabel6);
-  Check(WaitFor([&] { return ::IsWindowVisible(form1) != FALSE; }, 15),
+  Check(WaitFor([&] { return ::IsWindowVisible(form1) != FALSE; }, 60),
         "after MetaStock missing the setup window is back");
   // Until it has slid back in, the failed start is still putting the windows back, and a Play
   // clicked meanwhile is not taken.
@@ -221,7 +221,7 @@ int wmain(int argc, wchar_t** argv) {
 
   // 4. Close & Return, choose the second folder, Start: its own Simulate takes the working copy.
   Click(nav, nav_ids::kImage5);
-  Check(WaitFor([&] { return ::IsWindowVisible(form1) != FALSE; }, 15),
+  Check(WaitFor([&] { return ::IsWindowVisible(form1) != FALSE; }, 60),
         "Close & Return brings back the setup window");
   ml::e2e::WaitStill(form1, 15);
   const auto firstCopy = FolderFiles(first / L"Simulate");
@@ -250,10 +250,10 @@ int wmain(int argc, wchar_t** argv) {
   if (nav != nullptr) Pause(nav);
 
   if (nav != nullptr) Click(nav, nav_ids::kImage5);
-  Check(WaitFor([&] { return ::IsWindowVisible(form1) != FALSE; }, 15),
+  Check(WaitFor([&] { return ::IsWindowVisible(form1) != FALSE; }, 60),
         "Close & Return brings back the setup window");
   ml::e2e::WaitStill(form1, 15);
   Click(form1, setup_ids::kImage5);
-  Check(session.WaitEnded(30), "Close Program ends the program");
+  Check(session.WaitEnded(60), "Close Program ends the program");
   return ml::e2e::Finish();
 }

@@ -130,6 +130,13 @@ ProgramSession::ProgramSession(const ProgramPaths& paths, const std::wstring& na
   data_ = std::filesystem::path(temp) /
           (L"ml-e2e-" + name + L"-" + std::to_wstring(::GetCurrentProcessId())) / L"Data";
   std::filesystem::create_directories(data_.parent_path());
+  // A copy of the program of its own, so that its database beside it is this session's alone
+  // while other drivers run at the same time.
+  const std::filesystem::path program = data_.parent_path() / L"Marketloom.exe";
+  std::error_code copied;
+  std::filesystem::copy_file(paths_.marketloom, program, copied);
+  if (copied) Fail("copy Marketloom.exe");
+  paths_.marketloom = program.wstring();
   if (RunWithArgs(paths_.mkdata, L"\"" + data_.wstring() + L"\" --seed " + std::to_wstring(seed)) !=
       0) {
     Fail("mkdata");

@@ -46,11 +46,11 @@ struct ProgramPaths {
 // The programs of this build tree.
 ProgramPaths BuiltPrograms();
 
-// One run of the program over a fresh sample folder. The constructor writes the folder
-// (<temp>\ml-e2e-<name>-<pid>\Data, bars by mkdata with seed), registers the stand-in, deletes
-// every stored setting, stores LastPath (the folder) and Refresh "1", and deletes the database
-// next to the program. Start() then starts the program. The destructor ends what is still
-// running and removes the folder.
+// One run of the program over a fresh sample folder. The constructor copies the program into
+// <temp>\ml-e2e-<name>-<pid>\ (Paths() then names the copy, so the database next to it is the
+// session's own), writes the folder Data there (bars by mkdata with seed), registers the
+// stand-in, deletes every stored setting, stores LastPath (the folder) and Refresh "1". Start()
+// then starts the program. The destructor ends what is still running and removes the folder.
 class ProgramSession {
  public:
   ProgramSession(const ProgramPaths& paths, const std::wstring& name, int seed = 7);
