@@ -78,6 +78,22 @@ ml_left_files() {
     grep -v -E '^.. "?build/' || true
 }
 
+# Holds the tests' prefix's desktop for the whole run (so that neither a test stopped for running
+# too long nor the end of one test takes it down under another), and waits until it stands.
+ml_start_desktop_keeper() {
+  local keeper=$ML_WIN/tests/e2e/desktop_keeper.exe ready=$ML_WIN/desktop-keeper.ready
+  [ -f "$keeper" ] || return 0
+  rm -f "$ready"
+  WINE_RUN_TIMEOUT=100000 "$ML_WIN/wine-run.sh" "$keeper" "Z:${ready//\//\\}" &
+  local i
+  for i in $(seq 1200); do
+    [ -f "$ready" ] && return 0
+    sleep 0.1
+  done
+  echo "the Wine desktop did not come up within 120 s" >&2
+  return 1
+}
+
 ml_build() {
   cmake --build "$1" -j "$ML_JOBS" "${@:2}"
 }

@@ -324,7 +324,8 @@ bool ClickWithTheMouse(HWND wnd) {
   return true;
 }
 
-TEST(Win32DialogsTest, TaskModalBoxKeepsEveryWindowOfTheProgramFromInput) {
+// Clicks with the real mouse: on a desktop of its own.
+TEST(Win32DialogsInFrontTest, TaskModalBoxKeepsEveryWindowOfTheProgramFromInput) {
   Win32Dialogs dialogs;
   ClickCounter owner(600, 500);
   ClickCounter other(10, 10); // another of the program's windows, as the navigation panel

@@ -139,7 +139,10 @@ TEST_F(Form2Test, PlayWithoutSymbolIsToldAndPauseShowsPlay) {
   EXPECT_FALSE(setup.DTPicker1.Enabled());
 }
 
-TEST_F(Form2Test, TabMovesBetweenTheOpacitySliderAndTheRefreshCount) {
+// Needs the foreground: on a desktop of its own.
+class Form2InFrontTest : public Form2Test {};
+
+TEST_F(Form2InFrontTest, TabMovesBetweenTheOpacitySliderAndTheRefreshCount) {
   LoadSetup();
   Form2& nav = program_.forms.Get<Form2>();
   nav.Show();

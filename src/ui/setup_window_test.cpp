@@ -427,7 +427,10 @@ TEST_F(Form1Test, StartWithoutASymbolIsRefusedBeforeTheWindowSlidesAway) {
   EXPECT_EQ(dialogs_.boxes.back().text, kNoSymbolMessage);
 }
 
-TEST_F(Form1Test, GraphOpensTheResultsWindowAndBringsAnOpenOneForward) {
+// These need the foreground: each on a desktop of its own.
+class Form1InFrontTest : public Form1Test {};
+
+TEST_F(Form1InFrontTest, GraphOpensTheResultsWindowAndBringsAnOpenOneForward) {
   Store("LastPath", EmptyFolder());
   Form1& f = Load();
   f.imgGraph_Click();
@@ -491,7 +494,7 @@ TEST_F(Form1Test, TheControlsReachTheirHandlers) {
   EXPECT_EQ(program_.forms.IfLoaded<Form1>(), nullptr);
 }
 
-TEST_F(Form1Test, TabAndShiftTabFollowTheFieldsInTheirVisualOrder) {
+TEST_F(Form1InFrontTest, TabAndShiftTabFollowTheFieldsInTheirVisualOrder) {
   Store("LastPath", EmptyFolder());
   Form1& f = Load();
   f.Show();

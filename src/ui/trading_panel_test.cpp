@@ -253,7 +253,10 @@ TEST_F(TradingWindowsTest, DelayTextsTakeOneRuleOnKeyReleaseDoubleClickAndPlay) 
   EXPECT_TRUE(panel.Combo2.Enabled());
 }
 
-TEST_F(TradingWindowsTest, VolumeBoxIsGroupedWhenLeftAndKeepsOtherTexts) {
+// Needs the foreground: on a desktop of its own.
+class TradingWindowsInFrontTest : public TradingWindowsTest {};
+
+TEST_F(TradingWindowsInFrontTest, VolumeBoxIsGroupedWhenLeftAndKeepsOtherTexts) {
   Form3& panel = Panel();
   const std::pair<const char*, const char*> cases[] = {
       {"1000", "1,000"}, {"1234.4", "1,234"}, {"2500000", "2,500,000"}, {"abc", "abc"},
