@@ -138,15 +138,19 @@ std::optional<int16_t> StoredPosition(const std::string& text) {
 
 std::vector<MarketPresetTexts> MarketPresetsFor(std::string_view path,
                                                 const NumberSeparators& seps) {
+  // The boxes are read back with the user's separators: "50,000" written as such would be read
+  // as fifty where the decimal separator is a comma.
+  auto money = [&seps](double figure) { return FormatNumber(figure, MoneyFormat, seps); };
   std::vector<MarketPresetTexts> out;
   if (path.find("SET") != std::string_view::npos) {
-    out.push_back({"SET", "100", "1,000", "1", FormatNumber(0.25, "0.0#", seps), true});
+    out.push_back(
+        {"SET", money(100), money(1000), money(1), FormatNumber(0.25, "0.0#", seps), true});
   }
   if (path.find("AFET") != std::string_view::npos) {
-    out.push_back({"AFET", "20,000", "1", "5,000", "500", false});
+    out.push_back({"AFET", money(20000), money(1), money(5000), money(500), false});
   }
   if (path.find("TFEX") != std::string_view::npos) {
-    out.push_back({"TFEX", "50,000", "1", "1,000", "450", false});
+    out.push_back({"TFEX", money(50000), money(1), money(1000), money(450), false});
   }
   return out;
 }

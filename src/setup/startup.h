@@ -94,7 +94,8 @@ struct MarketPresetTexts {
 };
 // The presets whose word the data folder's path contains (case-sensitive), in the order in which
 // they are applied ("SET", "AFET", "TFEX"); a later one overwrites the texts of an earlier one.
-// The stock commission 0.25 is written with the user's decimal separator.
+// Every figure is written as the user's locale writes numbers ("50,000" or "50.000"; the stock
+// commission "0.25" or "0,25"), so that the boxes are read back as the same figures.
 std::vector<MarketPresetTexts> MarketPresetsFor(std::string_view path,
                                                 const NumberSeparators& seps);
 

@@ -100,6 +100,8 @@ TEST(MarketPresetTest, WordsInThePathCaseSensitiveInOrder) {
   EXPECT_EQ(set.comm, "0.25");
   EXPECT_TRUE(set.showPercent);
   EXPECT_EQ(MarketPresetsFor("D:\\SET", kGerman).at(0).comm, "0,25");
+  EXPECT_EQ(MarketPresetsFor("D:\\SET", kGerman).at(0).contractVol, "1.000");
+  EXPECT_EQ(MarketPresetsFor("D:\\TFEX", kGerman).at(0).contractValue, "50.000");
 
   auto afet = MarketPresetsFor("AFET", kUs).at(0);
   EXPECT_EQ(afet.contractValue, "20,000");

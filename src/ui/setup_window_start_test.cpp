@@ -164,6 +164,63 @@ TEST_F(StartTest, StartTakesTheMoneyBoxesAsTheyStand) {
   EXPECT_EQ(program_.Book.Commission, 40000.0f);
 }
 
+// A market preset puts its figures into the money boxes as the user's locale writes numbers, so
+// that Start and the orders take the figures the preset means: a Long of the preset's volume
+// puts its margin and charges in use, where the decimal separator is a comma as well.
+TEST_F(StartTest, MarketPresetsAreTheirFiguresInEveryLocale) {
+  struct Case {
+    const char* folder; // the word in the data folder's path
+    float margin, pointValue, volume;
+    double usedMoney; // after a Long of the preset's volume at the last close
+  };
+  const float close = series_.Closes.back();
+  // Stock: the traded value with 0.25 % commission and 7 % VAT on it.
+  const float value = StoreFloat(1000.0 * close);
+  const float commission = StoreFloat(0.25 / 100 * value);
+  const double stockUsed =
+      StoreFloat(static_cast<double>(commission) + value + StoreFloat(0.07 * commission));
+  const Case cases[] = {
+      {"TFEX", 50000, 1000, 1, 50000 + 450 + 31.5},
+      {"AFET", 20000, 5000, 1, 20000 + 500 + 35},
+      {"SET", 100, 1, 1000, stockUsed},
+  };
+  const std::pair<const char*, const char*> locales[] = {{",", "."}, {".", ","}};
+  for (const auto& [decimal, group] : locales) {
+    locale_.decimalSeparator = decimal;
+    locale_.groupSeparator = group;
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.folder) + ", decimal \"" + decimal + "\", group \"" + group +
+                   "\"");
+      const fs::path folder = temp_.Path() / c.folder;
+      if (!fs::exists(folder)) {
+        test::WriteFolder(folder, {{"SET", periodicity::kDaily, kNoInterval, series_}});
+      }
+      Store("LastPath", folder.string());
+      MetaStockRunning();
+      Form1& f = Load();
+      f.Image3_Click();
+      ASSERT_TRUE(dialogs_.boxes.empty()) << dialogs_.boxes.front().text;
+      EXPECT_EQ(program_.Book.ContractValue, c.margin);
+      EXPECT_EQ(program_.Book.PointValue, c.pointValue);
+
+      Form3& panel = *program_.forms.IfLoaded<Form3>();
+      panel.imgLong_Click();
+      EXPECT_EQ(program_.Book.LAccum, c.volume);
+      EXPECT_EQ(program_.Book.UsedMoney, StoreFloat(c.usedMoney));
+      const NumberSeparators seps{decimal, group};
+      EXPECT_NE(panel.lblinfo.Text().find(
+                    "[" + FormatNumber(StoreFloat(c.usedMoney), MoneyFormat, seps) + "]"),
+                std::string::npos)
+          << panel.lblinfo.Text();
+      f.EndProgram = nullptr;
+      program_.forms.Unload<Form1>();
+      program_.forms.Unload<Form2>();
+      program_.forms.Unload<Form3>();
+      program_.forms.CollectGarbage();
+    }
+  }
+}
+
 // The working folder is the Simulate folder of the data folder chosen last: the first folder's
 // working copy is left as it was.
 TEST_F(StartTest, StartBuildsTheWorkingCopyInTheFolderChosenLast) {
