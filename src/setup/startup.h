@@ -121,13 +121,19 @@ struct CalendarTime {
   int hour = 0, minute = 0, second = 0;
   bool operator==(const CalendarTime&) const = default;
 };
-// The start date as it is stored under "SelectDate": the user's short date, followed by a blank and
-// the time as H:mm:ss when the time of day is not midnight.
-std::string DateTimeText(const CalendarTime& t, Locale& locale);
-// A stored start date read back: a date in the order of the user's short date pattern (any of the
-// separators of the user, "/", "-" and "."; a four-digit first part reads as year-month-day), then
-// optionally a time H:mm or H:mm:ss with AM or PM. Anything else raises RuntimeError 13.
-CalendarTime ParseDateTimeText(const std::string& text, Locale& locale);
+// The start date as it is stored under "SelectDate", by one rule whatever the user's locale:
+// year-month-day ("2024-03-01"), followed by the time of day as " HH:mm:ss" when it is not
+// midnight ("2024-03-01 14:05:09").
+std::string StoredDateText(const CalendarTime& t);
+// A stored start date read back: a text of that rule, or the date text of an older run, which
+// followed the user's short date pattern then (its parts apart by any of the user's date
+// separator, "/", "-" and ".", and a time H:mm or H:mm:ss with AM or PM after it). A date whose
+// four-digit year comes first reads as year-month-day; one whose four-digit year comes last is
+// read only where its day and month cannot be taken the other way round (15/3/2024, 3/15/2024,
+// 1/1/2024). Nothing for a date that reads either way (1/3/2024: 1 March or 3 January) or whose
+// year is not told by four digits at one end: it counts as no stored date. Anything that is no
+// date raises RuntimeError 13.
+std::optional<CalendarTime> ReadStoredDate(const std::string& text, Locale& locale);
 // t minus that many days, the time of day kept.
 CalendarTime MinusDays(const CalendarTime& t, int days);
 
