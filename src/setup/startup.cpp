@@ -240,8 +240,9 @@ CalendarTime MinusDays(const CalendarTime& t, int days) {
 
 std::string MoneyBoxRefusal(const MoneyBox& box, std::string_view text,
                             const NumberSeparators& seps) {
+  // The largest figure is written as the user is to type it.
   const std::string refusal = std::string("The ") + box.what + " (\"" + box.caption +
-                              "\") must be a number from 0 to 3.4E+38.";
+                              "\") must be a number from 0 to " + DoubleText(3.4E+38, seps) + ".";
   double value = 0;
   try {
     value = ParseNumber(text, seps);

@@ -110,7 +110,8 @@ inline constexpr MoneyBox kPointValueBox{"money per point", "Profit/Contract"};
 inline constexpr MoneyBox kCommissionBox{"commission", "Comm."};
 inline constexpr MoneyBox kVatBox{"VAT", "VAT"};
 // "" when text is a number from 0 to the largest 32-bit float as the user's locale reads it
-// (group separators allowed); else the message that refuses it, naming the box:
+// (group separators allowed); else the message that refuses it, naming the box, its largest
+// figure written with the user's decimal separator:
 // The commission ("Comm.") must be a number from 0 to 3.4E+38.
 std::string MoneyBoxRefusal(const MoneyBox& box, std::string_view text,
                             const NumberSeparators& seps);

@@ -128,6 +128,8 @@ TEST(MoneyBoxTest, NumbersFromZeroToTheFloatRangeAreTaken) {
   }
   EXPECT_EQ(MoneyBoxRefusal(kMarginBox, "x", kUs),
             "The initial margin (\"Initial Margin:\") must be a number from 0 to 3.4E+38.");
+  EXPECT_EQ(MoneyBoxRefusal(kMarginBox, "3.4E+38", kGerman), // 34E+38 where "." groups
+            "The initial margin (\"Initial Margin:\") must be a number from 0 to 3,4E+38.");
 }
 
 TEST(StartDateTextTest, StoredByOneRuleAndReadBackWhateverTheLocale) {
