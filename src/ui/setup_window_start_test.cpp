@@ -28,6 +28,7 @@
 #include "ui/program.h"
 #include "ui/results_window.h"
 #include "ui/trading_panel.h"
+#include "ui/window_test_support.h"
 
 namespace ml {
 namespace {
@@ -78,14 +79,6 @@ class StartTest : public ::testing::Test {
     f.EndProgram = [] {};
     f.Show();
     return f;
-  }
-  // Unloads the setup window and the panels, for a next start-up in the test.
-  void UnloadAll() {
-    if (Form1* f = program_.forms.IfLoaded<Form1>()) f->EndProgram = nullptr;
-    program_.forms.Unload<Form1>();
-    program_.forms.Unload<Form2>();
-    program_.forms.Unload<Form3>();
-    program_.forms.CollectGarbage();
   }
   Form2* Nav() { return program_.forms.IfLoaded<Form2>(); }
   bool NavShown() { return Nav() != nullptr && Nav()->Visible(); }
@@ -223,7 +216,7 @@ TEST_F(StartTest, MarketPresetsAreTheirFiguresInEveryLocale) {
                     "[" + FormatNumber(StoreFloat(c.usedMoney), MoneyFormat, seps) + "]"),
                 std::string::npos)
           << panel.lblinfo.Text();
-      UnloadAll();
+      test::UnloadSetupAndPanels(program_);
     }
   }
 }
@@ -315,7 +308,7 @@ TEST_F(StartTest, EveryFigureFollowsTheUsersSeparators) {
     EXPECT_GE(figures, 2);
 
     results.Toolbar1_ButtonClick(13);
-    UnloadAll();
+    test::UnloadSetupAndPanels(program_);
   }
 }
 

@@ -105,14 +105,7 @@ class Form1Test : public ::testing::Test {
     f.EndProgram = [this] { ++ends_; };
     return f;
   }
-  // Unloads every window without a shut-down and frees them, for a next start-up in the test.
-  void UnloadAll() {
-    if (Form1* f = program_.forms.IfLoaded<Form1>()) f->EndProgram = nullptr;
-    program_.forms.Unload<Form1>();
-    program_.forms.Unload<Form2>();
-    program_.forms.Unload<Form3>();
-    program_.forms.CollectGarbage();
-  }
+  void UnloadAll() { test::UnloadSetupAndPanels(program_); }
 
   FakeLocale locale_;
   FakeDialogs dialogs_;
