@@ -95,7 +95,7 @@ Shape Line(std::vector<Point> pts, Rgb color, int width = 1) {
   return s;
 }
 
-std::string TickText(double v, double step) {
+std::string TickText(double v, double step, const NumberSeparators& seps) {
   // Enough decimals for the step, grouped by thousands.
   std::string pattern = "#,##0";
   if (step < 1) {
@@ -103,7 +103,7 @@ std::string TickText(double v, double step) {
     pattern += "." + std::string(static_cast<size_t>(decimals), '0');
   }
   try {
-    return FormatNumber(v, pattern, NumberSeparators{});
+    return FormatNumber(v, pattern, seps);
   } catch (...) {
     return {};
   }
@@ -116,12 +116,13 @@ bool IsThreeD(int chartType) {
          chartType == chart_type::k3dStep;
 }
 
-// The picture being laid out: its size, the margin kept free around everything and the text
-// metrics.
+// The picture being laid out: its size, the margin kept free around everything, the text
+// metrics and the separators of the tick labels.
 struct Picture {
   int width = 0, height = 0;
   int pad = 0;
   const TextMetrics& tm;
+  const NumberSeparators& seps;
 };
 
 // The plot placed in the picture: its front face (the Box), how far it recedes and its value
@@ -165,10 +166,11 @@ AxisScale ValueScale(const std::vector<std::optional<double>>& values, int plotH
   return NiceScale(lo, hi, std::max(2, std::max(10, plotHeight) / (lh * 2)));
 }
 
-int WidestTickLabel(const AxisScale& scale, const TextMetrics& tm) {
+int WidestTickLabel(const AxisScale& scale, const Picture& pic) {
   int widest = 0;
-  ForEachTick(scale,
-              [&](double t) { widest = std::max(widest, tm.Width(TickText(t, scale.step))); });
+  ForEachTick(scale, [&](double t) {
+    widest = std::max(widest, pic.tm.Width(TickText(t, scale.step, pic.seps)));
+  });
   return widest;
 }
 
@@ -188,7 +190,7 @@ std::optional<Plot> PlacePlot(const ChartModel& model, const Picture& pic) {
   if (!model.yAxisTitle.empty()) p.left += lh + 4;
 
   p.scale = ValueScale(model.values, p.bottom - p.top, lh);
-  p.left += WidestTickLabel(p.scale, pic.tm) + 6;
+  p.left += WidestTickLabel(p.scale, pic) + 6;
   p.right = pic.width - pic.pad - pic.tm.Width("00") / 2 - p.shadowOff;
 
   if (IsThreeD(model.chartType)) {
@@ -256,7 +258,7 @@ void AddGrid(const Plot& p, const Picture& pic, ChartScene& scene) {
     } else if (y != p.bottom) {
       scene.shapes.push_back(Line({{p.left + 1, y}, {p.right, y}}, kGridGrey));
     }
-    scene.labels.push_back({TickText(t, p.scale.step),
+    scene.labels.push_back({TickText(t, p.scale.step, pic.seps),
                             {p.left - 6, y - lh / 2},
                             Label::Align::kRight,
                             false,
@@ -439,7 +441,7 @@ ChartScene LayoutChart(const ChartModel& model, int width, int height, const Tex
   ChartScene scene;
   scene.points.assign(model.values.size(), std::nullopt);
   if (width < 40 || height < 40) return scene;
-  const Picture pic{width, height, std::max(4, std::min(width, height) / 60), tm};
+  const Picture pic{width, height, std::max(4, std::min(width, height) / 60), tm, model.separators};
 
   AddTitle(model, pic, scene);
   const std::optional<Plot> plot = PlacePlot(model, pic);

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "common/conversions.h"
+
 namespace ml {
 
 struct Rgb {
@@ -40,6 +42,9 @@ struct ChartModel {
   std::vector<std::string> rowLabels;
   std::vector<std::optional<double>> values;
   bool hasData = false; // false until a data grid was set: the chart shows its initial content
+  // The separators of the value axis' figures: the user's, which the window showing the chart
+  // sets.
+  NumberSeparators separators;
 
   // Look.
   int chartType = kDefaultType;

@@ -78,6 +78,19 @@ TEST(ChartModelTest, PointsFollowTheRowsAndValuesInEveryType) {
   }
 }
 
+TEST(ChartModelTest, TheValueAxisWritesItsFiguresWithTheChartsSeparators) {
+  ChartModel m = Portfolio(3);
+  EXPECT_TRUE(HasLabel(LayoutChart(m, 700, 550, TextMetrics{}), "1,000,000"));
+  m.separators = {",", "."};
+  ChartScene s = LayoutChart(m, 700, 550, TextMetrics{});
+  EXPECT_TRUE(HasLabel(s, "1.000.000"));
+  EXPECT_FALSE(HasLabel(s, "1,000,000"));
+  m.SetData({"a", "b"}, {0.25, 1.5}); // a step below 1 shows decimals
+  s = LayoutChart(m, 700, 550, TextMetrics{});
+  EXPECT_TRUE(HasLabel(s, "0,5"));
+  EXPECT_TRUE(HasLabel(s, "1,5"));
+}
+
 TEST(ChartModelTest, EachTypeDrawsItsOwnShapesInTheSeriesColour) {
   const Rgb blue = ChartModel::kDefaultSeriesColor;
   const ChartScene bar2d = LayoutChart(Portfolio(1), 700, 550, TextMetrics{});

@@ -65,19 +65,9 @@ int ReadNumber(const std::string& s, size_t& pos, size_t maxDigits) {
   return pos == start ? -1 : value;
 }
 
-// The order of day, month and year in a short date pattern, as the letters 'd', 'm', 'y'.
-std::string FieldOrder(const std::string& pattern) {
-  std::string order;
-  bool quoted = false;
-  for (char c : pattern) {
-    if (c == '\'') quoted = !quoted;
-    if (quoted) continue;
-    char lower = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    if ((lower == 'd' || lower == 'm' || lower == 'y') && order.find(lower) == std::string::npos) {
-      order += lower;
-    }
-  }
-  return order.size() == 3 ? order : "mdy";
+bool IsCalendarDate(int year, int month, int day) {
+  return year >= 100 && year <= 9999 && month >= 1 && month <= 12 && day >= 1 &&
+         day <= DaysInMonth(year, month);
 }
 
 } // namespace
@@ -138,30 +128,35 @@ std::optional<int16_t> StoredPosition(const std::string& text) {
 
 std::vector<MarketPresetTexts> MarketPresetsFor(std::string_view path,
                                                 const NumberSeparators& seps) {
+  // The boxes are read back with the user's separators: "50,000" written as such would be read
+  // as fifty where the decimal separator is a comma.
+  auto money = [&seps](double figure) { return FormatNumber(figure, MoneyFormat, seps); };
   std::vector<MarketPresetTexts> out;
   if (path.find("SET") != std::string_view::npos) {
-    out.push_back({"SET", "100", "1,000", "1", FormatNumber(0.25, "0.0#", seps), true});
+    out.push_back(
+        {"SET", money(100), money(1000), money(1), FormatNumber(0.25, "0.0#", seps), true});
   }
   if (path.find("AFET") != std::string_view::npos) {
-    out.push_back({"AFET", "20,000", "1", "5,000", "500", false});
+    out.push_back({"AFET", money(20000), money(1), money(5000), money(500), false});
   }
   if (path.find("TFEX") != std::string_view::npos) {
-    out.push_back({"TFEX", "50,000", "1", "1,000", "450", false});
+    out.push_back({"TFEX", money(50000), money(1), money(1000), money(450), false});
   }
   return out;
 }
 
-std::string DateTimeText(const CalendarTime& t, Locale& locale) {
-  std::string text = DateText(t.year * 10000 + t.month * 100 + t.day, locale);
+std::string StoredDateText(const CalendarTime& t) {
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "%04d-%02d-%02d", t.year, t.month, t.day);
+  std::string text = buf;
   if (t.hour != 0 || t.minute != 0 || t.second != 0) {
-    char buf[16];
-    std::snprintf(buf, sizeof buf, " %d:%02d:%02d", t.hour, t.minute, t.second);
+    std::snprintf(buf, sizeof buf, " %02d:%02d:%02d", t.hour, t.minute, t.second);
     text += buf;
   }
   return text;
 }
 
-CalendarTime ParseDateTimeText(const std::string& raw, Locale& locale) {
+std::optional<CalendarTime> ReadStoredDate(const std::string& raw, Locale& locale) {
   const std::string text = Trim(raw);
   const std::string sep = GetDateSeparator(locale);
   auto isSeparator = [&](size_t pos, size_t& len) {
@@ -175,12 +170,12 @@ CalendarTime ParseDateTimeText(const std::string& raw, Locale& locale) {
 
   size_t pos = 0;
   int parts[3];
-  size_t digits0 = 0;
+  size_t digits[3];
   for (int i = 0; i < 3; ++i) {
-    size_t start = pos;
+    const size_t start = pos;
     parts[i] = ReadNumber(text, pos, 4);
     if (parts[i] < 0) err::ThrowTypeMismatch();
-    if (i == 0) digits0 = pos - start;
+    digits[i] = pos - start;
     if (i < 2) {
       size_t len = 0;
       if (!isSeparator(pos, len)) err::ThrowTypeMismatch();
@@ -188,39 +183,52 @@ CalendarTime ParseDateTimeText(const std::string& raw, Locale& locale) {
     }
   }
   CalendarTime t;
-  const std::string order = digits0 == 4 ? "ymd" : FieldOrder(GetShortDateFormat(locale));
-  for (int i = 0; i < 3; ++i) {
-    (order[i] == 'y' ? t.year : order[i] == 'm' ? t.month : t.day) = parts[i];
-  }
-  if (t.year < 100) t.year += t.year < 30 ? 2000 : 1900;
-  if (t.year < 100 || t.year > 9999 || t.month < 1 || t.month > 12 || t.day < 1 ||
-      t.day > DaysInMonth(t.year, t.month)) {
-    err::ThrowTypeMismatch();
+  bool ambiguous = false;
+  if (digits[0] == 4) {
+    t.year = parts[0];
+    t.month = parts[1];
+    t.day = parts[2];
+    if (!IsCalendarDate(t.year, t.month, t.day)) err::ThrowTypeMismatch();
+  } else if (digits[2] == 4) {
+    // Written in the day-month or the month-day order of its run's short date pattern, which
+    // may not be the user's pattern now.
+    t.year = parts[2];
+    const bool dayFirst = IsCalendarDate(t.year, parts[1], parts[0]);
+    const bool monthFirst = IsCalendarDate(t.year, parts[0], parts[1]);
+    if (!dayFirst && !monthFirst) err::ThrowTypeMismatch();
+    ambiguous = dayFirst && monthFirst && parts[0] != parts[1];
+    t.month = monthFirst ? parts[0] : parts[1];
+    t.day = monthFirst ? parts[1] : parts[0];
+  } else {
+    // A year of two digits could stand at either end.
+    ambiguous = true;
   }
 
   std::string rest = Trim(std::string_view(text).substr(pos));
-  if (rest.empty()) return t;
-  size_t p = 0;
-  t.hour = ReadNumber(rest, p, 2);
-  if (t.hour < 0 || p >= rest.size() || rest[p] != ':') err::ThrowTypeMismatch();
-  ++p;
-  t.minute = ReadNumber(rest, p, 2);
-  if (t.minute < 0) err::ThrowTypeMismatch();
-  if (p < rest.size() && rest[p] == ':') {
+  if (!rest.empty()) {
+    size_t p = 0;
+    t.hour = ReadNumber(rest, p, 2);
+    if (t.hour < 0 || p >= rest.size() || rest[p] != ':') err::ThrowTypeMismatch();
     ++p;
-    t.second = ReadNumber(rest, p, 2);
-    if (t.second < 0) err::ThrowTypeMismatch();
+    t.minute = ReadNumber(rest, p, 2);
+    if (t.minute < 0) err::ThrowTypeMismatch();
+    if (p < rest.size() && rest[p] == ':') {
+      ++p;
+      t.second = ReadNumber(rest, p, 2);
+      if (t.second < 0) err::ThrowTypeMismatch();
+    }
+    std::string suffix = Trim(std::string_view(rest).substr(p));
+    std::transform(suffix.begin(), suffix.end(), suffix.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
+    if (suffix == "AM" || suffix == "PM") {
+      if (t.hour < 1 || t.hour > 12) err::ThrowTypeMismatch();
+      t.hour = t.hour % 12 + (suffix == "PM" ? 12 : 0);
+    } else if (!suffix.empty()) {
+      err::ThrowTypeMismatch();
+    }
+    if (t.hour > 23 || t.minute > 59 || t.second > 59) err::ThrowTypeMismatch();
   }
-  std::string suffix = Trim(std::string_view(rest).substr(p));
-  std::transform(suffix.begin(), suffix.end(), suffix.begin(),
-                 [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
-  if (suffix == "AM" || suffix == "PM") {
-    if (t.hour < 1 || t.hour > 12) err::ThrowTypeMismatch();
-    t.hour = t.hour % 12 + (suffix == "PM" ? 12 : 0);
-  } else if (!suffix.empty()) {
-    err::ThrowTypeMismatch();
-  }
-  if (t.hour > 23 || t.minute > 59 || t.second > 59) err::ThrowTypeMismatch();
+  if (ambiguous) return std::nullopt;
   return t;
 }
 
@@ -232,8 +240,9 @@ CalendarTime MinusDays(const CalendarTime& t, int days) {
 
 std::string MoneyBoxRefusal(const MoneyBox& box, std::string_view text,
                             const NumberSeparators& seps) {
+  // The largest figure is written as the user is to type it.
   const std::string refusal = std::string("The ") + box.what + " (\"" + box.caption +
-                              "\") must be a number from 0 to 3.4E+38.";
+                              "\") must be a number from 0 to " + DoubleText(3.4E+38, seps) + ".";
   double value = 0;
   try {
     value = ParseNumber(text, seps);

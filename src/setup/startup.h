@@ -94,7 +94,8 @@ struct MarketPresetTexts {
 };
 // The presets whose word the data folder's path contains (case-sensitive), in the order in which
 // they are applied ("SET", "AFET", "TFEX"); a later one overwrites the texts of an earlier one.
-// The stock commission 0.25 is written with the user's decimal separator.
+// Every figure is written as the user's locale writes numbers ("50,000" or "50.000"; the stock
+// commission "0.25" or "0,25"), so that the boxes are read back as the same figures.
 std::vector<MarketPresetTexts> MarketPresetsFor(std::string_view path,
                                                 const NumberSeparators& seps);
 
@@ -109,7 +110,8 @@ inline constexpr MoneyBox kPointValueBox{"money per point", "Profit/Contract"};
 inline constexpr MoneyBox kCommissionBox{"commission", "Comm."};
 inline constexpr MoneyBox kVatBox{"VAT", "VAT"};
 // "" when text is a number from 0 to the largest 32-bit float as the user's locale reads it
-// (group separators allowed); else the message that refuses it, naming the box:
+// (group separators allowed); else the message that refuses it, naming the box, its largest
+// figure written with the user's decimal separator:
 // The commission ("Comm.") must be a number from 0 to 3.4E+38.
 std::string MoneyBoxRefusal(const MoneyBox& box, std::string_view text,
                             const NumberSeparators& seps);
@@ -120,13 +122,19 @@ struct CalendarTime {
   int hour = 0, minute = 0, second = 0;
   bool operator==(const CalendarTime&) const = default;
 };
-// The start date as it is stored under "SelectDate": the user's short date, followed by a blank and
-// the time as H:mm:ss when the time of day is not midnight.
-std::string DateTimeText(const CalendarTime& t, Locale& locale);
-// A stored start date read back: a date in the order of the user's short date pattern (any of the
-// separators of the user, "/", "-" and "."; a four-digit first part reads as year-month-day), then
-// optionally a time H:mm or H:mm:ss with AM or PM. Anything else raises RuntimeError 13.
-CalendarTime ParseDateTimeText(const std::string& text, Locale& locale);
+// The start date as it is stored under "SelectDate", by one rule whatever the user's locale:
+// year-month-day ("2024-03-01"), followed by the time of day as " HH:mm:ss" when it is not
+// midnight ("2024-03-01 14:05:09").
+std::string StoredDateText(const CalendarTime& t);
+// A stored start date read back: a text of that rule, or the date text of an older run, which
+// followed the user's short date pattern then (its parts apart by any of the user's date
+// separator, "/", "-" and ".", and a time H:mm or H:mm:ss with AM or PM after it). A date whose
+// four-digit year comes first reads as year-month-day; one whose four-digit year comes last is
+// read only where its day and month cannot be taken the other way round (15/3/2024, 3/15/2024,
+// 1/1/2024). Nothing for a date that reads either way (1/3/2024: 1 March or 3 January) or whose
+// year is not told by four digits at one end: it counts as no stored date. Anything that is no
+// date raises RuntimeError 13.
+std::optional<CalendarTime> ReadStoredDate(const std::string& text, Locale& locale);
 // t minus that many days, the time of day kept.
 CalendarTime MinusDays(const CalendarTime& t, int days);
 

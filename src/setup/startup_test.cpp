@@ -100,6 +100,8 @@ TEST(MarketPresetTest, WordsInThePathCaseSensitiveInOrder) {
   EXPECT_EQ(set.comm, "0.25");
   EXPECT_TRUE(set.showPercent);
   EXPECT_EQ(MarketPresetsFor("D:\\SET", kGerman).at(0).comm, "0,25");
+  EXPECT_EQ(MarketPresetsFor("D:\\SET", kGerman).at(0).contractVol, "1.000");
+  EXPECT_EQ(MarketPresetsFor("D:\\TFEX", kGerman).at(0).contractValue, "50.000");
 
   auto afet = MarketPresetsFor("AFET", kUs).at(0);
   EXPECT_EQ(afet.contractValue, "20,000");
@@ -126,28 +128,45 @@ TEST(MoneyBoxTest, NumbersFromZeroToTheFloatRangeAreTaken) {
   }
   EXPECT_EQ(MoneyBoxRefusal(kMarginBox, "x", kUs),
             "The initial margin (\"Initial Margin:\") must be a number from 0 to 3.4E+38.");
+  EXPECT_EQ(MoneyBoxRefusal(kMarginBox, "3.4E+38", kGerman), // 34E+38 where "." groups
+            "The initial margin (\"Initial Margin:\") must be a number from 0 to 3,4E+38.");
 }
 
-TEST(StartDateTextTest, StoredAndReadBackInTheUsersOrder) {
+TEST(StartDateTextTest, StoredByOneRuleAndReadBackWhateverTheLocale) {
   FakeLocale us; // M/d/yyyy
-  FakeLocale thai;
-  thai.shortDatePattern = "dd/MM/yyyy";
   FakeLocale german;
   german.shortDatePattern = "dd.MM.yyyy";
   german.dateSeparator = ".";
 
-  CalendarTime t{2025, 12, 3, 19, 5, 9};
-  EXPECT_EQ(DateTimeText(t, us), "12/3/2025 19:05:09");
-  EXPECT_EQ(DateTimeText({2025, 12, 3}, us), "12/3/2025");
-  for (FakeLocale* l : {&us, &thai, &german}) {
-    EXPECT_EQ(ParseDateTimeText(DateTimeText(t, *l), *l), t) << l->shortDatePattern;
+  const CalendarTime t{2024, 3, 1, 19, 5, 9};
+  EXPECT_EQ(StoredDateText(t), "2024-03-01 19:05:09");
+  EXPECT_EQ(StoredDateText({2024, 3, 1}), "2024-03-01");
+  for (FakeLocale* l : {&us, &german}) {
+    EXPECT_EQ(ReadStoredDate(StoredDateText(t), *l), t) << l->shortDatePattern;
+    EXPECT_EQ(ReadStoredDate(StoredDateText({2024, 3, 1}), *l), (CalendarTime{2024, 3, 1}));
   }
-  EXPECT_EQ(ParseDateTimeText("03/12/2005", thai), (CalendarTime{2005, 12, 3}));
-  EXPECT_EQ(ParseDateTimeText("12/3/2005 7:42 PM", us), (CalendarTime{2005, 12, 3, 19, 42, 0}));
-  EXPECT_EQ(ParseDateTimeText("2005-12-03", thai), (CalendarTime{2005, 12, 3}));
-  for (const char* bad :
-       {"abc", "", "13/13/2005", "2/30/2005", "12/3", "12/3/2005 25:00", "12/3/2005 foo"}) {
-    EXPECT_EQ(ErrorOf([&] { ParseDateTimeText(bad, us); }), err::kTypeMismatch) << bad;
+
+  // Texts of older runs, in the short date pattern of their day.
+  struct Case {
+    const char* text;
+    std::optional<CalendarTime> date; // nothing: the text counts as no stored date
+  } cases[] = {
+      {"3/15/2024", CalendarTime{2024, 3, 15}},
+      {"15/3/2024", CalendarTime{2024, 3, 15}},
+      {"15.03.2024", CalendarTime{2024, 3, 15}},
+      {"1/1/2024", CalendarTime{2024, 1, 1}},
+      {"2024/3/1", CalendarTime{2024, 3, 1}},
+      {"3/15/2024 7:42 PM", CalendarTime{2024, 3, 15, 19, 42, 0}},
+      {"1/3/2024", std::nullopt}, // 1 March or 3 January
+      {"01.03.2024 14:00:00", std::nullopt},
+      {"15/3/24", std::nullopt}, // the year is not told
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(ReadStoredDate(c.text, us), c.date) << c.text;
+  }
+  for (const char* bad : {"abc", "", "13/13/2005", "2/30/2005", "12/3", "2024-02-30",
+                          "12/3/2005 25:00", "12/3/2005 foo", "1/3/2024 foo"}) {
+    EXPECT_EQ(ErrorOf([&] { ReadStoredDate(bad, us); }), err::kTypeMismatch) << bad;
   }
 }
 

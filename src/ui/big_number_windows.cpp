@@ -55,6 +55,18 @@ int RightAlignedLeft(int widthTwips) {
   return ToInt32(static_cast<double>(ScreenWidthTwips()) - 1.25 * widthTwips);
 }
 
+// The design texts' figures are written as the user's locale writes numbers, as every figure
+// that the windows show.
+std::string DesignEquityText(Locale& locale) {
+  return FormatNumber(100000000, MoneyFormat, UserSeparators(locale));
+}
+
+std::string DesignPriceText(Locale& locale) {
+  const NumberSeparators seps = UserSeparators(locale);
+  return "O: " + FormatNumber(111, OhlcFormat, seps) + " H:" + FormatNumber(222, OhlcFormat, seps) +
+         " L:" + FormatNumber(333, OhlcFormat, seps) + " C:" + FormatNumber(444, OhlcFormat, seps);
+}
+
 } // namespace
 
 BigNumberForm::BigNumberForm(Program& program, int widthTwips, int heightTwips,
@@ -152,7 +164,8 @@ bool BigNumberForm::OnDrawItem(const DRAWITEMSTRUCT& item) {
 }
 
 frmBigScore::frmBigScore(Program& program)
-    : BigNumberForm(program, 4125, 990, "100,000,000", kColourDarkGreen, true) {}
+    : BigNumberForm(program, 4125, 990, DesignEquityText(program.platform.locale), kColourDarkGreen,
+                    true) {}
 
 void frmBigScore::Form_Load() {
   LoadLooks();
@@ -163,8 +176,8 @@ void frmBigScore::Form_Load() {
 }
 
 frmBigPrice::frmBigPrice(Program& program)
-    : BigNumberForm(program, 11955, 1035, "O: 111.00 H:222.00 L:333.00 C:444.00", kColourDarkGreen,
-                    false) {}
+    : BigNumberForm(program, 11955, 1035, DesignPriceText(program.platform.locale),
+                    kColourDarkGreen, false) {}
 
 void frmBigPrice::Form_Load() {
   LoadLooks();

@@ -309,6 +309,7 @@ void FrmResult::Form_Load() {
   ::GetClientRect(Frame3.hwnd(), &frame);
   MSChart1.Move(0, 0, static_cast<double>(frame.right) * win::TwipsPerPixelX(),
                 static_cast<double>(frame.bottom) * win::TwipsPerPixelY());
+  MSChart1.Model().separators = UserSeparators(program_.platform.locale);
   ShowSummary();
   ApplySeriesColor();
 }

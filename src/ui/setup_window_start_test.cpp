@@ -21,10 +21,14 @@
 #include "replay/chart_automation.h"
 #include "replay/replay_control.h"
 #include "replay/replay_test_support.h"
+#include "results/chart_model.h"
 #include "setup/startup.h"
+#include "ui/big_number_windows.h"
 #include "ui/navigation_panel.h"
 #include "ui/program.h"
+#include "ui/results_window.h"
 #include "ui/trading_panel.h"
+#include "ui/window_test_support.h"
 
 namespace ml {
 namespace {
@@ -162,6 +166,150 @@ TEST_F(StartTest, StartTakesTheMoneyBoxesAsTheyStand) {
   EXPECT_EQ(program_.Book.ContractValue, 20000.0f);
   EXPECT_EQ(program_.Book.PointValue, 5000.0f);
   EXPECT_EQ(program_.Book.Commission, 40000.0f);
+}
+
+// A market preset puts its figures into the money boxes as the user's locale writes numbers, so
+// that Start and the orders take the figures the preset means: a Long of the preset's volume
+// puts its margin and charges in use, where the decimal separator is a comma as well.
+TEST_F(StartTest, MarketPresetsAreTheirFiguresInEveryLocale) {
+  struct Case {
+    const char* folder; // the word in the data folder's path
+    float margin, pointValue, volume;
+    double usedMoney; // after a Long of the preset's volume at the last close
+  };
+  const float close = series_.Closes.back();
+  // Stock: the traded value with 0.25 % commission and 7 % VAT on it.
+  const float value = StoreFloat(1000.0 * close);
+  const float commission = StoreFloat(0.25 / 100 * value);
+  const double stockUsed =
+      StoreFloat(static_cast<double>(commission) + value + StoreFloat(0.07 * commission));
+  const Case cases[] = {
+      {"TFEX", 50000, 1000, 1, 50000 + 450 + 31.5},
+      {"AFET", 20000, 5000, 1, 20000 + 500 + 35},
+      {"SET", 100, 1, 1000, stockUsed},
+  };
+  const std::pair<const char*, const char*> locales[] = {{",", "."}, {".", ","}};
+  for (const auto& [decimal, group] : locales) {
+    locale_.decimalSeparator = decimal;
+    locale_.groupSeparator = group;
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.folder) + ", decimal \"" + decimal + "\", group \"" + group +
+                   "\"");
+      const fs::path folder = temp_.Path() / c.folder;
+      if (!fs::exists(folder)) {
+        test::WriteFolder(folder, {{"SET", periodicity::kDaily, kNoInterval, series_}});
+      }
+      Store("LastPath", folder.string());
+      MetaStockRunning();
+      Form1& f = Load();
+      f.Image3_Click();
+      ASSERT_TRUE(dialogs_.boxes.empty()) << dialogs_.boxes.front().text;
+      EXPECT_EQ(program_.Book.ContractValue, c.margin);
+      EXPECT_EQ(program_.Book.PointValue, c.pointValue);
+
+      Form3& panel = *program_.forms.IfLoaded<Form3>();
+      panel.imgLong_Click();
+      EXPECT_EQ(program_.Book.LAccum, c.volume);
+      EXPECT_EQ(program_.Book.UsedMoney, StoreFloat(c.usedMoney));
+      const NumberSeparators seps{decimal, group};
+      EXPECT_NE(panel.lblinfo.Text().find(
+                    "[" + FormatNumber(StoreFloat(c.usedMoney), MoneyFormat, seps) + "]"),
+                std::string::npos)
+          << panel.lblinfo.Text();
+      test::UnloadSetupAndPanels(program_);
+    }
+  }
+}
+
+// Every figure that the windows show is written with the user's separators in the pattern of its
+// place: a replay on a futures folder, a Long of 1.5 contracts at 1,234.5, one bar back, its
+// offset at 1,300.25, then the results.
+TEST_F(StartTest, EveryFigureFollowsTheUsersSeparators) {
+  BarSeries series = test::DailySeries(38);
+  test::AddBar(series, 20050210, 0, 1300.25f);
+  test::AddBar(series, 20050211, 0, 1234.5f);
+  const fs::path folder = temp_.Path() / "Futures";
+  test::WriteFolder(folder, {{"SET", periodicity::kDaily, kNoInterval, series}});
+  const std::string dbPath = (temp_.Path() / kPortfolioDbFileName).string();
+  struct Case {
+    const char *decimal, *group;
+    const char* refusal; // of a commission that is no number
+    const char *position, *info, *status;
+    const char *designPrice, *price, *equity;                   // the large number windows
+    const char *longAmount, *longProfit, *longComm, *portfolio; // the results' summary
+  } cases[] = {
+      {".", ",", "The commission (\"Comm.\") must be a number from 0 to 3.4E+38.",
+       "( L=1.5 Avg=1,234.5 )  ( S=0 Avg= 0.0 ) ", "Initial Margin [76,605]   Porfolio [2,000,000]",
+       "[SET]  Date: 2/11/2005 00:00:00  Close: 1234.5", "O: 111.00 H:222.00 L:333.00 C:444.00",
+       "O: 1,234.00 H: 1,235.50 L: 1,233.50 C: 1,234.50", "2,000,000", "1.5", "98.63", "1500",
+       "2,000,000"},
+      {",", ".", "The commission (\"Comm.\") must be a number from 0 to 3,4E+38.",
+       "( L=1,5 Avg=1.234,5 )  ( S=0 Avg= 0,0 ) ", "Initial Margin [76.605]   Porfolio [2.000.000]",
+       "[SET]  Date: 2/11/2005 00:00:00  Close: 1234,5", "O: 111,00 H:222,00 L:333,00 C:444,00",
+       "O: 1.234,00 H: 1.235,50 L: 1.233,50 C: 1.234,50", "2.000.000", "1,5", "98,63", "1500",
+       "2.000.000"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string("decimal \"") + c.decimal + "\", group \"" + c.group + "\"");
+    const NumberSeparators seps{c.decimal, c.group};
+    locale_.decimalSeparator = c.decimal;
+    locale_.groupSeparator = c.group;
+    Store("LastPath", folder.string());
+    MetaStockRunning();
+    Form1& f = Load();
+    OpenConnection(program_.Db.Connection, dbPath, false, "");
+
+    // The setup window.
+    const std::string commission = f.txtcomm.Text();
+    f.txtcomm.SetText("x");
+    dialogs_.boxes.clear();
+    f.Image3_Click();
+    ASSERT_EQ(dialogs_.boxes.size(), 1u);
+    EXPECT_EQ(dialogs_.boxes[0].text, c.refusal);
+    f.txtcomm.SetText(commission);
+    dialogs_.boxes.clear();
+    f.Image3_Click();
+    ASSERT_TRUE(dialogs_.boxes.empty()) << dialogs_.boxes.front().text;
+
+    // The trading panel, the status line and the large number windows.
+    Form3& panel = *program_.forms.IfLoaded<Form3>();
+    Form2& nav = *program_.forms.IfLoaded<Form2>();
+    panel.txtContractVol.SetText(std::string("1") + c.decimal + "5");
+    panel.imgLong_Click();
+    EXPECT_EQ(panel.Label6.Text(), c.position);
+    EXPECT_EQ(panel.lblinfo.Text(), c.info);
+    EXPECT_EQ(nav.Label6.Text(), c.status);
+    panel.chkShowBigform.SetValue(1);
+    panel.chkShowBigform.SetValue(0);
+    panel.chkShowBigform.SetValue(1); // made afresh, with their design texts
+    EXPECT_EQ(program_.forms.Get<frmBigPrice>().lblScore.Text(), c.designPrice);
+    panel.ShowPosition(" ");
+    EXPECT_EQ(program_.forms.Get<frmBigPrice>().lblScore.Text(), c.price);
+    EXPECT_EQ(program_.forms.Get<frmBigScore>().lblScore.Text(), c.equity);
+    panel.chkShowBigform.SetValue(0);
+
+    // One bar back, the offset, and the results: the summary and the chart's value axis.
+    nav.Image2_Click();
+    panel.imgOffsetLong_Click();
+    panel.imgGraph_Click();
+    FrmResult& results = *program_.forms.IfLoaded<FrmResult>();
+    EXPECT_EQ(results.lblLong.Text(), c.longAmount);
+    EXPECT_EQ(results.lblLongProfitLoss.Text(), c.longProfit);
+    EXPECT_EQ(results.lblLongComm.Text(), c.longComm);
+    EXPECT_EQ(results.lblPortfolio.Text(), c.portfolio);
+    const ChartScene chart = LayoutChart(results.MSChart1.Model(), 700, 550, TextMetrics{});
+    int figures = 0;
+    for (const Label& l : chart.labels) {
+      if (l.text.find_first_not_of("0123456789.,") != std::string::npos) continue;
+      ++figures;
+      EXPECT_TRUE(IsNumber(l.text, seps)) << l.text;
+      EXPECT_NE(l.text.find(c.group), std::string::npos) << l.text; // millions, grouped
+    }
+    EXPECT_GE(figures, 2);
+
+    results.Toolbar1_ButtonClick(13);
+    test::UnloadSetupAndPanels(program_);
+  }
 }
 
 // The working folder is the Simulate folder of the data folder chosen last: the first folder's

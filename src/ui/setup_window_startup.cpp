@@ -142,13 +142,16 @@ void Form1::Form_Load() {
     }
   });
   Step([&] {
+    // A stored date that reads either way (an older run's 1/3/2024) counts as none.
     const std::string stored = GetProgramSetting(settings, setting::kSelectDate, "");
-    if (stored.empty()) {
+    const std::optional<CalendarTime> date =
+        stored.empty() ? std::nullopt : ReadStoredDate(stored, locale);
+    if (date) {
+      SetDTPicker1Value(ToSystemTime(*date));
+    } else {
       SYSTEMTIME now{};
       ::GetLocalTime(&now);
       SetDTPicker1Value(ToSystemTime(MinusDays(ToCalendarTime(now), 365)));
-    } else {
-      SetDTPicker1Value(ToSystemTime(ParseDateTimeText(stored, locale)));
     }
   });
   Step([&] { p.forms.Get<Form3>().Combo2.SetListIndex(3); });
@@ -224,7 +227,7 @@ void Form1::Form_Unload() {
   });
   Step([&] {
     SaveProgramSetting(settings, setting::kSelectDate,
-                       DateTimeText(ToCalendarTime(DTPicker1Value()), p.platform.locale));
+                       StoredDateText(ToCalendarTime(DTPicker1Value())));
   });
   const std::string folder = Trim(Text3.Text());
   Step([&] { SetMetaStockLastPath(p.platform.registry(), folder); });

@@ -105,14 +105,7 @@ class Form1Test : public ::testing::Test {
     f.EndProgram = [this] { ++ends_; };
     return f;
   }
-  // Unloads every window without a shut-down and frees them, for a next start-up in the test.
-  void UnloadAll() {
-    if (Form1* f = program_.forms.IfLoaded<Form1>()) f->EndProgram = nullptr;
-    program_.forms.Unload<Form1>();
-    program_.forms.Unload<Form2>();
-    program_.forms.Unload<Form3>();
-    program_.forms.CollectGarbage();
-  }
+  void UnloadAll() { test::UnloadSetupAndPanels(program_); }
 
   FakeLocale locale_;
   FakeDialogs dialogs_;
@@ -261,6 +254,88 @@ TEST_F(Form1Test, StoredSettingsAndTheirFallbacks) {
   }
 }
 
+// The start date is stored by one rule, so that a change of the short date order between two runs
+// brings back the same date; a date of an older run that reads either way counts as none.
+TEST_F(Form1Test, TheStartDateComesBackWhateverTheShortDateOrder) {
+  auto pickerDate = [](Form1& f) {
+    const SYSTEMTIME t = f.DTPicker1Value();
+    return CalendarTime{t.wYear, t.wMonth, t.wDay, t.wHour, t.wMinute, t.wSecond};
+  };
+  struct Pattern {
+    const char* shortDate;
+    const char* separator;
+  };
+  const Pattern monthFirst{"M/d/yyyy", "/"}, dayFirst{"d/M/yyyy", "/"}, german{"dd.MM.yyyy", "."},
+      iso{"yyyy-MM-dd", "-"};
+  struct Change {
+    Pattern before, after;
+    CalendarTime date;
+  } changes[] = {
+      {monthFirst, dayFirst, {2024, 3, 1}},
+      {dayFirst, monthFirst, {2024, 3, 1, 14, 5, 9}},
+      {german, iso, {2024, 3, 1}},
+      {iso, german, {2024, 1, 3}},
+  };
+  for (const Change& c : changes) {
+    SCOPED_TRACE(std::string(c.before.shortDate) + " then " + c.after.shortDate);
+    locale_.shortDatePattern = c.before.shortDate;
+    locale_.dateSeparator = c.before.separator;
+    settings_.values.clear();
+    Store("LastPath", EmptyFolder());
+    Form1& f = Load();
+    SYSTEMTIME date{};
+    date.wYear = static_cast<WORD>(c.date.year);
+    date.wMonth = static_cast<WORD>(c.date.month);
+    date.wDay = static_cast<WORD>(c.date.day);
+    date.wHour = static_cast<WORD>(c.date.hour);
+    date.wMinute = static_cast<WORD>(c.date.minute);
+    date.wSecond = static_cast<WORD>(c.date.second);
+    f.SetDTPicker1Value(date);
+    f.Image5_Click(); // Close Program stores it
+    UnloadAll();
+
+    locale_.shortDatePattern = c.after.shortDate;
+    locale_.dateSeparator = c.after.separator;
+    EXPECT_EQ(pickerDate(Load()), c.date);
+    UnloadAll();
+  }
+
+  // Dates stored by older runs as their user's short date, read in a day-first locale.
+  locale_.shortDatePattern = "d/M/yyyy";
+  locale_.dateSeparator = "/";
+  SYSTEMTIME now{};
+  ::GetLocalTime(&now);
+  const CalendarTime today{now.wYear, now.wMonth, now.wDay};
+  // Year 0: the text counts as none, and the date is today's a year back. "abc" is no date: the
+  // picker keeps its design date.
+  struct Older {
+    const char* text;
+    CalendarTime date;
+  } older[] = {
+      {"1/3/2024", {}},
+      {"3/1/2024 14:05:09", {}},
+      {"15/3/2024", {2024, 3, 15}},
+      {"3/15/2024", {2024, 3, 15}},
+      {"2024/3/1", {2024, 3, 1}},
+      {"abc", {2005, 12, 3}},
+  };
+  for (const Older& o : older) {
+    SCOPED_TRACE(o.text);
+    settings_.values.clear();
+    Store("LastPath", EmptyFolder());
+    Store("SelectDate", o.text);
+    CalendarTime got = pickerDate(Load());
+    if (o.date.year == 0) {
+      got.hour = got.minute = got.second = 0;
+      // The default is today's date a year back (the day may turn meanwhile).
+      EXPECT_TRUE(got == MinusDays(today, 365) || got == MinusDays(today, 364));
+    } else {
+      EXPECT_EQ(got, o.date);
+    }
+    UnloadAll();
+  }
+}
+
 TEST_F(Form1Test, MarketPresetsFollowTheDataFolder) {
   Store("LastPath", EmptyFolder());
   Form1& f = Load();
@@ -327,7 +402,7 @@ TEST_F(Form1Test, ShutDownStoresTheSettingsAndMetaStocksPaths) {
   EXPECT_EQ(Setting("Refresh"), "5");
   EXPECT_EQ(Setting("Top"), "6000");
   EXPECT_EQ(Setting("Left"), "4500");
-  EXPECT_EQ(Setting("SelectDate"), "2/29/2024");
+  EXPECT_EQ(Setting("SelectDate"), "2024-02-29");
   EXPECT_EQ((registry_.values[{kPro8 + "DataPath", "LastPath"}]), "D:\\Data\\");
   EXPECT_EQ((registry_.values[{kPro8 + "OpenFileData", "SmartChartsPath"}]), "D:\\Data\\");
   EXPECT_FALSE(program_.Db.Connection.IsOpen());

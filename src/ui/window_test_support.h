@@ -13,7 +13,10 @@
 #include "desktop/controls.h"
 #include "desktop/dialog_keys.h"
 #include "desktop/handles.h"
+#include "ui/navigation_panel.h"
 #include "ui/program.h"
+#include "ui/setup_window.h"
+#include "ui/trading_panel.h"
 
 namespace ml::test {
 
@@ -102,6 +105,16 @@ inline void PressKey(HWND target, UINT key, bool shift = false) {
   while (::PeekMessageW(&msg, target, WM_CHAR, WM_CHAR, PM_REMOVE)) win::DispatchInput(msg);
   keys[VK_SHIFT] = 0;
   ::SetKeyboardState(keys);
+}
+
+// Unloads the setup window, without ending the program, and the two panels, and frees them, for
+// a next start-up in the test.
+inline void UnloadSetupAndPanels(Program& program) {
+  if (Form1* f = program.forms.IfLoaded<Form1>()) f->EndProgram = nullptr;
+  program.forms.Unload<Form1>();
+  program.forms.Unload<Form2>();
+  program.forms.Unload<Form3>();
+  program.forms.CollectGarbage();
 }
 
 } // namespace ml::test
