@@ -233,11 +233,17 @@ CalendarTime MinusDays(const CalendarTime& t, int days) {
 std::string MoneyBoxRefusal(const MoneyBox& box, std::string_view text,
                             const NumberSeparators& seps) {
   const std::string refusal = std::string("The ") + box.what + " (\"" + box.caption +
-                              "\") must be a number from 0 to 3.4E+38.";
+                              "\") must be a number from 0 to " +
+                              (box.sixteenBit ? "32767." : "3.4E+38.");
   double value = 0;
   try {
     value = ParseNumber(text, seps);
-    StoreFloat(value); // a float field is to keep it
+    // Read as the orders read it, so that a box Start lets through is one every order can use.
+    if (box.sixteenBit) {
+      ToInt16(text, seps);
+    } else {
+      StoreFloat(value);
+    }
   } catch (const RuntimeError&) {
     return refusal;
   }
