@@ -181,41 +181,46 @@ TEST_F(StartTest, CommissionIsCheckedAsTheOrdersReadIt) {
   test::WriteFolder(stock, {{"SET", periodicity::kDaily, kNoInterval, series_}});
   struct Case {
     fs::path folder;
-    const char* refused;  // a commission Start refuses ("" none)
-    const char* accepted; // the corrected one
+    double refused;  // a commission Start refuses (0 none)
+    double accepted; // the corrected one
   };
-  const Case cases[] = {{first_, "40,000", "4,000"}, {stock, "", "40,000"}};
-  for (const Case& k : cases) {
-    SCOPED_TRACE(k.folder.string());
-    Store("LastPath", k.folder.string());
-    Form1& f = Load();
-    UseDatabase(temp_.Path() / kPortfolioDbFileName);
-    f.txtInitPorfolio.SetText("100,000,000");
-    if (*k.refused) {
-      f.txtcomm.SetText(k.refused);
+  const Case cases[] = {{first_, 40000, 4000}, {stock, 0, 40000}};
+  for (const char* decimal : {".", ","}) {
+    locale_.decimalSeparator = decimal;
+    locale_.groupSeparator = *decimal == '.' ? "," : ".";
+    const NumberSeparators seps = UserSeparators(locale_);
+    for (const Case& k : cases) {
+      SCOPED_TRACE(k.folder.string() + " decimal separator " + decimal);
+      Store("LastPath", k.folder.string());
+      Form1& f = Load();
+      UseDatabase(temp_.Path() / kPortfolioDbFileName);
+      f.txtInitPorfolio.SetText(FormatNumber(100000000, MoneyFormat, seps));
+      if (k.refused != 0) {
+        f.txtcomm.SetText(FormatNumber(k.refused, MoneyFormat, seps));
+        dialogs_.boxes.clear();
+        f.Image3_Click();
+        ASSERT_EQ(dialogs_.boxes.size(), 1u);
+        EXPECT_EQ(dialogs_.boxes[0].text,
+                  "The commission (\"Comm.\") must be a number from 0 to 32767.");
+        EXPECT_EQ(::GetFocus(), f.txtcomm.hwnd());
+        EXPECT_FALSE(NavShown());
+        EXPECT_TRUE(chartApp_.log.empty());
+      }
+      f.txtcomm.SetText(FormatNumber(k.accepted, MoneyFormat, seps));
       dialogs_.boxes.clear();
       f.Image3_Click();
-      ASSERT_EQ(dialogs_.boxes.size(), 1u);
-      EXPECT_EQ(dialogs_.boxes[0].text,
-                "The commission (\"Comm.\") must be a number from 0 to 32767.");
-      EXPECT_EQ(::GetFocus(), f.txtcomm.hwnd());
-      EXPECT_FALSE(NavShown());
-      EXPECT_TRUE(chartApp_.log.empty());
+      EXPECT_TRUE(dialogs_.boxes.empty()) << dialogs_.boxes.front().text;
+      ASSERT_TRUE(NavShown());
+      Form3& panel = program_.forms.Get<Form3>();
+      panel.txtContractVol.SetText("1");
+      ::SendMessageW(panel.imgLong.hwnd(), BM_CLICK, 0, 0);
+      EXPECT_EQ(program_.Book.LAccum, 1) << panel.lblinfo.Text();
+      EXPECT_TRUE(dialogs_.boxes.empty()) << dialogs_.boxes.front().text;
+      program_.forms.Unload<Form1>();
+      program_.forms.Unload<Form2>();
+      program_.forms.Unload<Form3>();
+      chartApp_.log.clear();
     }
-    f.txtcomm.SetText(k.accepted);
-    dialogs_.boxes.clear();
-    f.Image3_Click();
-    EXPECT_TRUE(dialogs_.boxes.empty()) << dialogs_.boxes.front().text;
-    ASSERT_TRUE(NavShown());
-    Form3& panel = program_.forms.Get<Form3>();
-    panel.txtContractVol.SetText("1");
-    ::SendMessageW(panel.imgLong.hwnd(), BM_CLICK, 0, 0);
-    EXPECT_EQ(program_.Book.LAccum, 1) << panel.lblinfo.Text();
-    EXPECT_TRUE(dialogs_.boxes.empty()) << dialogs_.boxes.front().text;
-    program_.forms.Unload<Form1>();
-    program_.forms.Unload<Form2>();
-    program_.forms.Unload<Form3>();
-    chartApp_.log.clear();
   }
 }
 
