@@ -328,12 +328,11 @@ void Reconnect(Connection& conn) {
   if (conn.IsOpen()) return;
   if (conn.Path().empty()) err::ThrowObjectClosed();
   const std::string path = conn.Path();
-  try {
-    OpenConnection(conn, path, false, "");
-  } catch (const RuntimeError& e) {
-    throw RuntimeError(e.Number(),
-                       "The portfolio database " + path + " cannot be opened: " + e.Description());
-  }
+  OpenConnection(conn, path, false, "");
+}
+
+std::string NotOpenedMessage(const Connection& conn, const RuntimeError& e) {
+  return "The portfolio database " + conn.Path() + " cannot be opened: " + e.Description();
 }
 
 // Recordset

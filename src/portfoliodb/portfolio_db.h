@@ -23,6 +23,7 @@ struct sqlite3;
 namespace ml {
 
 class RecordsetScope;
+class RuntimeError;
 
 // Writes a date (YYYYMMDD) as the user's short date text; the program passes its DateText with
 // the user's locale. Without one, dates read as text come out as yyyy-MM-dd.
@@ -175,10 +176,13 @@ void OpenConnection(Connection& conn, const std::string& path, bool usePassword,
 
 // Opens conn again on the file of its last OpenConnection when it is closed: a file that was
 // locked by another program or unreadable then may be usable now. An open connection is left as
-// it is. A connection never opened fails with 3704; a failing opening fails as OpenConnection does,
-// with a description that names the file and gives the database's reason
-// ("The portfolio database C:\...\Portfolio.db cannot be opened: database is locked").
+// it is. A connection never opened fails with 3704; a failing opening fails as OpenConnection does
+// (the database's code and reason, "database is locked") and leaves conn closed. Every user of the
+// program's connection calls it before its statements.
 void Reconnect(Connection& conn);
+// What the user is told when the file of conn cannot be opened again:
+// "The portfolio database C:\...\Portfolio.db cannot be opened: database is locked".
+std::string NotOpenedMessage(const Connection& conn, const RuntimeError& e);
 
 // Opens rs on the query sql over conn and reads all its rows. rs already open: 3705, and rs stays
 // as it was. Closed conn: 3704. A failing query leaves rs closed. The returned scope closes rs.

@@ -339,7 +339,8 @@ TEST_F(DbTest, ReconnectOpensTheFileOfTheFailedOpeningOnceItCanBeRead) {
     FAIL() << "a locked file was opened";
   } catch (const RuntimeError& e) {
     EXPECT_EQ(e.Number(), SQLITE_BUSY);
-    EXPECT_EQ(e.Description(),
+    EXPECT_EQ(e.Description(), "database is locked");
+    EXPECT_EQ(NotOpenedMessage(db.Connection, e),
               "The portfolio database " + path + " cannot be opened: database is locked");
   }
   EXPECT_FALSE(db.Connection.IsOpen());

@@ -62,6 +62,25 @@ inline std::vector<ColumnValue> TradeRow(const Trade& t) {
           {"Portfolio", n(t.portfolio)}};
 }
 
+// The database file held by another program: an exclusive transaction on a connection of its
+// own, until Release or the end of its scope. Opening or writing the file meanwhile fails with
+// "database is locked".
+class HeldDatabase {
+ public:
+  explicit HeldDatabase(const std::string& path) {
+    OpenConnection(db_.Connection, path, false, "");
+    // The statement gives no rows; the transaction stays open on the connection.
+    auto begun = OpenRecordset(db_.Recordset, db_.Connection, "BEGIN EXCLUSIVE");
+  }
+  HeldDatabase(const HeldDatabase&) = delete;
+  HeldDatabase& operator=(const HeldDatabase&) = delete;
+  // Closing the connection rolls the transaction back.
+  void Release() { db_.Release(); }
+
+ private:
+  PortfolioDb db_;
+};
+
 // A fresh database file in a temporary folder, opened on the shared record.
 class DbTest : public ::testing::Test {
  protected:

@@ -89,10 +89,11 @@ std::string Digits(int32_t value) { return std::to_string(value); }
 bool EmptyTradeTable(ReplayContext& c) {
   if (!c.setup.EmptyTradeTableTicked()) return true;
   try {
+    Reconnect(c.db.Connection);
     DeleteAll(c.db.Connection, kTradeTable);
     return true;
   } catch (const RuntimeError& e) {
-    GiveUp(c, TradeTableNotEmptiedMessage(e), true);
+    GiveUp(c, TradeTableNotEmptiedMessage(c.db.Connection.Path(), e), true);
     return false;
   }
 }
@@ -108,9 +109,8 @@ std::string NoBarsMessage(const std::string& symbol) {
   return "[" + symbol + "] holds no bars: there is nothing to replay.";
 }
 
-std::string TradeTableNotEmptiedMessage(const RuntimeError& e) {
-  return std::string("The trades of the last replay could not be deleted from ") +
-         kPortfolioDbFileName + ": " + e.Description();
+std::string TradeTableNotEmptiedMessage(const std::string& file, const RuntimeError& e) {
+  return "The trades of the last replay could not be deleted from " + file + ": " + e.Description();
 }
 
 bool CheckFreshStart(ReplayContext& c) {
@@ -136,6 +136,17 @@ bool CheckFreshStart(ReplayContext& c) {
   if (LoadBars(probe, symbol, s.DataFolder) == -1) {
     c.data.dialogs.ShowMessage(NoBarsMessage(symbol), mb::kOkOnly | mb::kExclamation);
     return false;
+  }
+  // A database file that could not be opened before (held by another program at start-up) is
+  // opened now, while a start that cannot empty the trade table still changes nothing.
+  if (c.setup.EmptyTradeTableTicked()) {
+    try {
+      Reconnect(c.db.Connection);
+    } catch (const RuntimeError& e) {
+      c.data.dialogs.ShowMessage(NotOpenedMessage(c.db.Connection, e),
+                                 mb::kOkOnly | mb::kExclamation);
+      return false;
+    }
   }
   return true;
 }

@@ -41,11 +41,12 @@ std::optional<int16_t> DelayFromText(const std::string& text, const NumberSepara
 // database file and the error's description).
 std::string IntervalNotReplayableMessage(const std::string& symbol, const std::string& code);
 std::string NoBarsMessage(const std::string& symbol);
-std::string TradeTableNotEmptiedMessage(const RuntimeError& e);
+std::string TradeTableNotEmptiedMessage(const std::string& file, const RuntimeError& e);
 
 // Whether a fresh start can be made with the setup window as it stands: a symbol chosen, a period
-// code that the period rule opens, and a security that holds bars in the data folder. Tells the
-// user what stands in the way and returns false; changes nothing either way.
+// code that the period rule opens, a security that holds bars in the data folder, and, when the
+// trade table is to be emptied, a database file that opens (a closed connection is opened again,
+// Reconnect). Tells the user what stands in the way and returns false; changes nothing else.
 bool CheckFreshStart(ReplayContext& c);
 
 // Starts a replay and feeds bars until the data end or a Pause. frmName is the name of the window

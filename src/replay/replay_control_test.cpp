@@ -7,6 +7,7 @@
 #include <functional>
 #include <iterator>
 #include <map>
+#include <optional>
 
 #include "bardata/working_copy.h"
 #include "replay/chart_automation.h"
@@ -257,6 +258,37 @@ TEST_F(ReplayControlTest, FreshStartTheDataCannotMakeIsRefusedBeforeAnythingChan
   EXPECT_EQ(NoBarsMessage("NONE"), "[NONE] holds no bars: there is nothing to replay.");
 }
 
+// A database file held by another program when it was last opened (at start-up): the fresh start
+// names the file and the reason before anything changes; once released, the next start opens it
+// again and empties the trade table.
+TEST_F(ReplayControlTest, FreshStartOpensTheClosedDatabaseAgainOrNamesItBeforeAnythingChanges) {
+  PausedAt(10);
+  h.state.StopRequested = false;
+  Insert(test::Trade{});
+  const auto files = FolderFiles(workDir);
+  db.Release();
+  app.log.clear();
+  h.dialogs.boxes.clear();
+  setup.look = "design";
+  {
+    test::HeldDatabase held(path);
+    StartSimulation(c, "Form1");
+    ASSERT_EQ(h.dialogs.boxes.size(), 1u);
+    EXPECT_EQ(h.dialogs.boxes[0].text,
+              "The portfolio database " + path + " cannot be opened: database is locked");
+    EXPECT_TRUE(app.log.empty());
+    EXPECT_EQ(FolderFiles(workDir), files);
+    EXPECT_EQ(setup.look, "design");
+    EXPECT_EQ(h.state.CurrentBar, 10);
+    EXPECT_FALSE(db.Connection.IsOpen());
+  }
+  h.dialogs.boxes.clear();
+  StartSimulation(c, "Form1");
+  EXPECT_TRUE(h.dialogs.boxes.empty()) << h.dialogs.boxes.front().text;
+  EXPECT_EQ(Count(kTradeTable), 0);
+  EXPECT_EQ(nav.status, "End of data feed... ");
+}
+
 // Each failing fresh start tells the user what failed and leaves the panels idle with the setup
 // window back; the next start, corrected, is a whole fresh start again, also when it is Play.
 TEST_F(ReplayControlTest, FailedFreshStartIsToldAndTheNextStartIsFreshAgain) {
@@ -269,10 +301,10 @@ TEST_F(ReplayControlTest, FailedFreshStartIsToldAndTheNextStartIsFreshAgain) {
   };
   const std::string data = dataDir.string();
   std::deque<FakeChartApp::Win> metaStock = app.windows;
+  std::optional<test::HeldDatabase> held;
   const Case cases[] = {
-      {"database closed", [&] { db.Release(); }, [&] { Open(test::MonthFirst); },
-       std::string("The trades of the last replay could not be deleted from Portfolio.db: ") +
-           "Operation is not allowed when the object is closed.",
+      {"database held", [&] { held.emplace(path); }, [&] { held.reset(); },
+       "The trades of the last replay could not be deleted from " + path + ": database is locked",
        "Form1"},
       {"MetaStock missing",
        [&] {

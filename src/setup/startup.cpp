@@ -241,12 +241,18 @@ CalendarTime MinusDays(const CalendarTime& t, int days) {
 std::string MoneyBoxRefusal(const MoneyBox& box, std::string_view text,
                             const NumberSeparators& seps) {
   // The largest figure is written as the user is to type it.
-  const std::string refusal = std::string("The ") + box.what + " (\"" + box.caption +
-                              "\") must be a number from 0 to " + DoubleText(3.4E+38, seps) + ".";
+  const std::string refusal =
+      std::string("The ") + box.what + " (\"" + box.caption + "\") must be a number from 0 to " +
+      (box.sixteenBit ? std::string("32767") : DoubleText(3.4E+38, seps)) + ".";
   double value = 0;
   try {
     value = ParseNumber(text, seps);
-    StoreFloat(value); // a float field is to keep it
+    // Read as the orders read it, so that a box Start lets through is one every order can use.
+    if (box.sixteenBit) {
+      ToInt16(text, seps);
+    } else {
+      StoreFloat(value);
+    }
   } catch (const RuntimeError&) {
     return refusal;
   }

@@ -99,20 +99,28 @@ struct MarketPresetTexts {
 std::vector<MarketPresetTexts> MarketPresetsFor(std::string_view path,
                                                 const NumberSeparators& seps);
 
-// A money box of the setup window as Start checks it: what it holds, in words, and its caption.
+// A money box of the setup window as Start checks it: what it holds, in words, its caption, and
+// whether the orders read it as a 16-bit whole number (rounded, halves to even) rather than as a
+// 32-bit float.
 struct MoneyBox {
   const char* what;
   const char* caption;
+  bool sixteenBit = false;
 };
 inline constexpr MoneyBox kPortfolioBox{"initial portfolio", "Portfolio"};
 inline constexpr MoneyBox kMarginBox{"initial margin", "Initial Margin:"};
 inline constexpr MoneyBox kPointValueBox{"money per point", "Profit/Contract"};
+// The commission of a stock market (percent of the amount), and of a futures market (money per
+// contract).
 inline constexpr MoneyBox kCommissionBox{"commission", "Comm."};
-inline constexpr MoneyBox kVatBox{"VAT", "VAT"};
+inline constexpr MoneyBox kCommissionPerContractBox{"commission", "Comm.", true};
+inline constexpr MoneyBox kVatBox{"VAT", "VAT", true};
 // "" when text is a number from 0 to the largest 32-bit float as the user's locale reads it
-// (group separators allowed); else the message that refuses it, naming the box, its largest
-// figure written with the user's decimal separator:
+// (group separators allowed), or for a sixteen-bit box one that rounds to 0 to 32767; else the
+// message that refuses it, naming the box and its largest figure (a float's written with the
+// user's decimal separator):
 // The commission ("Comm.") must be a number from 0 to 3.4E+38.
+// The commission ("Comm.") must be a number from 0 to 32767.
 std::string MoneyBoxRefusal(const MoneyBox& box, std::string_view text,
                             const NumberSeparators& seps);
 

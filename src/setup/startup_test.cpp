@@ -132,6 +132,22 @@ TEST(MoneyBoxTest, NumbersFromZeroToTheFloatRangeAreTaken) {
             "The initial margin (\"Initial Margin:\") must be a number from 0 to 3,4E+38.");
 }
 
+// A futures commission and the VAT are read by the orders as 16-bit whole numbers: Start takes
+// what the orders take, from 0 on.
+TEST(MoneyBoxTest, SixteenBitBoxesTakeWhatRoundsToZeroTo32767) {
+  for (const char* text : {"0", "450", "32,767", "32767.4", "0.4", "-0"}) {
+    EXPECT_EQ(MoneyBoxRefusal(kCommissionPerContractBox, text, kUs), "") << text;
+  }
+  EXPECT_EQ(MoneyBoxRefusal(kVatBox, "7,4", kGerman), "");
+  const std::string refusal = "The commission (\"Comm.\") must be a number from 0 to 32767.";
+  for (const char* text : {"40000", "40,000", "32767.5", "-1", "-0.4", "abc", "", "3.4E+38"}) {
+    EXPECT_EQ(MoneyBoxRefusal(kCommissionPerContractBox, text, kUs), refusal) << text;
+  }
+  EXPECT_EQ(MoneyBoxRefusal(kVatBox, "40000", kUs),
+            "The VAT (\"VAT\") must be a number from 0 to 32767.");
+  EXPECT_EQ(MoneyBoxRefusal(kCommissionBox, "40000", kUs), ""); // a stock market's percentage
+}
+
 TEST(StartDateTextTest, StoredByOneRuleAndReadBackWhateverTheLocale) {
   FakeLocale us; // M/d/yyyy
   FakeLocale german;

@@ -15,21 +15,25 @@ namespace {
 
 constexpr const char* kNoBars = "No bars are loaded: start a replay before trading.";
 constexpr const char* kTooLarge = "Order not taken: the result is too large to keep.";
-constexpr const char* kVolumeNotPositive = "Order not taken: the volume must be a positive number.";
+constexpr const char* kVolumeNotPositive = "Order not taken: the volume must be above 0.";
 
 // An order that cannot be taken as asked; the info label shows the reason.
 struct Refusal {
   std::string message;
 };
 
+std::string OffsetBeyondOpenMessage(bool longSide, float open, const NumberSeparators& seps) {
+  return std::string("Order not taken: the ") + (longSide ? "long" : "short") +
+         " side holds only " + FloatText(open, seps) + ".";
+}
+
 // The conversion failures of one input as the refusal that names it.
 [[noreturn]] void RefuseInput(const RuntimeError& e, const std::string& what, bool sixteenBit) {
   if (e.Number() == err::kTypeMismatch) {
     throw Refusal{"Order not taken: the " + what + " is not a number."};
   }
-  if (sixteenBit) {
-    throw Refusal{"Order not taken: the " + what + " must lie between -32768 and 32767."};
-  }
+  // The range (-32768 to 32767) does not fit the info line as well.
+  if (sixteenBit) throw Refusal{"Order not taken: the " + what + " is out of range."};
   throw Refusal{"Order not taken: the " + what + " is too large."};
 }
 
@@ -110,6 +114,11 @@ std::optional<int32_t> IntervalNumber(const std::string& text) {
 }
 
 } // namespace
+
+std::string OrderNotRecordedMessage(const std::string& file, const RuntimeError& e) {
+  return "The order was not taken: the portfolio database " + file + " could not record it.\n\n" +
+         e.Description();
+}
 
 MarketKind MarketKindOf(const std::string& dataFolder) {
   return dataFolder.find("SET") != std::string::npos ? MarketKind::Stock : MarketKind::Futures;
@@ -237,23 +246,39 @@ std::string StatusText(const OrderDesk& d, const NumberSeparators& seps) {
          "  Close: " + FormatNumber(d.bars.Closes[i], CloseFormat, seps);
 }
 
-// Inserts the trade row; a failure is reported to the user and answered with false, so that the
-// caller keeps the book as it was before the order. A database that could not be opened at
-// start-up (locked by another program for a moment) is tried again here rather than refusing
-// every order of the run. The box is modal to the whole program: its message loop must not let a
-// bar step or another order run inside this one.
-bool RecordTrade(OrderDesk& d, const std::vector<ColumnValue>& row) {
+// Inserts the trade row; a failure is reported to the user and ends the order as a refusal that
+// has been told, so that the book stays as it was before the order. A database that could not be
+// opened at start-up (locked by another program for a moment) is tried again here rather than
+// refusing every order of the run. The box is modal to the whole program: its message loop must not
+// let a bar step or another order run inside this one.
+void RecordTrade(OrderDesk& d, const std::vector<ColumnValue>& row) {
   try {
     Reconnect(d.db.Connection);
     InsertRow(d.db.Connection, kTradeTable, row);
-    return true;
   } catch (const RuntimeError& e) {
-    d.dialogs.ShowMessage(
-        "The order was not taken: the portfolio database could not record it.\n\n" +
-            e.Description(),
-        mb::kOkOnly | mb::kCritical | mb::kTaskModal);
-    return false;
+    d.dialogs.ShowMessage(OrderNotRecordedMessage(d.db.Connection.Path(), e),
+                          mb::kOkOnly | mb::kCritical | mb::kTaskModal);
+    throw Refusal{};
   }
+}
+
+// Runs the body of an order, which answers whether the order went through. A refusal, or a result
+// too large to keep, ends it with the book as it was: the current price goes back to keptPrice and
+// the info label tells why (a refusal without a message has been told already).
+template <class Body>
+bool RunOrder(OrderDesk& d, float keptPrice, Body&& body) {
+  std::string why;
+  try {
+    return body();
+  } catch (const Refusal& r) {
+    why = r.message;
+  } catch (const RuntimeError& e) {
+    if (e.Number() != err::kOverflow) throw;
+    why = kTooLarge;
+  }
+  d.replay.CurrentPrice = keptPrice;
+  if (!why.empty()) d.panel.SetInfoText(why);
+  return false;
 }
 
 } // namespace
@@ -271,9 +296,9 @@ void OrderRules::Open(Side side) {
   const float price = d_.bars.Closes[d_.replay.CurrentBar];
   const float keptPrice = d_.replay.CurrentPrice;
 
-  // The order runs on a copy of the book that replaces the book only when the order is settled.
-  PositionBook b = d_.book;
-  try {
+  const bool done = RunOrder(d_, keptPrice, [&] {
+    // The order runs on a copy of the book that replaces the book only when the order is settled.
+    PositionBook b = d_.book;
     d_.replay.CurrentPrice = price;
     const float keptUsedMoney = b.UsedMoney;
     // The margin check comes first and does not look at the volume: it refuses even a volume that
@@ -294,7 +319,7 @@ void OrderRules::Open(Side side) {
       b.*f.amount = 0;
       d_.book = b;
       d_.panel.SetInfoText(kNotEnoughMoney);
-      return;
+      return false;
     }
 
     if (StoreFloat(static_cast<double>(b.*f.accum) + b.*f.amount) > 0) {
@@ -307,25 +332,13 @@ void OrderRules::Open(Side side) {
     UpdatePosition(b, d_.bars, d_.replay);
     // The open volume already holds the order here; the test counts the order once more.
     if (StoreFloat(static_cast<double>(b.*f.accum) + b.*f.amount) > 0) {
-      const auto row = TradeRow(d_, b, isLong ? kActionLong : kActionShort, isLong, false);
-      if (!RecordTrade(d_, row)) {
-        d_.replay.CurrentPrice = keptPrice;
-        return;
-      }
+      RecordTrade(d_, TradeRow(d_, b, isLong ? kActionLong : kActionShort, isLong, false));
     }
     b.*f.amount = 0;
     d_.book = b;
-  } catch (const Refusal& r) {
-    d_.replay.CurrentPrice = keptPrice;
-    d_.panel.SetInfoText(r.message);
-    return;
-  } catch (const RuntimeError& e) {
-    if (e.Number() != err::kOverflow) throw;
-    d_.replay.CurrentPrice = keptPrice;
-    d_.panel.SetInfoText(kTooLarge);
-    return;
-  }
-  d_.panel.ShowPosition(isLong ? " Long " : " Short ");
+    return true;
+  });
+  if (done) d_.panel.ShowPosition(isLong ? " Long " : " Short ");
 }
 
 void OrderRules::Offset(Side side) {
@@ -343,18 +356,13 @@ void OrderRules::Offset(Side side) {
   if (d_.book.*f.accum == 0) return;
 
   const NumberSeparators seps = UserSeparators(d_.locale);
-  PositionBook b = d_.book;
-  try {
+  const bool done = RunOrder(d_, keptPrice, [&] {
+    PositionBook b = d_.book;
     const double volume = ReadVolume(volumeText, seps);
     b.*f.accum = StoreFloat(b.*f.accum - volume);
-    if (b.*f.accum < 0) {
-      // More than is open: the side is closed without realising or charging anything.
-      b.*f.avgPrice = 0;
-      b.*f.accum = 0;
-      d_.book = b;
-      d_.panel.ShowPosition(isLong ? " Offset Long" : "Offset Short ");
-      return;
-    }
+    // More than is open would close the side without realising anything, and the money of the
+    // closed volume would stay in use for good.
+    if (b.*f.accum < 0) throw Refusal{OffsetBeyondOpenMessage(isLong, d_.book.*f.accum, seps)};
     const Charges c =
         ChargesOf(MarketKindOf(d_.replay.DataFolder), volume, price, b, d_.setup, seps);
     b.Commission = c.commission;
@@ -367,23 +375,11 @@ void OrderRules::Offset(Side side) {
     b.Portfolio = StoreFloat(static_cast<double>(b.Portfolio) + b.*f.realisedMoney);
     MarkToMarket(b, d_.replay);
     UpdatePosition(b, d_.bars, d_.replay);
-    const auto row = TradeRow(d_, b, isLong ? kActionOffsetLong : kActionOffsetShort, isLong, true);
-    if (!RecordTrade(d_, row)) {
-      d_.replay.CurrentPrice = keptPrice;
-      return;
-    }
+    RecordTrade(d_, TradeRow(d_, b, isLong ? kActionOffsetLong : kActionOffsetShort, isLong, true));
     d_.book = b;
-  } catch (const Refusal& r) {
-    d_.replay.CurrentPrice = keptPrice;
-    d_.panel.SetInfoText(r.message);
-    return;
-  } catch (const RuntimeError& e) {
-    if (e.Number() != err::kOverflow) throw;
-    d_.replay.CurrentPrice = keptPrice;
-    d_.panel.SetInfoText(kTooLarge);
-    return;
-  }
-  d_.panel.ShowPosition(isLong ? " Offset Long" : "Offset Short ");
+    return true;
+  });
+  if (done) d_.panel.ShowPosition(isLong ? " Offset Long" : "Offset Short ");
 }
 
 } // namespace ml

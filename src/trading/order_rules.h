@@ -10,6 +10,7 @@
 
 #include "common/ports.h"
 #include "common/records.h"
+#include "common/runtime_error.h"
 #include "portfoliodb/portfolio_db.h"
 #include "trading/order_views.h"
 #include "trading/position_book.h"
@@ -18,6 +19,11 @@ namespace ml {
 
 // The refusal that the info label shows when the money does not allow an opening order.
 inline constexpr const char* kNotEnoughMoney = "not enuogh money";
+
+// The message box of an order whose trade row cannot be stored: the database file and the
+// database's reason ("The order was not taken: the portfolio database C:\...\Portfolio.db could
+// not record it." and the reason on a line of its own).
+std::string OrderNotRecordedMessage(const std::string& file, const RuntimeError& e);
 
 // The trade row's actions (column Position).
 inline constexpr const char* kActionLong = "Long";
@@ -58,10 +64,12 @@ struct OrderDesk {
 //   the charges computed before the second check (Commission, VAT) and the current price. The
 //   first check (margin) comes before the volume is read, so it refuses whatever the volume box
 //   holds;
-// - the trade row cannot be inserted: a message box with the database's message. A connection
-//   found closed (the file was locked or unreadable when it was opened) is opened again first;
-//   when that fails too, the message names the file. The box is task-modal, so that no other
-//   command of the program runs inside the order.
+// - Offset Long or Offset Short of more than the side holds: the info label says how much it
+//   holds (an offset of a side that holds nothing does nothing at all);
+// - the trade row cannot be inserted: OrderNotRecordedMessage in a message box. A connection
+//   found closed (the file was locked or unreadable when it was opened) is opened again first.
+//   The box is task-modal, so that no other command of the program runs inside the order.
+// Every text of the info label fits the trading panel's info line.
 class OrderRules {
  public:
   explicit OrderRules(OrderDesk desk) : d_(std::move(desk)) {}

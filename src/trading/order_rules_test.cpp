@@ -240,11 +240,11 @@ TEST_F(OrderTest, FuturesSequenceKeepsTheBookAndWritesOneRowPerOrder) {
        "1",
        {used4, 45, 3.15f, 103450, 105450, 1, 500, 10, 10, 0, 505.5f, 0, 7.25f, 17.25f},
        Row{510, "Offset Long", {500, 0, 1, 1, 10, 10}, kZero, 17.25, 45, 103450}},
-      // Offset Long above the open volume closes the side without realising, charging or a row.
+      // Offset Long above the open volume is refused: the book stays, no row.
       {3,
        Act::OffsetLong,
        "3",
-       {used4, 45, 3.15f, 103450, 105450, 0, 0, 10, 10, 0, 505.5f, 0, 7.25f, 17.25f},
+       {used4, 45, 3.15f, 103450, 105450, 1, 500, 10, 10, 0, 505.5f, 0, 7.25f, 17.25f},
        std::nullopt},
   };
   std::vector<Row> expectedRows;
@@ -262,13 +262,16 @@ TEST_F(OrderTest, FuturesSequenceKeepsTheBookAndWritesOneRowPerOrder) {
     if (s.row) expectedRows.push_back(*s.row);
     EXPECT_EQ(Rows(), expectedRows);
   }
-  EXPECT_THAT(panel.shown,
-              ElementsAre(" Long ", " Short ", "Offset Short ", " Offset Long", " Offset Long"));
-  EXPECT_THAT(panel.info, IsEmpty());
+  EXPECT_THAT(panel.shown, ElementsAre(" Long ", " Short ", "Offset Short ", " Offset Long"));
+  EXPECT_EQ(panel.info, "Order not taken: the long side holds only 1.");
   EXPECT_THAT(dialogs.boxes, IsEmpty());
 
-  // An offset on a side without open volume changes nothing and shows nothing.
-  ExpectNoChange(Act::OffsetLong, "1");
+  // An offset on a side without open volume changes nothing and shows nothing, whatever the
+  // volume.
+  panel.info.clear();
+  ExpectNoChange(Act::OffsetShort, "1");
+  ExpectNoChange(Act::OffsetShort, "5");
+  EXPECT_EQ(panel.info, "");
 }
 
 // Fractional volumes and prices of the stock market, where each step's precision shows in the
@@ -557,8 +560,8 @@ TEST_F(OrderTest, BadInputsRefuseTheOrderAndChangeNothing) {
   const BadInput cases[] = {
       {"abc", "45", "7", "C:\\TFEX", "volume"},
       {"", "45", "7", "C:\\TFEX", "volume"},
-      {"0", "45", "7", "C:\\TFEX", "volume must be a positive number"},
-      {"-3", "45", "7", "C:\\SET", "volume must be a positive number"},
+      {"0", "45", "7", "C:\\TFEX", "volume must be above 0"},
+      {"-3", "45", "7", "C:\\SET", "volume must be above 0"},
       {"2", "x", "7", "C:\\TFEX", "commission rate"},
       {"2", "", "7", "C:\\SET", "commission rate"},
       {"2", "40000", "7", "C:\\TFEX", "commission rate"}, // beyond 16 bits

@@ -319,12 +319,7 @@ void FrmResult::ShowSummary() {
   // A database that could not be opened at start-up (locked by another program for a moment) is
   // tried again; when it still cannot be opened the user learns which file and why, and the
   // window shows the figures it has.
-  try {
-    Reconnect(program_.Db.Connection);
-  } catch (const RuntimeError& e) {
-    dialogs().ShowMessage(e.Description(), mb::kOkOnly | mb::kExclamation);
-    return;
-  }
+  if (!OpenDatabase()) return;
   LoadSummary(program_.Db, program_.Summary);
   const ReportSummary& s = program_.Summary;
   const NumberSeparators seps = UserSeparators(program_.platform.locale);
@@ -343,6 +338,17 @@ void FrmResult::ShowSummary() {
   lblTotalComm.SetText(FloatText(s.TotalComm, seps));
   lblPortfolio.SetText(FormatNumber(s.FinalPortfolio, GroupedFormat, seps));
   LoadPortfolioChart();
+}
+
+bool FrmResult::OpenDatabase() {
+  try {
+    Reconnect(program_.Db.Connection);
+    return true;
+  } catch (const RuntimeError& e) {
+    dialogs().ShowMessage(NotOpenedMessage(program_.Db.Connection, e),
+                          mb::kOkOnly | mb::kExclamation);
+    return false;
+  }
 }
 
 void FrmResult::LoadPortfolioChart() {
@@ -428,6 +434,9 @@ void FrmResult::ShowFailure(const std::exception& e) {
 }
 
 void FrmResult::SaveChartAs() {
+  // The picture and its row go together: no picture is written for a database that cannot take
+  // the row.
+  if (!OpenDatabase()) return;
   try {
     std::string path;
     try {

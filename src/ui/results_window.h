@@ -136,6 +136,9 @@ class FrmResult : public win::Form {
 
  private:
   void ShowFailure(const std::exception& e);
+  // Opens the database file again when its connection is closed; false after telling the user
+  // which file cannot be opened and why.
+  bool OpenDatabase();
   // The skin picture stretched to the client area (width x height pixels) and its brush.
   void LoadSkin(int width, int height);
 

@@ -278,11 +278,33 @@ TEST_F(ResultsTest, SaveAsWritesABitmapAndOnePictureRow) {
   EXPECT_EQ(tp.dialogs.boxes[0].title, "Marketloom");
   EXPECT_EQ(ProfileRows(program.Db).size(), 1u);
 
-  program.Db.Connection.Close(); // the picture stays when the row fails
+  // The file held by another program: the picture stays when the row fails.
+  const std::string dbPath = program.Db.Connection.Path();
+  sqlite3* other = nullptr;
+  ASSERT_EQ(sqlite3_open(dbPath.c_str(), &other), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(other, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
   savePath = (dir.Path() / "kept.bmp").string();
   f.SaveChartAs();
   ASSERT_EQ(tp.dialogs.boxes.size(), 2u);
+  EXPECT_EQ(tp.dialogs.boxes[1].text, "database is locked");
   EXPECT_TRUE(std::filesystem::exists(dir.Path() / "kept.bmp"));
+
+  // Closed (as a start-up that found the file held leaves it) and still held: the file is named
+  // before anything is written.
+  program.Db.Connection.Close();
+  savePath = (dir.Path() / "not written.bmp").string();
+  f.SaveChartAs();
+  ASSERT_EQ(tp.dialogs.boxes.size(), 3u);
+  EXPECT_EQ(tp.dialogs.boxes[2].text,
+            "The portfolio database " + dbPath + " cannot be opened: database is locked");
+  EXPECT_FALSE(std::filesystem::exists(dir.Path() / "not written.bmp"));
+
+  // Released: the file is opened again and takes the row.
+  sqlite3_close(other);
+  savePath = (dir.Path() / "again.bmp").string();
+  f.SaveChartAs();
+  EXPECT_EQ(tp.dialogs.boxes.size(), 3u);
+  EXPECT_EQ(ProfileRows(program.Db).size(), 2u);
 }
 
 TEST_F(ResultsTest, ChartPictureGoesToTheClipboardAsADib) {

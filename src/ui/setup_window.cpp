@@ -17,6 +17,7 @@
 #include "desktop/slides.h"
 #include "desktop/window_looks.h"
 #include "setup/startup.h"
+#include "trading/order_rules.h"
 #include "ui/navigation_panel.h"
 #include "ui/program.h"
 #include "ui/replay_windows.h"
@@ -587,10 +588,14 @@ void Form1::CloseDateCalendar() {
 
 bool Form1::MoneyBoxesHoldMoney() {
   const NumberSeparators seps = UserSeparators(program_.platform.locale);
+  // The commission is a percentage where the orders trade stock, money per contract elsewhere.
+  const MoneyBox commission = MarketKindOf(program_.Replay.DataFolder) == MarketKind::Stock
+                                  ? kCommissionBox
+                                  : kCommissionPerContractBox;
   const std::pair<win::Control*, MoneyBox> boxes[] = {{&txtInitPorfolio, kPortfolioBox},
                                                       {&txtContractValue, kMarginBox},
                                                       {&txtProfitperContract, kPointValueBox},
-                                                      {&txtcomm, kCommissionBox},
+                                                      {&txtcomm, commission},
                                                       {&txtVAT, kVatBox}};
   for (const auto& [control, box] : boxes) {
     const std::string refusal = MoneyBoxRefusal(box, control->Text(), seps);

@@ -179,8 +179,9 @@ class Form1 : public win::Form, public SetupRatesView, public SetupWindowView {
                                     DWORD_PTR data);
   LRESULT OnChildMessage(HWND wnd, UINT msg, WPARAM wp, LPARAM lp, bool& handled);
   void RunImageClick(int id);
-  // Start's checks of the money boxes: the first box that holds no money is told to the user and
-  // gets the focus, and the result is false.
+  // Start's checks of the money boxes: the first box that holds no money, or a commission or VAT
+  // that the orders cannot read (MoneyBoxRefusal), is told to the user and gets the focus, and the
+  // result is false.
   bool MoneyBoxesHoldMoney();
 
   Program& program_;

@@ -13,11 +13,13 @@
 #include <functional>
 #include <iterator>
 #include <map>
+#include <optional>
 
 #include "bardata/replay_data_test_support.h"
 #include "common/ports_test_support.h"
 #include "common/test_support.h"
 #include "portfoliodb/portfolio_db.h"
+#include "portfoliodb/portfolio_db_test_support.h"
 #include "replay/chart_automation.h"
 #include "replay/replay_control.h"
 #include "replay/replay_test_support.h"
@@ -80,6 +82,11 @@ class StartTest : public ::testing::Test {
     f.Show();
     return f;
   }
+  // Trades go to a database file of the test's own rather than the one beside the program.
+  void UseDatabase(const fs::path& file) {
+    program_.Db.Release();
+    OpenConnection(program_.Db.Connection, file.string(), false, "");
+  }
   Form2* Nav() { return program_.forms.IfLoaded<Form2>(); }
   bool NavShown() { return Nav() != nullptr && Nav()->Visible(); }
   // The working copy in folder's Simulate holds every bar of SET, as after a feed to the end.
@@ -121,8 +128,10 @@ TEST_F(StartTest, MoneyBoxWithoutMoneyIsRefusedBeforeAnythingChanges) {
       {&Form1::txtInitPorfolio, kPortfolioBox, ""},
       {&Form1::txtContractValue, kMarginBox, "-1"},
       {&Form1::txtProfitperContract, kPointValueBox, "1E+39"},
-      {&Form1::txtcomm, kCommissionBox, "x"},
+      {&Form1::txtcomm, kCommissionPerContractBox, "x"},
+      {&Form1::txtcomm, kCommissionPerContractBox, "40,000"}, // more than an order can charge
       {&Form1::txtVAT, kVatBox, "-0.5"},
+      {&Form1::txtVAT, kVatBox, "32,768"},
   };
   const PositionBook book = program_.Book;
   const std::string top = Setting("Top");
@@ -134,8 +143,8 @@ TEST_F(StartTest, MoneyBoxWithoutMoneyIsRefusedBeforeAnythingChanges) {
     f.Image3_Click();
     ASSERT_EQ(dialogs_.boxes.size(), 1u) << k.named.caption << " " << k.text;
     EXPECT_EQ(dialogs_.boxes[0].text, std::string("The ") + k.named.what + " (\"" +
-                                          k.named.caption +
-                                          "\") must be a number from 0 to 3.4E+38.");
+                                          k.named.caption + "\") must be a number from 0 to " +
+                                          (k.named.sixteenBit ? "32767." : "3.4E+38."));
     EXPECT_EQ(::GetFocus(), box.hwnd()) << k.named.caption;
     EXPECT_TRUE(f.Visible());
     EXPECT_FALSE(NavShown());
@@ -158,14 +167,65 @@ TEST_F(StartTest, StartTakesTheMoneyBoxesAsTheyStand) {
   f.txtInitPorfolio.SetText("1,234,567");
   f.txtContractValue.SetText("20,000");
   f.txtProfitperContract.SetText("5,000");
-  f.txtcomm.SetText("40,000");
+  f.txtcomm.SetText("4,000");
   f.Image3_Click();
   EXPECT_TRUE(dialogs_.boxes.empty()) << dialogs_.boxes.front().text;
   EXPECT_EQ(program_.Book.Portfolio, 1234567.0f);
   EXPECT_EQ(program_.Book.Equity, 1234567.0f);
   EXPECT_EQ(program_.Book.ContractValue, 20000.0f);
   EXPECT_EQ(program_.Book.PointValue, 5000.0f);
-  EXPECT_EQ(program_.Book.Commission, 40000.0f);
+  EXPECT_EQ(program_.Book.Commission, 4000.0f);
+}
+
+// Start reads the commission as every order will: money per contract, a 16-bit whole number, in
+// a futures market; a percentage, any float, where the data folder's path holds "SET". A
+// commission Start takes is one the orders take.
+TEST_F(StartTest, CommissionIsCheckedAsTheOrdersReadIt) {
+  const fs::path stock = temp_.Path() / "SET";
+  test::WriteFolder(stock, {{"SET", periodicity::kDaily, kNoInterval, series_}});
+  struct Case {
+    fs::path folder;
+    double refused;  // a commission Start refuses (0 none)
+    double accepted; // the corrected one
+  };
+  const Case cases[] = {{first_, 40000, 4000}, {stock, 0, 40000}};
+  for (const char* decimal : {".", ","}) {
+    locale_.decimalSeparator = decimal;
+    locale_.groupSeparator = *decimal == '.' ? "," : ".";
+    const NumberSeparators seps = UserSeparators(locale_);
+    for (const Case& k : cases) {
+      SCOPED_TRACE(k.folder.string() + " decimal separator " + decimal);
+      Store("LastPath", k.folder.string());
+      Form1& f = Load();
+      UseDatabase(temp_.Path() / kPortfolioDbFileName);
+      f.txtInitPorfolio.SetText(FormatNumber(100000000, MoneyFormat, seps));
+      if (k.refused != 0) {
+        f.txtcomm.SetText(FormatNumber(k.refused, MoneyFormat, seps));
+        dialogs_.boxes.clear();
+        f.Image3_Click();
+        ASSERT_EQ(dialogs_.boxes.size(), 1u);
+        EXPECT_EQ(dialogs_.boxes[0].text,
+                  "The commission (\"Comm.\") must be a number from 0 to 32767.");
+        EXPECT_EQ(::GetFocus(), f.txtcomm.hwnd());
+        EXPECT_FALSE(NavShown());
+        EXPECT_TRUE(chartApp_.log.empty());
+      }
+      f.txtcomm.SetText(FormatNumber(k.accepted, MoneyFormat, seps));
+      dialogs_.boxes.clear();
+      f.Image3_Click();
+      EXPECT_TRUE(dialogs_.boxes.empty()) << dialogs_.boxes.front().text;
+      ASSERT_TRUE(NavShown());
+      Form3& panel = program_.forms.Get<Form3>();
+      panel.txtContractVol.SetText("1");
+      ::SendMessageW(panel.imgLong.hwnd(), BM_CLICK, 0, 0);
+      EXPECT_EQ(program_.Book.LAccum, 1) << panel.lblinfo.Text();
+      EXPECT_TRUE(dialogs_.boxes.empty()) << dialogs_.boxes.front().text;
+      program_.forms.Unload<Form1>();
+      program_.forms.Unload<Form2>();
+      program_.forms.Unload<Form3>();
+      chartApp_.log.clear();
+    }
+  }
 }
 
 // A market preset puts its figures into the money boxes as the user's locale writes numbers, so
@@ -338,6 +398,8 @@ TEST_F(StartTest, FailedStartsLeaveTheWindowsReadyForTheCorrectedStart) {
   test::WriteFolder(other, {{"NONE", periodicity::kDaily, kNoInterval, BarSeries{}}});
   Form1& f = Load();
   const std::string dbPath = (temp_.Path() / kPortfolioDbFileName).string();
+  UseDatabase(dbPath);
+  std::optional<test::HeldDatabase> held;
   struct Case {
     std::string name;
     std::function<void()> breakIt;
@@ -373,9 +435,9 @@ TEST_F(StartTest, FailedStartsLeaveTheWindowsReadyForTheCorrectedStart) {
        kChartNotOpenedMessage, true, true},
       {"data folder gone", [&] { f.Text3.SetText((temp_.Path() / "Gone").string()); },
        [&] { f.Text3.SetText(first_.string()); }, "1617\r", true, false},
-      {"database closed", [&] { program_.Db.Release(); },
-       [&] { OpenConnection(program_.Db.Connection, dbPath, false, ""); },
-       "The trades of the last replay could not be deleted from Portfolio.db: ", true, true},
+      {"database held", [&] { held.emplace(dbPath); }, [&] { held.reset(); },
+       "The trades of the last replay could not be deleted from " + dbPath + ": database is locked",
+       true, true},
   };
   for (const Case& k : cases) {
     program_.forms.Unload<Form2>();
@@ -418,6 +480,46 @@ TEST_F(StartTest, FailedStartsLeaveTheWindowsReadyForTheCorrectedStart) {
     EXPECT_TRUE(WorkingCopyBuilt(first_)) << k.name;
     EXPECT_EQ(Nav()->Label6.Text(), "End of data feed... ") << k.name;
   }
+}
+
+// The database file held by another program while the program opened it at start-up: while it is
+// still held, Start names the file and the reason and changes nothing; free again, Start opens
+// it, feeds, and a Long is stored.
+TEST_F(StartTest, DatabaseHeldAtStartUpIsOpenedAgainByStart) {
+  Form1& f = Load();
+  const std::string dbPath = (temp_.Path() / kPortfolioDbFileName).string();
+  UseDatabase(dbPath);
+  program_.Db.Release();
+  {
+    test::HeldDatabase held(dbPath);
+    // The start-up's opening fails and is passed over.
+    EXPECT_THROW(OpenConnection(program_.Db.Connection, dbPath, false, ""), RuntimeError);
+    dialogs_.boxes.clear();
+    f.Image3_Click();
+    ASSERT_EQ(dialogs_.boxes.size(), 1u);
+    EXPECT_EQ(dialogs_.boxes[0].text,
+              "The portfolio database " + dbPath + " cannot be opened: database is locked");
+    EXPECT_TRUE(f.Visible());
+    EXPECT_TRUE(f.Text3.Enabled() && f.Combo1.Enabled());
+    EXPECT_FALSE(NavShown());
+    EXPECT_TRUE(chartApp_.log.empty());
+    EXPECT_FALSE(WorkingCopyBuilt(first_));
+  }
+  dialogs_.boxes.clear();
+  f.Image3_Click();
+  EXPECT_TRUE(dialogs_.boxes.empty()) << dialogs_.boxes.front().text;
+  ASSERT_TRUE(NavShown());
+  EXPECT_EQ(Nav()->Label6.Text(), "End of data feed... ");
+  Form3& panel = program_.forms.Get<Form3>();
+  panel.txtContractVol.SetText("1");
+  ::SendMessageW(panel.imgLong.hwnd(), BM_CLICK, 0, 0);
+  EXPECT_TRUE(dialogs_.boxes.empty()) << dialogs_.boxes.front().text;
+  EXPECT_EQ(program_.Book.LAccum, 1) << panel.lblinfo.Text();
+  PortfolioDb reader;
+  OpenConnection(reader.Connection, dbPath, false, "");
+  auto q = OpenRecordset(reader.Recordset, reader.Connection,
+                         "select count(*) from MyPortfolio where Position = 'Long'");
+  EXPECT_EQ(reader.Recordset.Field(0).AsNumber(), 1);
 }
 
 // The start date's calendar left open does not stay on the screen, whatever becomes of the start.

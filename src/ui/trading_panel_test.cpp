@@ -5,7 +5,10 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <functional>
+#include <optional>
+#include <set>
 #include <vector>
 
 #include "common/conversions.h"
@@ -564,21 +567,6 @@ class PanelOrdersTest : public TradingWindowsTest {
     }
     return rows;
   }
-  // Another program's write lock on the database file: until it is released the file can be
-  // neither read nor written.
-  struct FileLock {
-    explicit FileLock(const std::string& file) {
-      EXPECT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
-      EXPECT_EQ(sqlite3_exec(db, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
-    }
-    ~FileLock() { Release(); }
-    void Release() {
-      if (db) sqlite3_close(db); // the open transaction is rolled back
-      db = nullptr;
-    }
-    sqlite3* db = nullptr;
-  };
-
   test::TempDir dir;
   std::string path = (dir.Path() / kPortfolioDbFileName).string();
 };
@@ -641,7 +629,7 @@ TEST_F(PanelOrdersTest, VolumesThatAreNotPositiveAreRefusedOnTheInfoLine) {
       Click(button, volume);
       EXPECT_EQ(program.Book, before);
       EXPECT_EQ(panel.Label6.Text(), line);
-      EXPECT_EQ(panel.lblinfo.Text(), "Order not taken: the volume must be a positive number.");
+      EXPECT_EQ(panel.lblinfo.Text(), "Order not taken: the volume must be above 0.");
       EXPECT_EQ(program.Replay.CurrentPrice, 9);
     }
   }
@@ -649,6 +637,120 @@ TEST_F(PanelOrdersTest, VolumesThatAreNotPositiveAreRefusedOnTheInfoLine) {
   EXPECT_THAT(tp.dialogs.boxes, ::testing::IsEmpty());
   Click(&Form3::imgLong, "1"); // the panel still trades
   EXPECT_EQ(Rows().size(), 3u);
+}
+
+// An offset of more than the side holds is refused on the info line, with the book, the texts and
+// the table as they were, on both sides and with either decimal separator; the whole open volume
+// is still taken, and an offset of a side that holds nothing still does nothing at all.
+TEST_F(PanelOrdersTest, OffsetAboveTheOpenVolumeIsRefusedOnTheInfoLine) {
+  for (const char* decimal : {".", ","}) {
+    SCOPED_TRACE(std::string("decimal separator ") + decimal);
+    tp.locale.decimalSeparator = decimal;
+    tp.locale.groupSeparator = *decimal == '.' ? "," : ".";
+    program.Db.Release();
+    std::filesystem::remove(path);
+    OpenConnection(program.Db.Connection, path, false, "", test::MonthFirst);
+    program.Replay.CurrentBar = 0;
+    program.forms.Get<Form1>().txtInitPorfolio.SetText(
+        FormatNumber(100000, MoneyFormat, UserSeparators(tp.locale)));
+    Form3& panel = ReloadPanel();
+    const std::string half = std::string("2") + decimal + "5";
+    Click(&Form3::imgLong, "8");
+    Click(&Form3::ImgShort, half);
+    StepTo(1);
+    const PositionBook before = program.Book;
+    const std::string line = panel.Label6.Text();
+    struct Case {
+      win::Control Form3::*button;
+      std::string volume, message;
+    };
+    const Case cases[] = {
+        {&Form3::imgOffsetLong, "10", "Order not taken: the long side holds only 8."},
+        {&Form3::imgOffsetLong, std::string("8") + decimal + "01",
+         "Order not taken: the long side holds only 8."},
+        {&Form3::ImgOffsetShort, "3", "Order not taken: the short side holds only " + half + "."},
+    };
+    for (const Case& k : cases) {
+      SCOPED_TRACE(k.volume);
+      Click(k.button, k.volume);
+      EXPECT_EQ(program.Book, before);
+      EXPECT_EQ(panel.Label6.Text(), line);
+      EXPECT_EQ(panel.lblinfo.Text(), k.message);
+      EXPECT_EQ(program.Replay.CurrentPrice, 9);
+    }
+    EXPECT_EQ(Rows().size(), 2u);
+
+    Click(&Form3::imgOffsetLong, "8");
+    Click(&Form3::ImgOffsetShort, half);
+    EXPECT_EQ(program.Book.LAccum, 0);
+    EXPECT_EQ(program.Book.SAccum, 0);
+    EXPECT_EQ(Rows().size(), 4u);
+    const PositionBook closed = program.Book;
+    const std::string info = panel.lblinfo.Text();
+    Click(&Form3::imgOffsetLong, "10");
+    Click(&Form3::ImgOffsetShort, "1");
+    EXPECT_EQ(program.Book, closed);
+    EXPECT_EQ(panel.lblinfo.Text(), info);
+    EXPECT_EQ(Rows().size(), 4u);
+  }
+  EXPECT_THAT(tp.dialogs.boxes, ::testing::IsEmpty());
+}
+
+// Every text the orders can put on the info line fits it whole, in the font it is drawn with.
+TEST_F(PanelOrdersTest, EveryMessageOfTheInfoLineFitsIt) {
+  Form1& setup = program.forms.Get<Form1>();
+  struct Case {
+    std::string folder, comm, vat;
+    win::Control Form3::*button;
+    std::string volume;
+  };
+  const std::string futures = "C:\\MetaStock Data\\Futures\\";
+  const std::string stock = "C:\\MetaStock Data\\SET\\";
+  const Case cases[] = {
+      {futures, "45", "7", &Form3::imgLong, "0"},                  // volume not above 0
+      {futures, "45", "7", &Form3::imgLong, "abc"},                // volume not a number
+      {futures, "45", "7", &Form3::imgLong, "1E+400"},             // volume too large
+      {futures, "45", "7", &Form3::imgLong, "1E+36"},              // result too large
+      {futures, "45", "7", &Form3::imgLong, "1000"},               // not enough money
+      {futures, "x", "7", &Form3::imgLong, "1"},                   // commission not a number
+      {futures, "-40000", "7", &Form3::imgLong, "1"},              // commission beyond 16 bits
+      {stock, "1E+39", "7", &Form3::imgLong, "1"},                 // commission too large
+      {futures, "45", "x", &Form3::ImgShort, "1"},                 // VAT not a number
+      {futures, "45", "-40000", &Form3::ImgShort, "1"},            // VAT beyond 16 bits
+      {futures, "45", "7", &Form3::imgOffsetLong, "12345678901"},  // more than is open
+      {futures, "45", "7", &Form3::ImgOffsetShort, "12345678901"}, // more than is open
+  };
+  std::set<std::string> shown;
+  for (const char* decimal : {".", ","}) {
+    tp.locale.decimalSeparator = decimal;
+    tp.locale.groupSeparator = *decimal == '.' ? "," : ".";
+    for (const Case& k : cases) {
+      Form3& panel = Panel();
+      PositionBook& b = program.Book;
+      b.LAccum = b.SAccum = 1234.5678f;
+      b.LAvgPrice = b.SAvgPrice = 10;
+      b.UsedMoney = 0;
+      b.ContractValue = 400; // a stock preset before sets it to 100
+      setup.Text3.SetText(k.folder);
+      setup.txtcomm.SetText(k.comm);
+      setup.txtVAT.SetText(k.vat);
+      std::string volume = k.volume;
+      std::replace(volume.begin(), volume.end(), '.', *decimal);
+      Click(k.button, volume);
+      const std::string text = panel.lblinfo.Text();
+      SCOPED_TRACE(text);
+      EXPECT_FALSE(shown.contains(decimal + text)) << "a case that shows no new text";
+      shown.insert(decimal + text);
+      RECT box{};
+      ::GetClientRect(panel.lblinfo.hwnd(), &box);
+      EXPECT_LE(TextWidthInLabel(panel.lblinfo), box.right);
+    }
+  }
+  program.Bars = BarSeries{};
+  Click(&Form3::imgLong, "1");
+  RECT box{};
+  ::GetClientRect(Panel().lblinfo.hwnd(), &box);
+  EXPECT_LE(TextWidthInLabel(Panel().lblinfo), box.right) << Panel().lblinfo.Text();
 }
 
 TEST_F(PanelOrdersTest, RowsStoreTheLoadedSecuritysIntervalWhileTheListHoldsAPeriodCode) {
@@ -667,7 +769,7 @@ TEST_F(PanelOrdersTest, RowsStoreTheLoadedSecuritysIntervalWhileTheListHoldsAPer
 TEST_F(PanelOrdersTest, ADatabaseLockedAtStartUpIsOpenedAgainByTheFirstOrder) {
   program.Db.Release();
   {
-    FileLock lock(path);
+    test::HeldDatabase held(path);
     // The start-up's opening fails and is passed over.
     EXPECT_THROW(OpenConnection(program.Db.Connection, path, false, "", test::MonthFirst),
                  RuntimeError);
@@ -679,23 +781,35 @@ TEST_F(PanelOrdersTest, ADatabaseLockedAtStartUpIsOpenedAgainByTheFirstOrder) {
   EXPECT_EQ(Rows().size(), 1u);
 }
 
-TEST_F(PanelOrdersTest, ADatabaseStillLockedRefusesTheOrderNamingTheFileAndTheReason) {
-  program.Db.Release();
-  FileLock lock(path);
-  EXPECT_THROW(OpenConnection(program.Db.Connection, path, false, "", test::MonthFirst),
-               RuntimeError);
+// The file held by another program, whether since the start-up's opening (the connection closed)
+// or since after it: the order is refused with a message that names the file and the reason, and
+// the book and the panel stay as they were.
+TEST_F(PanelOrdersTest, ADatabaseHeldRefusesTheOrderNamingTheFileAndTheReason) {
   Form3& panel = Panel();
-  const PositionBook before = program.Book;
-  const std::string line = panel.Label6.Text();
-  const std::string info = panel.lblinfo.Text();
-  Click(&Form3::imgLong, "2");
-  EXPECT_EQ(program.Book, before);
-  EXPECT_EQ(panel.Label6.Text(), line);
-  EXPECT_EQ(panel.lblinfo.Text(), info);
-  ASSERT_EQ(tp.dialogs.boxes.size(), 1u);
-  EXPECT_THAT(tp.dialogs.boxes[0].text, ::testing::HasSubstr(path));
-  EXPECT_THAT(tp.dialogs.boxes[0].text, ::testing::HasSubstr("database is locked"));
-  lock.Release();
+  for (const bool sinceStartUp : {true, false}) {
+    SCOPED_TRACE(sinceStartUp ? "held since start-up" : "held since");
+    tp.dialogs.boxes.clear();
+    program.Db.Release();
+    std::optional<test::HeldDatabase> held;
+    if (sinceStartUp) held.emplace(path);
+    try {
+      OpenConnection(program.Db.Connection, path, false, "", test::MonthFirst);
+    } catch (const RuntimeError&) {
+      // The start-up's opening fails and is passed over.
+    }
+    EXPECT_EQ(program.Db.Connection.IsOpen(), !sinceStartUp);
+    if (!sinceStartUp) held.emplace(path);
+    const PositionBook before = program.Book;
+    const std::string line = panel.Label6.Text();
+    const std::string info = panel.lblinfo.Text();
+    Click(&Form3::imgLong, "2");
+    EXPECT_EQ(program.Book, before);
+    EXPECT_EQ(panel.Label6.Text(), line);
+    EXPECT_EQ(panel.lblinfo.Text(), info);
+    ASSERT_EQ(tp.dialogs.boxes.size(), 1u);
+    EXPECT_EQ(tp.dialogs.boxes[0].text, "The order was not taken: the portfolio database " + path +
+                                            " could not record it.\n\ndatabase is locked");
+  }
   EXPECT_THAT(Rows(), ::testing::IsEmpty());
 }
 
