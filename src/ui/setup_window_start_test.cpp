@@ -293,17 +293,17 @@ TEST_F(StartTest, EveryFigureFollowsTheUsersSeparators) {
   const std::string dbPath = (temp_.Path() / kPortfolioDbFileName).string();
   struct Case {
     const char *decimal, *group;
-    const char* refusal; // of a commission that is no number
+    const char* refusal; // of an initial margin that is no number
     const char *position, *info, *status;
     const char *designPrice, *price, *equity;                   // the large number windows
     const char *longAmount, *longProfit, *longComm, *portfolio; // the results' summary
   } cases[] = {
-      {".", ",", "The commission (\"Comm.\") must be a number from 0 to 3.4E+38.",
+      {".", ",", "The initial margin (\"Initial Margin:\") must be a number from 0 to 3.4E+38.",
        "( L=1.5 Avg=1,234.5 )  ( S=0 Avg= 0.0 ) ", "Initial Margin [76,605]   Porfolio [2,000,000]",
        "[SET]  Date: 2/11/2005 00:00:00  Close: 1234.5", "O: 111.00 H:222.00 L:333.00 C:444.00",
        "O: 1,234.00 H: 1,235.50 L: 1,233.50 C: 1,234.50", "2,000,000", "1.5", "98.63", "1500",
        "2,000,000"},
-      {",", ".", "The commission (\"Comm.\") must be a number from 0 to 3,4E+38.",
+      {",", ".", "The initial margin (\"Initial Margin:\") must be a number from 0 to 3,4E+38.",
        "( L=1,5 Avg=1.234,5 )  ( S=0 Avg= 0,0 ) ", "Initial Margin [76.605]   Porfolio [2.000.000]",
        "[SET]  Date: 2/11/2005 00:00:00  Close: 1234,5", "O: 111,00 H:222,00 L:333,00 C:444,00",
        "O: 1.234,00 H: 1.235,50 L: 1.233,50 C: 1.234,50", "2.000.000", "1,5", "98,63", "1500",
@@ -320,13 +320,13 @@ TEST_F(StartTest, EveryFigureFollowsTheUsersSeparators) {
     OpenConnection(program_.Db.Connection, dbPath, false, "");
 
     // The setup window.
-    const std::string commission = f.txtcomm.Text();
-    f.txtcomm.SetText("x");
+    const std::string margin = f.txtContractValue.Text();
+    f.txtContractValue.SetText("x");
     dialogs_.boxes.clear();
     f.Image3_Click();
     ASSERT_EQ(dialogs_.boxes.size(), 1u);
     EXPECT_EQ(dialogs_.boxes[0].text, c.refusal);
-    f.txtcomm.SetText(commission);
+    f.txtContractValue.SetText(margin);
     dialogs_.boxes.clear();
     f.Image3_Click();
     ASSERT_TRUE(dialogs_.boxes.empty()) << dialogs_.boxes.front().text;
