@@ -128,13 +128,14 @@ void BarReader::LoadBars() {
   // small column buffers and appended to the eight arrays: growing the arrays that way writes
   // each element once, where sizing them first would also fill them with zeros.
   auto length = static_cast<size_t>(entry.layout.RecordLength());
-  constexpr size_t kChunkBars = 2048, kBlockBars = 512;
-  std::vector<uint8_t> chunk((kChunkBars + 1) * length);
+  constexpr size_t kChunkBars = 8192, kBlockBars = 512;
+  // Not zeroed first: every byte looked at is read into it.
+  auto chunk = std::make_unique_for_overwrite<uint8_t[]>((kChunkBars + 1) * length);
   auto size = static_cast<size_t>(std::min<uint64_t>(file.Size(), length));
-  file.Read(0, chunk.data(), size);
+  file.Read(0, chunk.get(), size);
   // Only the header's bytes are looked at; a file shorter than its header says gives the bars
   // it holds.
-  int32_t count = ms::BarsHeldOf(chunk.data(), static_cast<size_t>(file.Size()), entry.layout,
+  int32_t count = ms::BarsHeldOf(chunk.get(), static_cast<size_t>(file.Size()), entry.layout,
                                  fileio::Text(path));
   auto n = static_cast<size_t>(count);
   for (auto* v : {&dates_, &times_}) {
@@ -148,28 +149,35 @@ void BarReader::LoadBars() {
   int32_t blockDates[kBlockBars], blockTimes[kBlockBars];
   float blockValues[6][kBlockBars];
   std::vector<float>* values[6] = {&opens_, &highs_, &lows_, &closes_, &volumes_, &openInterest_};
+  // Folders from some producers hold bars out of order or twice. The order is noticed block by
+  // block while the block is still in the cache, so that only such a file is sorted.
+  const bool byTime = ms::KeyedByTime(entry.info);
+  bool ordered = true;
   for (size_t done = 0; done < n;) {
     size_t bars = std::min(kChunkBars, n - done);
     // Decoding expects a header record before the first bar; the chunk keeps one slot free.
-    file.Read((done + 1) * length, chunk.data() + length, bars * length);
+    file.Read((done + 1) * length, chunk.get() + length, bars * length);
     for (size_t at = 0; at < bars; at += kBlockBars) {
       size_t block = std::min(kBlockBars, bars - at);
-      ms::DecodeColumns(chunk.data() + at * length, static_cast<int32_t>(block), entry.layout,
+      ms::DecodeColumns(chunk.get() + at * length, static_cast<int32_t>(block), entry.layout,
                         blockDates, blockTimes, blockValues[0], blockValues[1], blockValues[2],
                         blockValues[3], blockValues[4], blockValues[5]);
+      size_t from = dates_.size();
       dates_.insert(dates_.end(), blockDates, blockDates + block);
       times_.insert(times_.end(), blockTimes, blockTimes + block);
+      // From the bar before the block, so that the step between blocks is looked at too.
+      size_t check = from > 0 ? from - 1 : 0;
+      ordered &= ms::InOrder(dates_.data() + check, times_.data() + check, dates_.size() - check,
+                             byTime);
       for (int f = 0; f < 6; ++f)
         values[f]->insert(values[f]->end(), blockValues[f], blockValues[f] + block);
     }
     done += bars;
   }
-  // Folders from some producers hold bars out of order or twice; the writer keeps them in
-  // order, one per date (and time), so the bars read here are put the same way for both to
-  // agree.
+  // The writer keeps bars in order, one per date (and time), so the bars of a file that holds
+  // them otherwise are put the same way for both to agree.
   std::vector<uint32_t> keep;
-  if (ms::OrderBars(dates_.data(), times_.data(), dates_.size(), ms::KeyedByTime(entry.info),
-                    keep)) {
+  if (!ordered && ms::OrderBars(dates_.data(), times_.data(), dates_.size(), byTime, keep)) {
     auto pick = [&keep](auto& column) {
       std::remove_reference_t<decltype(column)> kept;
       kept.reserve(keep.size());

@@ -127,6 +127,9 @@ void DecodeColumns(const uint8_t* data, int32_t count, const Layout& layout, int
 // keep, in order.
 bool OrderBars(const int32_t* dates, const int32_t* times, size_t n, bool byTime,
                std::vector<uint32_t>& keep);
+// Whether n bars are in the order OrderBars puts them in already (no bar repeats or comes
+// before the bar stored before it). Cheap enough to run on each block of bars as it is decoded.
+bool InOrder(const int32_t* dates, const int32_t* times, size_t n, bool byTime);
 // Whether a security's bars are told apart by date and time rather than by date alone.
 inline bool KeyedByTime(const SecurityInfo& info) { return info.PeriodicityLetter == 'I'; }
 
