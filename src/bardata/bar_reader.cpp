@@ -167,8 +167,8 @@ void BarReader::LoadBars() {
       times_.insert(times_.end(), blockTimes, blockTimes + block);
       // From the bar before the block, so that the step between blocks is looked at too.
       size_t check = from > 0 ? from - 1 : 0;
-      ordered &= ms::InOrder(dates_.data() + check, times_.data() + check, dates_.size() - check,
-                             byTime);
+      ordered &=
+          ms::InOrder(dates_.data() + check, times_.data() + check, dates_.size() - check, byTime);
       for (int f = 0; f < 6; ++f)
         values[f]->insert(values[f]->end(), blockValues[f], blockValues[f] + block);
     }
