@@ -102,6 +102,12 @@ struct BarWriter::State {
     if (security < 0) throw RuntimeError(err::kNoSecurityOpen, "No security is open for writing.");
   }
   ms::IndexEntry& Entry() { return folder.index.entries[static_cast<size_t>(security)]; }
+  // The open security's data file, looked for in the folder once per opening.
+  fs::path dataFile;
+  const fs::path& DataFile() {
+    if (dataFile.empty()) dataFile = folder.DataFile(Entry());
+    return dataFile;
+  }
   bool Intraday() { return ms::KeyedByTime(Entry().info); }
   Key KeyOf(const Bar& b) { return Key{b.Date, Intraday() ? b.Time : 0}; }
 
@@ -181,7 +187,7 @@ bool BarWriter::State::OpenEnds(Ends& e, fileio::File::Mode mode) {
   const ms::IndexEntry& entry = Entry();
   e.layout = &entry.layout;
   e.length = static_cast<size_t>(entry.layout.RecordLength());
-  e.path = folder.DataFile(entry);
+  e.path = DataFile();
   if (!e.file.Open(e.path, mode)) return false;
   uint64_t size = e.file.Size();
   uint8_t head[64] = {};
@@ -201,9 +207,13 @@ bool BarWriter::State::OpenEnds(Ends& e, fileio::File::Mode mode) {
   return true;
 }
 
-size_t BarWriter::State::FirstAtOrAfter(Ends& e, const Key& key) {
+size_t BarWriter::State::FirstAtOrAfter(Ends& e, const Key& wanted) {
   auto count = static_cast<size_t>(e.count);
+  // Bars told apart by date alone are keyed with time 0, so a date's earliest key is its own.
+  Key key = wanted;
+  if (!Intraday() && key.time == INT32_MIN) key.time = 0;
   if (count == 0 || KeyOf(e.last) < key) return count;
+  if (KeyOf(e.last) == key) return count - 1; // the keys of a trusted file ascend
   if (!(KeyOf(e.first) < key)) return 0;
   // Bar lo lies before the key, bar hi not. Steps go back from the end by doubling lengths
   // first, since the replay's changes are near the end, then halve what is left.
@@ -245,6 +255,7 @@ bool BarWriter::State::Exists(const Key& key, const std::function<bool(const Bar
   {
     Ends e;
     if (!OpenEnds(e, fileio::File::kRead)) return false;
+    if (e.count > 0 && (match(e.last) || match(e.first))) return true;
     if (e.trusted) {
       size_t at = FirstAtOrAfter(e, key);
       return at < static_cast<size_t>(e.count) && match(e.At(at));
@@ -255,7 +266,7 @@ bool BarWriter::State::Exists(const Key& key, const std::function<bool(const Bar
 
 std::vector<Bar> BarWriter::State::LoadAll(bool& inOrder) {
   const ms::IndexEntry& entry = Entry();
-  fs::path path = folder.DataFile(entry);
+  fs::path path = DataFile();
   std::vector<uint8_t> bytes;
   inOrder = true;
   if (!fileio::ReadAll(path, bytes)) return {};
@@ -304,7 +315,7 @@ BarWriter::State::Raw BarWriter::State::LoadRaw() {
   const ms::IndexEntry& entry = Entry();
   Raw raw;
   raw.length = static_cast<size_t>(entry.layout.RecordLength());
-  raw.path = folder.DataFile(entry);
+  raw.path = DataFile();
   if (fileio::ReadAll(raw.path, raw.bytes)) {
     raw.count =
         ms::BarCountOf(raw.bytes.data(), raw.bytes.size(), entry.layout, fileio::Text(raw.path));
@@ -389,7 +400,7 @@ void BarWriter::State::StoreRecords(std::vector<uint8_t>& bytes, size_t count, s
   ms::IndexEntry& entry = Entry();
   auto length = static_cast<size_t>(entry.layout.RecordLength());
   ms::EncodeHeader(static_cast<int32_t>(count), entry.layout, bytes.data());
-  fs::path path = folder.DataFile(entry);
+  fs::path path = DataFile();
   std::vector<fileio::Region> regions;
   // The header's first two bytes (maximum records) stay as they are in an existing file.
   regions.push_back({2, bytes.data() + 2, 2});
@@ -444,6 +455,7 @@ bool BarWriter::SecurityExists(const std::string& symbol) const {
 
 void BarWriter::OpenSecurity(const std::string& symbol, int32_t periodicity, int32_t interval) {
   state_->RequireFolder();
+  state_->dataFile.clear();
   state_->security = ms::FindSecurity(state_->folder.index, symbol, periodicity, interval);
   if (state_->security < 0)
     throw RuntimeError(err::kSecurityNotFound,
@@ -452,7 +464,10 @@ void BarWriter::OpenSecurity(const std::string& symbol, int32_t periodicity, int
                            std::to_string(interval) + ".");
 }
 
-void BarWriter::CloseSecurity() { state_->security = -1; }
+void BarWriter::CloseSecurity() {
+  state_->security = -1;
+  state_->dataFile.clear();
+}
 
 void BarWriter::CreateSecurity(const NewSecurity& security) {
   State& s = *state_;
@@ -495,6 +510,7 @@ void BarWriter::CreateSecurity(const NewSecurity& security) {
   }
   s.folder = std::move(next);
   s.security = static_cast<int>(at);
+  s.dataFile = data;
 }
 
 void BarWriter::WriteBars(const std::vector<int32_t>& dates, const std::vector<int32_t>& times,
