@@ -44,6 +44,13 @@ void WriteFile(const fs::path& path, const uint8_t* data, size_t size, off_t off
   ::close(fd);
 }
 
+// Written to the disk, so that a timed cut of the file does not also drop its unwritten pages.
+void Sync(const fs::path& path) {
+  int fd = ::open(path.c_str(), O_RDWR);
+  if (fd < 0 || ::fdatasync(fd) != 0) std::abort();
+  ::close(fd);
+}
+
 struct Series {
   std::vector<int32_t> dates, times;
   std::vector<float> opens, highs, lows, closes, volumes, oi;
@@ -242,6 +249,7 @@ void BM_DeleteRange(benchmark::State& state) {
     WriteFile(dir / "F1.DAT", full.data(), full.size());
     WriteFile(dir / "MASTER", master.data(), master.size());
     WriteFile(dir / "EMASTER", emaster.data(), emaster.size());
+    Sync(dir / "F1.DAT");
     state.ResumeTiming();
     ml::BarWriter w;
     w.OpenDirectory(dir.string());
@@ -262,6 +270,7 @@ void BM_DeleteRangeFloor(benchmark::State& state) {
   for (auto _ : state) {
     state.PauseTiming();
     WriteFile(dir / "F1.DAT", full.data(), full.size());
+    Sync(dir / "F1.DAT");
     state.ResumeTiming();
     benchmark::DoNotOptimize(ReadFile(dir / "MASTER").size());
     benchmark::DoNotOptimize(ReadFile(dir / "EMASTER").size());
