@@ -166,40 +166,38 @@ struct Files {
   }
 };
 
-void BM_FeedBarFloor(benchmark::State& st) {
-  Setup& s = Shared();
-  Files files(s.h.state.WorkFolder);
+// A floor: the index files read and step timed, undo putting the working copy back untimed.
+template <class Step, class Undo>
+void RunFloor(benchmark::State& st, Step step, Undo undo) {
+  Files files(Shared().h.state.WorkFolder);
   for (auto _ : st) {
     files.ReadIndex();
-    files.Append();
+    step(files);
     st.PauseTiming();
-    files.RemoveLast();
+    undo(files);
     st.ResumeTiming();
   }
+}
+
+void BM_FeedBarFloor(benchmark::State& st) {
+  RunFloor(
+      st, [](const Files& f) { f.Append(); }, [](const Files& f) { f.RemoveLast(); });
 }
 
 void BM_RemoveBarFloor(benchmark::State& st) {
-  Setup& s = Shared();
-  Files files(s.h.state.WorkFolder);
-  for (auto _ : st) {
-    files.ReadIndex();
-    files.RemoveLast();
-    st.PauseTiming();
-    files.Append();
-    st.ResumeTiming();
-  }
+  RunFloor(
+      st, [](const Files& f) { f.RemoveLast(); }, [](const Files& f) { f.Append(); });
 }
 
 void BM_RemoveBarsFloor(benchmark::State& st) {
-  Setup& s = Shared();
-  Files files(s.h.state.WorkFolder);
-  for (auto _ : st) {
-    files.ReadIndex();
-    for (int k = 0; k < 30; ++k) files.RemoveLast();
-    st.PauseTiming();
-    for (int k = 0; k < 30; ++k) files.Append();
-    st.ResumeTiming();
-  }
+  RunFloor(
+      st,
+      [](const Files& f) {
+        for (int k = 0; k < 30; ++k) f.RemoveLast();
+      },
+      [](const Files& f) {
+        for (int k = 0; k < 30; ++k) f.Append();
+      });
 }
 
 void BM_PrepareWorkingCopy(benchmark::State& st) {
