@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <deque>
 #include <functional>
 #include <system_error>
 
@@ -159,7 +160,7 @@ struct BarWriter::State {
     // and last bars, as this writer leaves them. A file from elsewhere that fails this (stale
     // index dates, bars out of order) takes the whole-file paths.
     bool trusted = false;
-    std::vector<std::pair<size_t, std::array<uint8_t, 32>>> records; // read so far
+    std::deque<std::pair<size_t, std::array<uint8_t, 32>>> records; // read so far, kept in place
     const uint8_t* Record(size_t i);
     Bar At(size_t i) { return ms::DecodeRecord(Record(i), *layout); }
   };
