@@ -44,6 +44,13 @@ void WriteFile(const fs::path& path, const uint8_t* data, size_t size, off_t off
   ::close(fd);
 }
 
+// Written to the disk, so that a timed cut of the file does not also drop its unwritten pages.
+void Sync(const fs::path& path) {
+  int fd = ::open(path.c_str(), O_RDWR);
+  if (fd < 0 || ::fdatasync(fd) != 0) std::abort();
+  ::close(fd);
+}
+
 struct Series {
   std::vector<int32_t> dates, times;
   std::vector<float> opens, highs, lows, closes, volumes, oi;
@@ -236,9 +243,13 @@ BENCHMARK(BM_AppendBarFloor)->Unit(benchmark::kMicrosecond);
 void BM_DeleteRange(benchmark::State& state) {
   fs::path dir = BigFolder("delete");
   std::vector<uint8_t> full = ReadFile(dir / "F1.DAT");
+  std::vector<uint8_t> master = ReadFile(dir / "MASTER"), emaster = ReadFile(dir / "EMASTER");
   for (auto _ : state) {
-    state.PauseTiming();
+    state.PauseTiming(); // the security of 65,000 bars again, its index too
     WriteFile(dir / "F1.DAT", full.data(), full.size());
+    WriteFile(dir / "MASTER", master.data(), master.size());
+    WriteFile(dir / "EMASTER", emaster.data(), emaster.size());
+    Sync(dir / "F1.DAT");
     state.ResumeTiming();
     ml::BarWriter w;
     w.OpenDirectory(dir.string());
@@ -250,6 +261,8 @@ void BM_DeleteRange(benchmark::State& state) {
 }
 BENCHMARK(BM_DeleteRange)->Unit(benchmark::kMicrosecond);
 
+// Cutting the bars from a date on needs the header, the records a binary search for the cut
+// reads, a new header count, a shorter file and the index records.
 void BM_DeleteRangeFloor(benchmark::State& state) {
   fs::path dir = BigFolder("deletefloor");
   std::vector<uint8_t> full = ReadFile(dir / "F1.DAT");
@@ -257,14 +270,19 @@ void BM_DeleteRangeFloor(benchmark::State& state) {
   for (auto _ : state) {
     state.PauseTiming();
     WriteFile(dir / "F1.DAT", full.data(), full.size());
+    Sync(dir / "F1.DAT");
     state.ResumeTiming();
     benchmark::DoNotOptimize(ReadFile(dir / "MASTER").size());
     benchmark::DoNotOptimize(ReadFile(dir / "EMASTER").size());
-    std::vector<uint8_t> bytes = ReadFile(dir / "F1.DAT");
-    int fd = ::open((dir / "F1.DAT").c_str(), O_WRONLY);
-    // The bars before 2000-03-01 stay: 55 days of 500 bars.
-    if (::pwrite(fd, bytes.data(), 4, 0) != 4 || ::ftruncate(fd, 32 * (27500 + 1)) != 0)
-      std::abort();
+    int fd = ::open((dir / "F1.DAT").c_str(), O_RDWR);
+    uint8_t header[64], record[32];
+    if (::pread(fd, header, 64, 0) != 64) std::abort();
+    for (size_t lo = 0, hi = kBars; hi - lo > 1;) { // the bars before 2000-03-01 stay: 27,500
+      size_t mid = lo + (hi - lo) / 2;
+      if (::pread(fd, record, 32, static_cast<off_t>((mid + 1) * 32)) != 32) std::abort();
+      (mid < 27500 ? lo : hi) = mid;
+    }
+    if (::pwrite(fd, header, 4, 0) != 4 || ::ftruncate(fd, 32 * (27500 + 1)) != 0) std::abort();
     ::close(fd);
     WriteFile(dir / "MASTER", master.data() + 53, 53, 53, false);
     WriteFile(dir / "EMASTER", emaster.data() + 192, 192, 192, false);

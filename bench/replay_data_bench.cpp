@@ -1,9 +1,18 @@
-// One replay step (FeedBar, RemoveBar) and one working-copy build (PrepareWorkingCopy) on a
-// 5-minute security of 65,000 bars whose working copy holds all but its last thousand bars,
-// each next to the bare data library calls it makes (the floor).
+// The replay's steps (FeedBar, RemoveBar, RemoveBars) and one working-copy build
+// (PrepareWorkingCopy) on a 5-minute security of 65,000 bars whose working copy holds all but its
+// last thousand bars. Each step runs next to a floor of bare system calls (open, read, write,
+// truncate, close) that moves the bytes the step must move: the working folder's index files
+// read, the data file's header and end changed, the index records of the security written. The
+// thirty-bar step back deletes one bar per call of the data library, so its floor removes thirty
+// bars one at a time. The build runs next to the data library calls it is made of.
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <unistd.h>
 
+#include <cstdlib>
+#include <filesystem>
 #include <memory>
+#include <vector>
 
 #include "bardata/bar_reader.h"
 #include "bardata/bar_stepping.h"
@@ -78,50 +87,117 @@ void BM_RemoveBar(benchmark::State& st) {
   }
 }
 
-// The data library calls of one FeedBar: open, append one bar, close.
-void BM_Floor_WriteBar(benchmark::State& st) {
+void BM_RemoveBars(benchmark::State& st) {
   Setup& s = Shared();
-  const BarSeries& b = s.series;
-  const int32_t i = s.h.state.CurrentBar + 1;
   for (auto _ : st) {
-    BarWriter w;
-    w.OpenDirectory(s.h.state.WorkFolder);
-    w.OpenSecurity("PTT", 0, 5);
-    w.WriteBar(b.Dates[i], b.Times[i], b.Opens[i], b.Highs[i], b.Lows[i], b.Closes[i], b.Volumes[i],
-               b.OpenInterest[i]);
-    w.CloseSecurity();
-    w.CloseDirectory();
+    s.h.state.CurrentBar = RemoveBars(s.h.data, s.h.state.CurrentBar, s.h.state.Symbol);
     st.PauseTiming();
-    w.OpenDirectory(s.h.state.WorkFolder);
-    w.OpenSecurity("PTT", 0, 5);
-    w.DeleteIntradayBar(b.Dates[i], b.Times[i]);
-    w.CloseDirectory();
+    s.h.state.CurrentBar = FeedBars(s.h.data, s.h.state.CurrentBar, s.h.state.Symbol);
     st.ResumeTiming();
   }
 }
 
-// The data library calls of one RemoveBar: open, rewrite the bar, test, delete it, close.
-void BM_Floor_DeleteBar(benchmark::State& st) {
-  Setup& s = Shared();
-  const BarSeries& b = s.series;
-  const int32_t i = s.h.state.CurrentBar;
+// Bare system calls on the working copy's files.
+struct Files {
+  std::filesystem::path folder;
+  explicit Files(const std::string& work) : folder(work) {}
+
+  static int Open(const std::filesystem::path& path, int flags) {
+    int fd = ::open(path.c_str(), flags);
+    if (fd < 0) std::abort();
+    return fd;
+  }
+  static void Read(int fd, uint8_t* out, size_t length, off_t offset) {
+    if (::pread(fd, out, length, offset) != static_cast<ssize_t>(length)) std::abort();
+  }
+  static void Write(int fd, const uint8_t* data, size_t length, off_t offset) {
+    if (::pwrite(fd, data, length, offset) != static_cast<ssize_t>(length)) std::abort();
+  }
+  // Opening the folder: every index file read whole.
+  void ReadIndex() const {
+    uint8_t bytes[4096];
+    for (const char* name : {"MASTER", "EMASTER"}) {
+      int fd = Open(folder / name, O_RDONLY);
+      off_t size = ::lseek(fd, 0, SEEK_END);
+      Read(fd, bytes, static_cast<size_t>(size), 0);
+      ::close(fd);
+    }
+  }
+  // The security's MASTER and EMASTER records written.
+  void WriteIndexRecords() const {
+    uint8_t record[192] = {};
+    int fd = Open(folder / "MASTER", O_RDWR);
+    Read(fd, record, 53, 53);
+    Write(fd, record, 53, 53);
+    ::close(fd);
+    fd = Open(folder / "EMASTER", O_RDWR);
+    Read(fd, record, 192, 192);
+    Write(fd, record, 192, 192);
+    ::close(fd);
+  }
+  // The data file's header and its last record read; returns the bar count.
+  static size_t ReadEnd(int fd, uint8_t* header, uint8_t* last) {
+    Read(fd, header, 64, 0);
+    size_t count = static_cast<size_t>(header[2] | (header[3] << 8)) - 1;
+    Read(fd, last, 32, static_cast<off_t>(count * 32));
+    return count;
+  }
+  // One bar appended: the record at the end and the header's count.
+  void Append() const {
+    uint8_t header[64], last[32];
+    int fd = Open(folder / "F1.DAT", O_RDWR);
+    size_t count = ReadEnd(fd, header, last);
+    Write(fd, last, 32, static_cast<off_t>((count + 1) * 32));
+    uint16_t records = static_cast<uint16_t>(count + 2);
+    Write(fd, reinterpret_cast<uint8_t*>(&records), 2, 2);
+    ::close(fd);
+    WriteIndexRecords();
+  }
+  // The last bar removed: the header's count and a shorter file.
+  void RemoveLast() const {
+    uint8_t header[64], last[32];
+    int fd = Open(folder / "F1.DAT", O_RDWR);
+    size_t count = ReadEnd(fd, header, last);
+    uint16_t records = static_cast<uint16_t>(count);
+    Write(fd, reinterpret_cast<uint8_t*>(&records), 2, 2);
+    if (::ftruncate(fd, static_cast<off_t>(count * 32)) != 0) std::abort();
+    ::close(fd);
+    WriteIndexRecords();
+  }
+};
+
+// A floor: the index files read and step timed, undo putting the working copy back untimed.
+template <class Step, class Undo>
+void RunFloor(benchmark::State& st, Step step, Undo undo) {
+  Files files(Shared().h.state.WorkFolder);
   for (auto _ : st) {
-    BarWriter w;
-    w.OpenDirectory(s.h.state.WorkFolder);
-    w.OpenSecurity("PTT", 0, 5);
-    w.WriteBar(b.Dates[i], b.Times[i], b.Opens[i], b.Highs[i], b.Lows[i], b.Closes[i], b.Volumes[i],
-               b.OpenInterest[i]);
-    if (w.IntradayBarExists(b.Dates[i], b.Times[i])) w.DeleteIntradayBar(b.Dates[i], b.Times[i]);
-    w.CloseSecurity();
-    w.CloseDirectory();
+    files.ReadIndex();
+    step(files);
     st.PauseTiming();
-    w.OpenDirectory(s.h.state.WorkFolder);
-    w.OpenSecurity("PTT", 0, 5);
-    w.WriteBar(b.Dates[i], b.Times[i], b.Opens[i], b.Highs[i], b.Lows[i], b.Closes[i], b.Volumes[i],
-               b.OpenInterest[i]);
-    w.CloseDirectory();
+    undo(files);
     st.ResumeTiming();
   }
+}
+
+void BM_FeedBarFloor(benchmark::State& st) {
+  RunFloor(
+      st, [](const Files& f) { f.Append(); }, [](const Files& f) { f.RemoveLast(); });
+}
+
+void BM_RemoveBarFloor(benchmark::State& st) {
+  RunFloor(
+      st, [](const Files& f) { f.RemoveLast(); }, [](const Files& f) { f.Append(); });
+}
+
+void BM_RemoveBarsFloor(benchmark::State& st) {
+  RunFloor(
+      st,
+      [](const Files& f) {
+        for (int k = 0; k < 30; ++k) f.RemoveLast();
+      },
+      [](const Files& f) {
+        for (int k = 0; k < 30; ++k) f.Append();
+      });
 }
 
 void BM_PrepareWorkingCopy(benchmark::State& st) {
@@ -168,9 +244,11 @@ void BM_Floor_CopySecurity(benchmark::State& st) {
 }
 
 BENCHMARK(BM_FeedBar)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_Floor_WriteBar)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FeedBarFloor)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_RemoveBar)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_Floor_DeleteBar)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_RemoveBarFloor)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_RemoveBars)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_RemoveBarsFloor)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_PrepareWorkingCopy)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Floor_CopySecurity)->Unit(benchmark::kMillisecond);
 

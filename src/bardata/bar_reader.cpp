@@ -124,17 +124,18 @@ void BarReader::LoadBars() {
   if (!file.Open(path))
     throw RuntimeError(err::kBadDataFile, "The data file " + fileio::Text(path) + " of \"" +
                                               entry.info.Symbol + "\" is missing.");
-  // The header first, then the bars in chunks that stay in the cache, decoded in blocks into
-  // small column buffers and appended to the eight arrays: growing the arrays that way writes
-  // each element once, where sizing them first would also fill them with zeros.
+  // The header first, then the bars in chunks that stay in the cache (few large reads cost less
+  // than many small ones). The eight arrays grow by a block at a time and each block is decoded
+  // straight into them while the elements just zeroed by growing are still in the cache.
   auto length = static_cast<size_t>(entry.layout.RecordLength());
-  constexpr size_t kChunkBars = 2048, kBlockBars = 512;
-  std::vector<uint8_t> chunk((kChunkBars + 1) * length);
+  constexpr size_t kChunkBars = 8192, kBlockBars = 2048;
+  // Not zeroed first: every byte looked at is read into it.
+  auto chunk = std::make_unique_for_overwrite<uint8_t[]>((kChunkBars + 1) * length);
   auto size = static_cast<size_t>(std::min<uint64_t>(file.Size(), length));
-  file.Read(0, chunk.data(), size);
+  file.Read(0, chunk.get(), size);
   // Only the header's bytes are looked at; a file shorter than its header says gives the bars
   // it holds.
-  int32_t count = ms::BarsHeldOf(chunk.data(), static_cast<size_t>(file.Size()), entry.layout,
+  int32_t count = ms::BarsHeldOf(chunk.get(), static_cast<size_t>(file.Size()), entry.layout,
                                  fileio::Text(path));
   auto n = static_cast<size_t>(count);
   for (auto* v : {&dates_, &times_}) {
@@ -145,31 +146,35 @@ void BarReader::LoadBars() {
     v->clear();
     v->reserve(n);
   }
-  int32_t blockDates[kBlockBars], blockTimes[kBlockBars];
-  float blockValues[6][kBlockBars];
   std::vector<float>* values[6] = {&opens_, &highs_, &lows_, &closes_, &volumes_, &openInterest_};
+  // Folders from some producers hold bars out of order or twice. The order is noticed block by
+  // block while the block is still in the cache, so that only such a file is sorted.
+  const bool byTime = ms::KeyedByTime(entry.info);
+  bool ordered = true;
   for (size_t done = 0; done < n;) {
     size_t bars = std::min(kChunkBars, n - done);
     // Decoding expects a header record before the first bar; the chunk keeps one slot free.
-    file.Read((done + 1) * length, chunk.data() + length, bars * length);
+    file.Read((done + 1) * length, chunk.get() + length, bars * length);
     for (size_t at = 0; at < bars; at += kBlockBars) {
       size_t block = std::min(kBlockBars, bars - at);
-      ms::DecodeColumns(chunk.data() + at * length, static_cast<int32_t>(block), entry.layout,
-                        blockDates, blockTimes, blockValues[0], blockValues[1], blockValues[2],
-                        blockValues[3], blockValues[4], blockValues[5]);
-      dates_.insert(dates_.end(), blockDates, blockDates + block);
-      times_.insert(times_.end(), blockTimes, blockTimes + block);
-      for (int f = 0; f < 6; ++f)
-        values[f]->insert(values[f]->end(), blockValues[f], blockValues[f] + block);
+      size_t from = dates_.size();
+      for (auto* v : {&dates_, &times_}) v->resize(from + block);
+      for (auto* v : values) v->resize(from + block);
+      ms::DecodeColumns(chunk.get() + at * length, static_cast<int32_t>(block), entry.layout,
+                        dates_.data() + from, times_.data() + from, opens_.data() + from,
+                        highs_.data() + from, lows_.data() + from, closes_.data() + from,
+                        volumes_.data() + from, openInterest_.data() + from);
+      // From the bar before the block, so that the step between blocks is looked at too.
+      size_t check = from > 0 ? from - 1 : 0;
+      ordered &=
+          ms::InOrder(dates_.data() + check, times_.data() + check, dates_.size() - check, byTime);
     }
     done += bars;
   }
-  // Folders from some producers hold bars out of order or twice; the writer keeps them in
-  // order, one per date (and time), so the bars read here are put the same way for both to
-  // agree.
+  // The writer keeps bars in order, one per date (and time), so the bars of a file that holds
+  // them otherwise are put the same way for both to agree.
   std::vector<uint32_t> keep;
-  if (ms::OrderBars(dates_.data(), times_.data(), dates_.size(), ms::KeyedByTime(entry.info),
-                    keep)) {
+  if (!ordered && ms::OrderBars(dates_.data(), times_.data(), dates_.size(), byTime, keep)) {
     auto pick = [&keep](auto& column) {
       std::remove_reference_t<decltype(column)> kept;
       kept.reserve(keep.size());

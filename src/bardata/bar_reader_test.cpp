@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <map>
 #include <optional>
 
 #include "bardata/bar_writer.h"
@@ -396,6 +397,85 @@ TEST(BarReaderSampleTest, ListingAgreesWithTheWholeIndexDecoded) {
     }
   }
   if (folders == 0) GTEST_SKIP() << "no sample folders";
+}
+
+// The reader's order: ascending by date, and for intraday securities by date and time, one bar
+// per date (and time), the one stored last. Each case stores bars in another order, some at the
+// places where reading works in blocks and chunks, and compares with the rule applied to them.
+TEST(BarReaderOrderTest, BarsComeInOrderOneForEachDateTheOneStoredLast) {
+  using Change = std::function<void(std::vector<Bar>&)>;
+  auto swap = [](size_t at) -> Change {
+    return [at](std::vector<Bar>& b) { std::swap(b[at], b[at + 1]); };
+  };
+  auto repeat = [](size_t from, size_t to) -> Change { // bar `to` stamped as bar `from`
+    return [=](std::vector<Bar>& b) {
+      b[to].Date = b[from].Date;
+      b[to].Time = b[from].Time;
+    };
+  };
+  const struct {
+    const char* what;
+    bool intraday;
+    size_t bars;
+    Change change;
+  } cases[] = {
+      {"in order", false, 40, nullptr},
+      {"first bar stored last", false, 10,
+       [](auto& b) { std::rotate(b.begin(), b.begin() + 1, b.end()); }},
+      {"in reverse", false, 40, [](auto& b) { std::reverse(b.begin(), b.end()); }},
+      {"swapped within a block", false, 40, swap(20)},
+      {"swapped across blocks", false, 1100, swap(511)},
+      {"swapped across chunks", false, 8300, swap(8191)},
+      {"last two swapped", false, 1100, swap(1098)},
+      {"date repeated next", false, 40, repeat(20, 21)},
+      {"date repeated before", false, 40, repeat(21, 20)},
+      {"date repeated far on", false, 1100, repeat(3, 900)},
+      {"times swapped within a date", true, 40, swap(5)},
+      {"date and time repeated", true, 40, repeat(5, 6)},
+      {"intraday swapped across blocks", true, 1100, swap(511)},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<Bar> stored;
+    for (size_t i = 0; i < c.bars; ++i) {
+      size_t day = c.intraday ? i / 10 : i;
+      auto date =
+          static_cast<int32_t>(19900101 + day / 336 * 10000 + day / 28 % 12 * 100 + day % 28);
+      int32_t minute = c.intraday ? 9 * 60 + static_cast<int32_t>(i % 10) * 5 : 0;
+      auto close = static_cast<float>(i);
+      stored.push_back(Bar{date, c.intraday ? minute / 60 * 10000 + minute % 60 * 100 : 0, close,
+                           close, close, close, 1, 0});
+    }
+    if (c.change) c.change(stored);
+    std::map<std::pair<int32_t, int32_t>, Bar> rule; // the later of equal keys replaces
+    for (const Bar& b : stored) rule[{b.Date, c.intraday ? b.Time : 0}] = b;
+
+    TempDir dir;
+    {
+      BarWriter w;
+      w.OpenDirectory(dir.Str());
+      w.CreateSecurity({"SEC", "Security",
+                        c.intraday ? periodicity::kIntraday : periodicity::kDaily,
+                        c.intraday ? 5 : kNoInterval, c.intraday ? 8 : 7});
+    }
+    test::WriteDataFile(dir.Path() / "F1.DAT", c.intraday ? 8 : 7, c.intraday ? 'I' : 'D', stored);
+    BarReader r;
+    r.OpenDirectory(dir.Str());
+    r.OpenSecurity("SEC", c.intraday ? periodicity::kIntraday : periodicity::kDaily,
+                   c.intraday ? 5 : kNoInterval);
+    r.ReadAllBars();
+    std::vector<int32_t> dates, times;
+    std::vector<float> closes;
+    for (const auto& [key, bar] : rule) {
+      dates.push_back(bar.Date);
+      times.push_back(bar.Time);
+      closes.push_back(bar.Close);
+    }
+    EXPECT_EQ(dates, r.Dates());
+    EXPECT_EQ(times, r.Times());
+    EXPECT_EQ(closes, r.Closes());
+    EXPECT_EQ(closes, r.Opens());
+  }
 }
 
 // Damaged folders: each case changes one file of a sound folder and names the error that

@@ -56,37 +56,36 @@ void DeleteBar(const BarSeries& bars, BarWriter& writer, int32_t i, bool daily) 
   }
 }
 
-} // namespace
-
-bool FeedBar(ReplayData& d, int32_t& index, std::string& symbol) {
+// The forward steps: bars index + offset, index + offset + 1, ... up to count of them are
+// appended, stopping at the last bar (index is left there, writing nothing more); the bar that
+// index ends on becomes current.
+int32_t Feed(ReplayData& d, int32_t& index, std::string& symbol, int32_t offset, int32_t count) {
   BarWriter writer(d.fileUse);
   OpenStep(d, writer, index, symbol);
   const int32_t last = d.bars.LastIndex();
-  if (index > last) {
-    index = last;
-  } else {
-    WriteBar(d.bars, writer, index);
-  }
-  if (index >= 0) MakeCurrent(d, index);
-  CloseStep(writer);
-  return true;
-}
-
-int32_t FeedBars(ReplayData& d, int32_t& index, std::string& symbol) {
-  BarWriter writer(d.fileUse);
-  OpenStep(d, writer, index, symbol);
-  const int32_t last = d.bars.LastIndex();
-  for (int k = 0; k < kStepSize; ++k) {
-    ++index;
-    if (index > last) {
+  for (int32_t k = 0; k < count; ++k) {
+    const int32_t next = index + (k == 0 ? offset : 1);
+    if (next > last) {
       index = last;
       break;
     }
+    index = next;
     WriteBar(d.bars, writer, index);
   }
   if (index >= 0) MakeCurrent(d, index);
   CloseStep(writer);
   return index;
+}
+
+} // namespace
+
+bool FeedBar(ReplayData& d, int32_t& index, std::string& symbol) {
+  Feed(d, index, symbol, 0, 1);
+  return true;
+}
+
+int32_t FeedBars(ReplayData& d, int32_t& index, std::string& symbol) {
+  return Feed(d, index, symbol, 1, kStepSize);
 }
 
 bool RemoveBar(ReplayData& d, int32_t& index, std::string& symbol) {

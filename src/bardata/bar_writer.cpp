@@ -1,10 +1,13 @@
 #include "bardata/bar_writer.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
+#include <climits>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <deque>
 #include <functional>
 #include <system_error>
 
@@ -100,15 +103,26 @@ struct BarWriter::State {
     if (security < 0) throw RuntimeError(err::kNoSecurityOpen, "No security is open for writing.");
   }
   ms::IndexEntry& Entry() { return folder.index.entries[static_cast<size_t>(security)]; }
+  // The open security's data file, looked for in the folder once per opening.
+  fs::path dataFile;
+  const fs::path& DataFile() {
+    if (dataFile.empty()) dataFile = folder.DataFile(Entry());
+    return dataFile;
+  }
   bool Intraday() { return ms::KeyedByTime(Entry().info); }
   Key KeyOf(const Bar& b) { return Key{b.Date, Intraday() ? b.Time : 0}; }
 
-  // Every bar of the open security (none when its data file is missing).
-  std::vector<Bar> LoadAll();
+  // Every bar of the open security as the reader gives them (none when its data file is
+  // missing): in order, one per date (and time), the one stored last. inOrder tells whether the
+  // file stores them so already; when it does not, a change rewrites the whole file.
+  std::vector<Bar> LoadAll(bool& inOrder);
+  // Bars as stored put into the reader's order.
+  std::vector<Bar> InReaderOrder(std::vector<Bar> bars, bool& inOrder);
   // The first `count` bars of a data file's bytes.
   std::vector<Bar> DecodeAll(const std::vector<uint8_t>& bytes, int32_t count);
-  // Merges sorted, unique `input` into `bars` (the given bar wins on equal keys) and stores them.
-  void Merge(std::vector<Bar>& bars, const std::vector<Bar>& input);
+  // Merges sorted, unique `input` into `bars` (the given bar wins on equal keys) and stores them;
+  // inOrder as LoadAll gave it.
+  void Merge(std::vector<Bar>& bars, const std::vector<Bar>& input, bool inOrder);
   // Replaces the open security's bars; records before firstChanged are known to be unchanged.
   void StoreAll(const std::vector<Bar>& bars, size_t firstChanged, bool wasEmpty);
   // Writes `bytes` (a header record, then the encoded records from firstChanged on) for a
@@ -126,20 +140,157 @@ struct BarWriter::State {
     fs::path path;
   };
   Raw LoadRaw();
-  // Deletes the bars that remove() picks, moving later records up, without re-encoding the rest.
+  // Deletes the bars that remove() picks: in a file whose bars are in order by moving later
+  // records up, without re-encoding the rest; else by rewriting the reader's bars without them.
   void RemoveRaw(Raw& raw, const std::function<bool(const Bar&)>& remove);
   bool AnyRaw(const std::function<bool(const Bar&)>& match);
   void WriteIndex(int changed);
+
+  // The data file as far as a change near its end needs it: its header, its first and last
+  // bars, and the bars looked up, read one record at a time from the file kept open.
+  struct Ends {
+    fileio::File file;
+    fs::path path;
+    const ms::Layout* layout = nullptr;
+    size_t length = 0;
+    int32_t count = 0;
+    Bar first, last;
+    // The bars are in order as far as can be told without reading them all: the header fits
+    // the file's size, and the index's first and last dates (and times) are those of its first
+    // and last bars, as this writer leaves them. A file from elsewhere that fails this (stale
+    // index dates, bars out of order) takes the whole-file paths.
+    bool trusted = false;
+    std::deque<std::pair<size_t, std::array<uint8_t, 32>>> records; // read so far, kept in place
+    const uint8_t* Record(size_t i);
+    Bar At(size_t i) { return ms::DecodeRecord(Record(i), *layout); }
+  };
+  // False when the data file is missing.
+  bool OpenEnds(Ends& ends, fileio::File::Mode mode);
+  // The first bar of a trusted file whose key is not below key (count when there is none).
+  size_t FirstAtOrAfter(Ends& ends, const Key& key);
+  // Removes bars [from, to) of a trusted file when they are its last: a new header count, a
+  // shorter file and the index's last date. False when they are not its last.
+  bool CutTail(Ends& ends, size_t from, size_t to);
+  // Whether a bar matching key and match exists: a lookup in a trusted file, else a scan.
+  bool Exists(const Key& key, const std::function<bool(const Bar&)>& match);
 };
 
-std::vector<Bar> BarWriter::State::LoadAll() {
+const uint8_t* BarWriter::State::Ends::Record(size_t i) {
+  for (const auto& [at, bytes] : records)
+    if (at == i) return bytes.data();
+  std::array<uint8_t, 32> bytes{};
+  file.Read((i + 1) * length, bytes.data(), length);
+  records.emplace_back(i, bytes);
+  return records.back().second.data();
+}
+
+bool BarWriter::State::OpenEnds(Ends& e, fileio::File::Mode mode) {
   const ms::IndexEntry& entry = Entry();
-  fs::path path = folder.DataFile(entry);
+  e.layout = &entry.layout;
+  e.length = static_cast<size_t>(entry.layout.RecordLength());
+  e.path = DataFile();
+  if (!e.file.Open(e.path, mode)) return false;
+  uint64_t size = e.file.Size();
+  uint8_t head[64] = {};
+  e.file.Read(0, head, static_cast<size_t>(std::min<uint64_t>(size, 2 * e.length)));
+  e.count = ms::BarCountOf(head, static_cast<size_t>(size), entry.layout, fileio::Text(e.path));
+  bool fits = size == (static_cast<uint64_t>(e.count) + 1) * e.length;
+  if (e.count == 0) {
+    e.trusted = fits;
+    return true;
+  }
+  e.first = ms::DecodeRecord(head + e.length, entry.layout);
+  e.last = e.At(static_cast<size_t>(e.count) - 1);
+  bool times = entry.layout.offset[ms::kTime] >= 0 && entry.info.PeriodicityLetter == 'I' &&
+               !entry.inXmaster && folder.index.emasterInStep;
+  e.trusted = fits && entry.info.FirstDate == e.first.Date && entry.info.LastDate == e.last.Date &&
+              (!times || (entry.firstTime == e.first.Time && entry.lastTime == e.last.Time));
+  return true;
+}
+
+size_t BarWriter::State::FirstAtOrAfter(Ends& e, const Key& wanted) {
+  auto count = static_cast<size_t>(e.count);
+  // Bars told apart by date alone are keyed with time 0, so a date's earliest key is its own.
+  Key key = wanted;
+  if (!Intraday() && key.time == INT32_MIN) key.time = 0;
+  if (count == 0 || KeyOf(e.last) < key) return count;
+  if (KeyOf(e.last) == key) return count - 1; // the keys of a trusted file ascend
+  if (!(KeyOf(e.first) < key)) return 0;
+  // Bar lo lies before the key, bar hi not. Steps go back from the end by doubling lengths
+  // first, since the replay's changes are near the end, then halve what is left.
+  size_t lo = 0, hi = count - 1;
+  for (size_t step = 1; hi - lo > 1; step *= 2) {
+    size_t probe = hi - std::min(step, hi - lo - 1);
+    if (KeyOf(e.At(probe)) < key) {
+      lo = probe;
+      break;
+    }
+    hi = probe;
+  }
+  while (hi - lo > 1) {
+    size_t mid = lo + (hi - lo) / 2;
+    if (KeyOf(e.At(mid)) < key) {
+      lo = mid;
+    } else {
+      hi = mid;
+    }
+  }
+  return hi;
+}
+
+bool BarWriter::State::CutTail(Ends& e, size_t from, size_t to) {
+  if (to != static_cast<size_t>(e.count)) return false;
+  Bar none;
+  bool hasBars = from > 0;
+  Bar last = hasBars ? e.At(from - 1) : none;
+  uint8_t header[2];
+  ms::PutU16(header, static_cast<uint16_t>(from + 1));
+  e.file.Write(2, header, 2);
+  e.file.Finish(static_cast<int64_t>((from + 1) * e.length));
+  WriteIndex(
+      ms::UpdateIndexDates(folder.index, Entry(), hasBars, hasBars ? e.first : none, last, false));
+  return true;
+}
+
+bool BarWriter::State::Exists(const Key& key, const std::function<bool(const Bar&)>& match) {
+  {
+    Ends e;
+    if (!OpenEnds(e, fileio::File::kRead)) return false;
+    if (e.count > 0 && (match(e.last) || match(e.first))) return true;
+    if (e.trusted) {
+      size_t at = FirstAtOrAfter(e, key);
+      return at < static_cast<size_t>(e.count) && match(e.At(at));
+    }
+  }
+  return AnyRaw(match);
+}
+
+std::vector<Bar> BarWriter::State::LoadAll(bool& inOrder) {
+  const ms::IndexEntry& entry = Entry();
+  fs::path path = DataFile();
   std::vector<uint8_t> bytes;
-  std::vector<Bar> bars;
-  if (!fileio::ReadAll(path, bytes)) return bars;
+  inOrder = true;
+  if (!fileio::ReadAll(path, bytes)) return {};
   int32_t count = ms::BarCountOf(bytes.data(), bytes.size(), entry.layout, fileio::Text(path));
-  return DecodeAll(bytes, count);
+  return InReaderOrder(DecodeAll(bytes, count), inOrder);
+}
+
+std::vector<Bar> BarWriter::State::InReaderOrder(std::vector<Bar> bars, bool& inOrder) {
+  inOrder = true;
+  std::vector<int32_t> dates(bars.size()), times(bars.size());
+  for (size_t i = 0; i < bars.size(); ++i) {
+    dates[i] = bars[i].Date;
+    times[i] = bars[i].Time;
+  }
+  std::vector<uint32_t> keep;
+  if (ms::OrderBars(dates.data(), times.data(), bars.size(), Intraday(), keep)) {
+    inOrder = false;
+    std::vector<Bar> kept;
+    kept.reserve(keep.size() + 1);
+    for (uint32_t i : keep) kept.push_back(bars[i]);
+    bars.swap(kept);
+  }
+  return bars;
 }
 
 std::vector<Bar> BarWriter::State::DecodeAll(const std::vector<uint8_t>& bytes, int32_t count) {
@@ -165,7 +316,7 @@ BarWriter::State::Raw BarWriter::State::LoadRaw() {
   const ms::IndexEntry& entry = Entry();
   Raw raw;
   raw.length = static_cast<size_t>(entry.layout.RecordLength());
-  raw.path = folder.DataFile(entry);
+  raw.path = DataFile();
   if (fileio::ReadAll(raw.path, raw.bytes)) {
     raw.count =
         ms::BarCountOf(raw.bytes.data(), raw.bytes.size(), entry.layout, fileio::Text(raw.path));
@@ -176,6 +327,18 @@ BarWriter::State::Raw BarWriter::State::LoadRaw() {
 
 void BarWriter::State::RemoveRaw(Raw& raw, const std::function<bool(const Bar&)>& remove) {
   const ms::Layout& layout = Entry().layout;
+  bool inOrder = true;
+  for (size_t i = 1; i < static_cast<size_t>(raw.count) && inOrder; ++i)
+    inOrder = KeyOf(DateAndTime(raw.bytes.data() + i * raw.length, layout)) <
+              KeyOf(DateAndTime(raw.bytes.data() + (i + 1) * raw.length, layout));
+  if (!inOrder) {
+    std::vector<Bar> bars = InReaderOrder(DecodeAll(raw.bytes, raw.count), inOrder);
+    auto gone = std::remove_if(bars.begin(), bars.end(), remove);
+    if (gone == bars.end()) return; // nothing to delete: no change
+    bars.erase(gone, bars.end());
+    StoreAll(bars, 0, false);
+    return;
+  }
   size_t kept = 0, first = SIZE_MAX;
   for (size_t i = 0; i < static_cast<size_t>(raw.count); ++i) {
     uint8_t* record = raw.bytes.data() + (i + 1) * raw.length;
@@ -238,7 +401,7 @@ void BarWriter::State::StoreRecords(std::vector<uint8_t>& bytes, size_t count, s
   ms::IndexEntry& entry = Entry();
   auto length = static_cast<size_t>(entry.layout.RecordLength());
   ms::EncodeHeader(static_cast<int32_t>(count), entry.layout, bytes.data());
-  fs::path path = folder.DataFile(entry);
+  fs::path path = DataFile();
   std::vector<fileio::Region> regions;
   // The header's first two bytes (maximum records) stay as they are in an existing file.
   regions.push_back({2, bytes.data() + 2, 2});
@@ -293,6 +456,7 @@ bool BarWriter::SecurityExists(const std::string& symbol) const {
 
 void BarWriter::OpenSecurity(const std::string& symbol, int32_t periodicity, int32_t interval) {
   state_->RequireFolder();
+  state_->dataFile.clear();
   state_->security = ms::FindSecurity(state_->folder.index, symbol, periodicity, interval);
   if (state_->security < 0)
     throw RuntimeError(err::kSecurityNotFound,
@@ -301,7 +465,10 @@ void BarWriter::OpenSecurity(const std::string& symbol, int32_t periodicity, int
                            std::to_string(interval) + ".");
 }
 
-void BarWriter::CloseSecurity() { state_->security = -1; }
+void BarWriter::CloseSecurity() {
+  state_->security = -1;
+  state_->dataFile.clear();
+}
 
 void BarWriter::CreateSecurity(const NewSecurity& security) {
   State& s = *state_;
@@ -344,6 +511,7 @@ void BarWriter::CreateSecurity(const NewSecurity& security) {
   }
   s.folder = std::move(next);
   s.security = static_cast<int>(at);
+  s.dataFile = data;
 }
 
 void BarWriter::WriteBars(const std::vector<int32_t>& dates, const std::vector<int32_t>& times,
@@ -399,20 +567,26 @@ void BarWriter::WriteBars(const std::vector<int32_t>& dates, const std::vector<i
                 record);
       }
     }
-    State::Raw raw = s.LoadRaw();
-    auto count = static_cast<size_t>(raw.count);
     Bar last{dates[n - 1], times[n - 1],  opens[n - 1],   highs[n - 1],
              lows[n - 1],  closes[n - 1], volumes[n - 1], openInterest[n - 1]};
     Bar first{dates[0], times[0],  opens[0],   highs[0],
               lows[0],  closes[0], volumes[0], openInterest[0]};
-    if (count == 0 ||
-        s.KeyOf(ms::DecodeBar(raw.bytes.data(), layout, raw.count - 1)) < s.KeyOf(first)) {
+    size_t count = 0;
+    bool after = true;
+    {
+      State::Ends ends;
+      if (s.OpenEnds(ends, fileio::File::kRead)) {
+        count = static_cast<size_t>(ends.count);
+        after = count == 0 || (ends.trusted && s.KeyOf(ends.last) < s.KeyOf(first));
+        if (count > 0) first = ends.first;
+      }
+    }
+    if (after) {
       // After the last bar: the file's records stay as they are.
       if (count + n > static_cast<size_t>(kMaxBars))
         throw RuntimeError(err::kTooManyBars, "\"" + s.Entry().info.Symbol + "\" would hold " +
                                                   std::to_string(count + n) +
                                                   " bars; a security holds at most 65500.");
-      if (count > 0) first = ms::DecodeBar(raw.bytes.data(), layout, 0);
       s.StoreRecords(records, count + n, count, first, last, count == 0);
       return;
     }
@@ -421,8 +595,9 @@ void BarWriter::WriteBars(const std::vector<int32_t>& dates, const std::vector<i
     for (size_t i = 0; i < n; ++i)
       input[i] = Bar{dates[i], times[i],  opens[i],   highs[i],
                      lows[i],  closes[i], volumes[i], openInterest[i]};
-    std::vector<Bar> bars = s.DecodeAll(raw.bytes, raw.count);
-    s.Merge(bars, input);
+    bool inOrder;
+    std::vector<Bar> bars = s.LoadAll(inOrder);
+    s.Merge(bars, input, inOrder);
     return;
   }
   std::vector<Bar> input(n);
@@ -440,11 +615,12 @@ void BarWriter::WriteBars(const std::vector<int32_t>& dates, const std::vector<i
     input.swap(kept);
   }
   if (input.empty()) return;
-  std::vector<Bar> bars = s.LoadAll();
-  s.Merge(bars, input);
+  bool inOrder;
+  std::vector<Bar> bars = s.LoadAll(inOrder);
+  s.Merge(bars, input, inOrder);
 }
 
-void BarWriter::State::Merge(std::vector<Bar>& bars, const std::vector<Bar>& input) {
+void BarWriter::State::Merge(std::vector<Bar>& bars, const std::vector<Bar>& input, bool inOrder) {
   State& s = *this;
   bool wasEmpty = bars.empty();
   size_t firstChanged;
@@ -469,7 +645,8 @@ void BarWriter::State::Merge(std::vector<Bar>& bars, const std::vector<Bar>& inp
         bars.begin());
     bars.swap(merged);
   }
-  s.StoreAll(bars, firstChanged, wasEmpty);
+  // A file whose bars were out of order is written whole, in order.
+  s.StoreAll(bars, inOrder ? firstChanged : 0, wasEmpty);
 }
 
 void BarWriter::WriteBar(int32_t date, int32_t time, float open, float high, float low, float close,
@@ -479,78 +656,99 @@ void BarWriter::WriteBar(int32_t date, int32_t time, float open, float high, flo
   Bar bar{date, time, open, high, low, close, volume, openInterest};
   std::vector<uint8_t> record(32);
   s.Check(bar, record.data());
-  ms::IndexEntry& entry = s.Entry();
-  auto length = static_cast<size_t>(entry.layout.RecordLength());
-  fs::path path = s.folder.DataFile(entry);
-  // Appending after the last bar touches the header, the new record and the index records,
-  // through one open of the data file.
+  const Key key = s.KeyOf(bar);
+  // Appending after the last bar touches the header, the new record and the index records;
+  // replacing a bar of a trusted file its record alone; through one open of the data file.
   {
-    fileio::File file;
-    if (file.Open(path, fileio::File::kUpdate)) {
-      uint64_t size = file.Size();
-      std::vector<uint8_t> head(2 * length);
-      file.Read(0, head.data(), static_cast<size_t>(std::min<uint64_t>(size, head.size())));
-      int32_t count =
-          ms::BarCountOf(head.data(), static_cast<size_t>(size), entry.layout, fileio::Text(path));
-      if (size == (static_cast<uint64_t>(count) + 1) * length && count < kMaxBars) {
-        Bar first = bar;
-        bool append = count == 0;
-        if (count > 0) {
-          std::vector<uint8_t> last(length);
-          file.Read(static_cast<uint64_t>(count) * length, last.data(), length);
-          first = ms::DecodeBar(head.data(), entry.layout, 0);
-          append = s.KeyOf(ms::DecodeRecord(last.data(), entry.layout)) < s.KeyOf(bar);
-        }
-        if (append) {
+    State::Ends e;
+    if (s.OpenEnds(e, fileio::File::kUpdate) && e.trusted) {
+      auto count = static_cast<size_t>(e.count);
+      if (count == 0 || s.KeyOf(e.last) < key) {
+        if (e.count < kMaxBars) {
           uint8_t header[2];
           ms::PutU16(header, static_cast<uint16_t>(count + 2));
-          file.Write((static_cast<uint64_t>(count) + 1) * length, record.data(), length);
-          file.Write(2, header, 2);
-          file.Finish(-1);
-          s.WriteIndex(ms::UpdateIndexDates(s.folder.index, entry, true, first, bar, count == 0));
+          e.file.Write((count + 1) * e.length, record.data(), e.length);
+          e.file.Write(2, header, 2);
+          e.file.Finish(-1);
+          s.WriteIndex(ms::UpdateIndexDates(s.folder.index, s.Entry(), true,
+                                            count > 0 ? e.first : bar, bar, count == 0));
+          return;
+        }
+      } else {
+        size_t at = s.FirstAtOrAfter(e, key);
+        // The same date (and time), the bar after it later (a repeat stored next would be the
+        // one read): the first and last dates stay; a bar stored as given is not written again.
+        if (s.KeyOf(e.At(at)) == key && (at + 1 == count || key < s.KeyOf(e.At(at + 1)))) {
+          if (std::memcmp(e.Record(at), record.data(), e.length) != 0)
+            e.file.Write((at + 1) * e.length, record.data(), e.length);
+          e.file.Finish(-1);
           return;
         }
       }
     }
   }
-  std::vector<Bar> bars = s.LoadAll();
+  bool inOrder;
+  std::vector<Bar> bars = s.LoadAll(inOrder);
   bool wasEmpty = bars.empty();
   auto at = std::lower_bound(bars.begin(), bars.end(), bar,
                              [&](const Bar& a, const Bar& b) { return s.KeyOf(a) < s.KeyOf(b); });
   size_t index = static_cast<size_t>(at - bars.begin());
-  if (at != bars.end() && s.KeyOf(*at) == s.KeyOf(bar)) {
+  if (at != bars.end() && s.KeyOf(*at) == key) {
     *at = bar;
   } else {
     bars.insert(at, bar);
   }
-  s.StoreAll(bars, index, wasEmpty);
+  // A file whose bars were out of order is written whole, in order.
+  s.StoreAll(bars, inOrder ? index : 0, wasEmpty);
 }
 
 void BarWriter::DeleteRange(int32_t from, int32_t to) {
   State& s = *state_;
   s.RequireSecurity();
   if (from > to) return;
+  {
+    State::Ends e;
+    if (!s.OpenEnds(e, fileio::File::kUpdate)) return; // no data file: no bars
+    if (e.trusted) {
+      size_t first = s.FirstAtOrAfter(e, Key{from, INT32_MIN});
+      size_t last = s.FirstAtOrAfter(e, Key{to, INT32_MAX});
+      if (first >= last || s.CutTail(e, first, last)) return;
+    }
+  }
   State::Raw raw = s.LoadRaw();
   s.RemoveRaw(raw, [&](const Bar& b) { return b.Date >= from && b.Date <= to; });
 }
 
 bool BarWriter::DailyBarExists(int32_t date) {
   state_->RequireSecurity();
-  return state_->AnyRaw([&](const Bar& b) { return b.Date == date; });
+  return state_->Exists(Key{date, INT32_MIN}, [&](const Bar& b) { return b.Date == date; });
 }
 
 void BarWriter::DeleteDailyBar(int32_t date) { DeleteRange(date, date); }
 
 bool BarWriter::IntradayBarExists(int32_t date, int32_t time) {
-  state_->RequireSecurity();
-  return state_->AnyRaw([&](const Bar& b) { return b.Date == date && b.Time == time; });
+  State& s = *state_;
+  s.RequireSecurity();
+  return s.Exists(Key{date, s.Intraday() ? time : INT32_MIN},
+                  [&](const Bar& b) { return b.Date == date && b.Time == time; });
 }
 
 void BarWriter::DeleteIntradayBar(int32_t date, int32_t time) {
   State& s = *state_;
   s.RequireSecurity();
+  auto match = [&](const Bar& b) { return b.Date == date && b.Time == time; };
+  {
+    State::Ends e;
+    if (!s.OpenEnds(e, fileio::File::kUpdate)) return; // no data file: no bars
+    if (e.trusted) {
+      // One bar at most: a trusted file holds one per date (and time).
+      size_t at = s.FirstAtOrAfter(e, Key{date, s.Intraday() ? time : INT32_MIN});
+      if (at == static_cast<size_t>(e.count) || !match(e.At(at)) || s.CutTail(e, at, at + 1))
+        return;
+    }
+  }
   State::Raw raw = s.LoadRaw();
-  s.RemoveRaw(raw, [&](const Bar& b) { return b.Date == date && b.Time == time; });
+  s.RemoveRaw(raw, match);
 }
 
 } // namespace ml

@@ -7,7 +7,15 @@
 // Bars are kept in ascending order, one per date for daily, weekly and monthly securities and
 // one per date and time for intraday ones; writing a bar whose date (and time) already exists
 // replaces it. A security whose data file is missing (an index copied without its data files)
-// counts as having no bars; the first write creates the file.
+// counts as having no bars; the first write creates the file. A data file that another program
+// left with bars out of order or with a date (and time) twice holds the bars BarReader reads
+// from it (the one stored last of each date); the first change rewrites it whole, in order.
+// The index's first and last dates (and times) are always those of the first and last bars.
+//
+// Each call reads no more of a data file than it needs: appending, replacing a bar, the tests of
+// existence and deleting the last bars read its header and the records they look at, as long as
+// the index's first and last dates agree with the file's first and last bars (as this writer
+// leaves them); a file for which they do not is read whole.
 //
 // Folder texts are UTF-8 and may use "\" or "/" as separators, with or without a trailing one.
 // Every failure is an ml::RuntimeError with a number of metastock_errors.h. Writing, deleting

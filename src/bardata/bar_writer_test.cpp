@@ -7,6 +7,7 @@
 #include <cstring>
 #include <functional>
 #include <limits>
+#include <map>
 #include <utility>
 #include <vector>
 
@@ -363,6 +364,86 @@ TEST_F(BarWriterTest, DeletingEveryBarLeavesAHeaderAndPlaceholderDates) {
   auto emaster = ReadBytes(dir_.Path() / "EMASTER");
   EXPECT_EQ(20240105, ms::GetI32(emaster.data() + 192 + 126));
   EXPECT_EQ(20240105, InfoOf(dir_.Str(), "DAY").FirstDate);
+}
+
+// Ten daily bars, 2020-01-01 to 01-10 (close = the day), stored by another program in another
+// order with the index as the writer left it: the writer finds each bar by its date as the
+// reader does (the one stored last), and leaves the index's first and last dates those of the
+// bars and one record per bar.
+TEST_F(BarWriterTest, BarsStoredOutOfOrderAreFoundByTheirDate) {
+  auto day = [](int d, float close) { return Bar{20200100 + d, 0, 1, 2, 0, close, 5, 0}; };
+  std::vector<Bar> inOrder;
+  for (int d = 1; d <= 10; ++d) inOrder.push_back(day(d, static_cast<float>(d)));
+  std::vector<Bar> firstLast(inOrder.begin() + 1, inOrder.end()), twice = inOrder;
+  firstLast.push_back(inOrder.front());
+  twice.push_back(day(5, 50));
+  const std::pair<const char*, std::vector<Bar>> fixtures[] = {
+      {"first bar stored last", firstLast}, {"a date stored twice, the later last", twice}};
+  using Closes = std::map<int32_t, float>;
+  const struct {
+    const char* what;
+    std::function<void(BarWriter&)> change;
+    std::function<void(Closes&)> expect;
+  } operations[] = {
+      {"a bar written over", [](BarWriter& w) { w.WriteBar(20200105, 0, 1, 2, 0, 55, 5, 0); },
+       [](Closes& c) { c[20200105] = 55; }},
+      {"the first bar written over",
+       [](BarWriter& w) { w.WriteBar(20200101, 0, 1, 2, 0, 11, 5, 0); },
+       [](Closes& c) { c[20200101] = 11; }},
+      {"a bar written after", [](BarWriter& w) { w.WriteBar(20200111, 0, 1, 2, 0, 111, 5, 0); },
+       [](Closes& c) { c[20200111] = 111; }},
+      {"bars written",
+       [](BarWriter& w) {
+         w.WriteBars({20200105, 20200112}, {0, 0}, {1, 1}, {2, 2}, {0, 0}, {55, 112}, {5, 5},
+                     {0, 0});
+       },
+       [](Closes& c) { c[20200105] = 55, c[20200112] = 112; }},
+      {"the last date deleted", [](BarWriter& w) { w.DeleteDailyBar(20200110); },
+       [](Closes& c) { c.erase(20200110); }},
+      {"the first date deleted", [](BarWriter& w) { w.DeleteDailyBar(20200101); },
+       [](Closes& c) { c.erase(20200101); }},
+      {"the last bar deleted by date and time",
+       [](BarWriter& w) { w.DeleteIntradayBar(20200110, 0); },
+       [](Closes& c) { c.erase(20200110); }},
+      {"a range deleted", [](BarWriter& w) { w.DeleteRange(20200104, 20200106); },
+       [](Closes& c) { c.erase(c.find(20200104), c.find(20200107)); }},
+  };
+  for (const auto& [fixture, stored] : fixtures) {
+    for (const auto& op : operations) {
+      SCOPED_TRACE(std::string(fixture) + ": " + op.what);
+      TempDir dir;
+      BarWriter w;
+      w.OpenDirectory(dir.Str());
+      w.CreateSecurity({"DAY", "Daily one", periodicity::kDaily, kNoInterval, 7});
+      for (const Bar& b : inOrder) w.WriteBar(b.Date, 0, b.Open, b.High, b.Low, b.Close, 5, 0);
+      test::WriteDataFile(dir.Path() / "F1.DAT", 7, 'D', stored);
+      Closes closes;
+      for (const Bar& b : stored) closes[b.Date] = b.Close;
+      EXPECT_TRUE(w.DailyBarExists(20200101));
+      EXPECT_TRUE(w.IntradayBarExists(20200105, 0));
+      EXPECT_FALSE(w.DailyBarExists(20200111));
+      op.change(w);
+      op.expect(closes);
+
+      Bars back = ReadBack(dir.Str(), "DAY", 1, -1);
+      std::vector<int32_t> dates;
+      std::vector<float> values;
+      for (const auto& [date, close] : closes) {
+        dates.push_back(date);
+        values.push_back(close);
+      }
+      EXPECT_EQ(dates, back.dates);
+      EXPECT_EQ(values, back.closes);
+      EXPECT_EQ(static_cast<uintmax_t>((dates.size() + 1) * 28),
+                fs::file_size(dir.Path() / "F1.DAT"));
+      SecurityInfo info = InfoOf(dir.Str(), "DAY");
+      EXPECT_EQ(dates.front(), info.FirstDate);
+      EXPECT_EQ(dates.back(), info.LastDate);
+      auto emaster = ReadBytes(dir.Path() / "EMASTER");
+      EXPECT_EQ(ms::CyymmddFromDate(dates.front()), ms::GetIeee(emaster.data() + 192 + 64));
+      EXPECT_EQ(ms::CyymmddFromDate(dates.back()), ms::GetIeee(emaster.data() + 192 + 72));
+    }
+  }
 }
 
 TEST_F(BarWriterTest, NothingOpenIsANumberedError) {

@@ -148,6 +148,27 @@ ML_AVX2 inline __m256i WholeMask8(__m256 v, __m256i& whole) {
       _mm256_and_ps(inRange, _mm256_cmp_ps(_mm256_cvtepi32_ps(whole), v, _CMP_EQ_OQ)));
 }
 
+// Eight records of 32 bytes from p on, turned so that w[k] holds word k of each record.
+ML_AVX2 inline void Transpose8(const uint8_t* p, size_t length, __m256i* w) {
+  __m256i r[8], t[8], u[8];
+  for (size_t k = 0; k < 8; ++k)
+    r[k] = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + k * length));
+  for (int k = 0; k < 8; k += 2) {
+    t[k] = _mm256_unpacklo_epi32(r[k], r[k + 1]);
+    t[k + 1] = _mm256_unpackhi_epi32(r[k], r[k + 1]);
+  }
+  for (int k = 0; k < 8; k += 4) {
+    u[k] = _mm256_unpacklo_epi64(t[k], t[k + 2]);
+    u[k + 1] = _mm256_unpackhi_epi64(t[k], t[k + 2]);
+    u[k + 2] = _mm256_unpacklo_epi64(t[k + 1], t[k + 3]);
+    u[k + 3] = _mm256_unpackhi_epi64(t[k + 1], t[k + 3]);
+  }
+  for (int k = 0; k < 4; ++k) {
+    w[k] = _mm256_permute2x128_si256(u[k], u[k + 4], 0x20);
+    w[k + 4] = _mm256_permute2x128_si256(u[k], u[k + 4], 0x31);
+  }
+}
+
 // The AVX2 form of DecodeVectors: eight records of 32 bytes each, transposed 8 x 8.
 ML_AVX2 size_t DecodeVectors8(const uint8_t* records, size_t n, const Layout& layout,
                               const Columns& out) {
@@ -158,24 +179,8 @@ ML_AVX2 size_t DecodeVectors8(const uint8_t* records, size_t n, const Layout& la
   size_t i = 0;
   for (; i + 8 <= n && (i + 7) * length + 32 <= bytes; i += 8) {
     const uint8_t* p = records + i * length;
-    __m256i r[8], t[8], u[8], w[8];
-    for (int k = 0; k < 8; ++k)
-      r[k] =
-          _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + static_cast<size_t>(k) * length));
-    for (int k = 0; k < 8; k += 2) {
-      t[k] = _mm256_unpacklo_epi32(r[k], r[k + 1]);
-      t[k + 1] = _mm256_unpackhi_epi32(r[k], r[k + 1]);
-    }
-    for (int k = 0; k < 8; k += 4) {
-      u[k] = _mm256_unpacklo_epi64(t[k], t[k + 2]);
-      u[k + 1] = _mm256_unpackhi_epi64(t[k], t[k + 2]);
-      u[k + 2] = _mm256_unpacklo_epi64(t[k + 1], t[k + 3]);
-      u[k + 3] = _mm256_unpackhi_epi64(t[k + 1], t[k + 3]);
-    }
-    for (int k = 0; k < 4; ++k) {
-      w[k] = _mm256_permute2x128_si256(u[k], u[k + 4], 0x20);
-      w[k + 4] = _mm256_permute2x128_si256(u[k], u[k + 4], 0x31);
-    }
+    __m256i w[8];
+    Transpose8(p, length, w);
     for (int f = 0; f < kFieldCount; ++f) {
       if (word[f] < 0) continue;
       const __m256i ieee = IeeeFromMbf8(w[word[f]]);
@@ -197,6 +202,161 @@ ML_AVX2 size_t DecodeVectors8(const uint8_t* records, size_t n, const Layout& la
   return i;
 }
 
+// DecodeVectors8 for one field set known when compiling (the common ones), so that each field's
+// word is a constant: no spilled registers and no branch per field.
+constexpr uint8_t kFieldBit[kFieldCount] = {0x01, 0x80, 0x20, 0x02, 0x04, 0x08, 0x10, 0x40};
+constexpr int WordOf(unsigned bits, int field) {
+  if ((bits & kFieldBit[field]) == 0) return -1;
+  int word = 0;
+  for (int f = 0; f < field; ++f) word += (bits & kFieldBit[f]) != 0;
+  return word;
+}
+constexpr size_t LengthOf(unsigned bits) {
+  size_t fields = 0;
+  for (int f = 0; f < kFieldCount; ++f) fields += (bits & kFieldBit[f]) != 0;
+  return fields * 4;
+}
+
+template <unsigned kBits, int kField>
+ML_AVX2 inline void Put8(const __m256i* w, const Columns& out, size_t i) {
+  constexpr int word = WordOf(kBits, kField);
+  if constexpr (word >= 0) {
+    const __m256i ieee = IeeeFromMbf8(w[word]);
+    if constexpr (kField == kDate) {
+      __m256i whole;
+      const __m256i ok = WholeMask8(_mm256_castsi256_ps(ieee), whole);
+      const __m256i date =
+          _mm256_and_si256(ok, _mm256_add_epi32(whole, _mm256_set1_epi32(19000000)));
+      _mm256_storeu_si256(reinterpret_cast<__m256i*>(out.dates + i), date);
+    } else if constexpr (kField == kTime) {
+      __m256i whole;
+      const __m256i ok = WholeMask8(_mm256_castsi256_ps(ieee), whole);
+      _mm256_storeu_si256(reinterpret_cast<__m256i*>(out.times + i), _mm256_and_si256(ok, whole));
+    } else {
+      _mm256_storeu_ps(out.values[kField] + i, _mm256_castsi256_ps(ieee));
+    }
+  }
+}
+
+template <unsigned kBits>
+ML_AVX2 size_t DecodeFixed8(const uint8_t* records, size_t n, const Columns& out) {
+  constexpr size_t length = LengthOf(kBits);
+  const size_t bytes = n * length;
+  size_t i = 0;
+  for (; i + 8 <= n && (i + 7) * length + 32 <= bytes; i += 8) {
+    const uint8_t* p = records + i * length;
+    __m256i w[8];
+    Transpose8(p, length, w);
+    Put8<kBits, kDate>(w, out, i);
+    Put8<kBits, kTime>(w, out, i);
+    Put8<kBits, kOpen>(w, out, i);
+    Put8<kBits, kHigh>(w, out, i);
+    Put8<kBits, kLow>(w, out, i);
+    Put8<kBits, kClose>(w, out, i);
+    Put8<kBits, kVolume>(w, out, i);
+    Put8<kBits, kOpenInterest>(w, out, i);
+  }
+  return i;
+}
+
+// DecodeFixed8 and DecodeFixed8x by their field set.
+struct FixedAvx2 {
+  template <unsigned kBits>
+  static size_t Decode(const uint8_t* records, size_t n, const Columns& out) {
+    return DecodeFixed8<kBits>(records, n, out);
+  }
+};
+
+// Where the processor has AVX-512 (VL), the same eight bars with its 256-bit forms: a bit select
+// of three inputs and mask registers take a field in six instructions instead of ten.
+#define ML_AVX512 __attribute__((target("avx2,avx512f,avx512vl")))
+
+ML_AVX512 inline __m256i IeeeFromMbf8x(__m256i u) {
+  // Exponent bytes 0..2 give zero: only words from 0x03000000 on (unsigned) are numbers.
+  const __mmask8 number = _mm256_cmp_epu32_mask(u, _mm256_set1_epi32(0x03000000), _MM_CMPINT_NLT);
+  // The exponent less two at bits 30..23, the mantissa from u, the sign from bit 23 of u; each
+  // select takes the bits of its third input from its second, the others from its first.
+  const __m256i lowered = _mm256_srli_epi32(_mm256_sub_epi32(u, _mm256_set1_epi32(0x02000000)), 1);
+  const __m256i magnitude =
+      _mm256_ternarylogic_epi32(lowered, u, _mm256_set1_epi32(0x7FFFFF), 0xD8);
+  return _mm256_maskz_ternarylogic_epi32(number, magnitude, _mm256_slli_epi32(u, 8),
+                                         _mm256_set1_epi32(INT32_MIN), 0xD8);
+}
+
+// Whole() on eight values, plus bias where there is a whole number, else 0.
+ML_AVX512 inline __m256i Whole8x(__m256 v, int32_t bias) {
+  const __m256i whole = _mm256_cvttps_epi32(v);
+  __mmask8 ok = _mm256_cmp_ps_mask(_mm256_cvtepi32_ps(whole), v, _CMP_EQ_OQ);
+  ok = _mm256_mask_cmp_ps_mask(ok, v, _mm256_set1_ps(1.0e7f), _CMP_LE_OQ);
+  ok = _mm256_mask_cmp_ps_mask(ok, v, _mm256_set1_ps(-1.0e7f), _CMP_GE_OQ);
+  return _mm256_maskz_add_epi32(ok, whole, _mm256_set1_epi32(bias));
+}
+
+template <unsigned kBits, int kField>
+ML_AVX512 inline void Put8x(const __m256i* w, const Columns& out, size_t i) {
+  constexpr int word = WordOf(kBits, kField);
+  if constexpr (word >= 0) {
+    const __m256 value = _mm256_castsi256_ps(IeeeFromMbf8x(w[word]));
+    if constexpr (kField == kDate) {
+      _mm256_storeu_si256(reinterpret_cast<__m256i*>(out.dates + i), Whole8x(value, 19000000));
+    } else if constexpr (kField == kTime) {
+      _mm256_storeu_si256(reinterpret_cast<__m256i*>(out.times + i), Whole8x(value, 0));
+    } else {
+      _mm256_storeu_ps(out.values[kField] + i, value);
+    }
+  }
+}
+
+template <unsigned kBits>
+ML_AVX512 size_t DecodeFixed8x(const uint8_t* records, size_t n, const Columns& out) {
+  constexpr size_t length = LengthOf(kBits);
+  const size_t bytes = n * length;
+  size_t i = 0;
+  for (; i + 8 <= n && (i + 7) * length + 32 <= bytes; i += 8) {
+    __m256i w[8];
+    Transpose8(records + i * length, length, w);
+    Put8x<kBits, kDate>(w, out, i);
+    Put8x<kBits, kTime>(w, out, i);
+    Put8x<kBits, kOpen>(w, out, i);
+    Put8x<kBits, kHigh>(w, out, i);
+    Put8x<kBits, kLow>(w, out, i);
+    Put8x<kBits, kClose>(w, out, i);
+    Put8x<kBits, kVolume>(w, out, i);
+    Put8x<kBits, kOpenInterest>(w, out, i);
+  }
+  return i;
+}
+
+struct FixedAvx512 {
+  template <unsigned kBits>
+  static size_t Decode(const uint8_t* records, size_t n, const Columns& out) {
+    return DecodeFixed8x<kBits>(records, n, out);
+  }
+};
+
+// The field sets MetaStock and the writer make (8 fields, 7 daily, 7 intraday, 6 daily) by the
+// fixed decoders of Unit, any other field set by DecodeVectors8.
+template <class Unit>
+size_t DecodeEight(const uint8_t* records, size_t n, const Layout& layout, const Columns& out) {
+  switch (layout.Bitset()) {
+    case 0xFF:
+      return Unit::template Decode<0xFF>(records, n, out);
+    case 0x7F:
+      return Unit::template Decode<0x7F>(records, n, out);
+    case 0xBF:
+      return Unit::template Decode<0xBF>(records, n, out);
+    case 0x3F:
+      return Unit::template Decode<0x3F>(records, n, out);
+    default:
+      return DecodeVectors8(records, n, layout, out);
+  }
+}
+
+bool HaveAvx512() {
+  static const bool have = __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512vl");
+  return have;
+}
+
 bool HaveAvx2() {
   static const bool have = __builtin_cpu_supports("avx2");
   return have;
@@ -207,6 +367,12 @@ bool HaveAvx2() {
 
 bool HasDecodeUnit(DecodeUnit unit) {
   switch (unit) {
+    case DecodeUnit::kAvx512:
+#ifdef ML_DECODE_AVX2
+      return HaveAvx2() && HaveAvx512();
+#else
+      return false;
+#endif
     case DecodeUnit::kAvx2:
 #ifdef ML_DECODE_AVX2
       return HaveAvx2();
@@ -239,7 +405,8 @@ void DecodeColumnsWith(DecodeUnit unit, const uint8_t* data, int32_t count, cons
   size_t done = 0;
   if (!HasDecodeUnit(unit)) unit = DecodeUnit::kScalar;
 #ifdef ML_DECODE_AVX2
-  if (unit == DecodeUnit::kAvx2) done = DecodeVectors8(records, n, layout, out);
+  if (unit == DecodeUnit::kAvx512) done = DecodeEight<FixedAvx512>(records, n, layout, out);
+  if (unit == DecodeUnit::kAvx2) done = DecodeEight<FixedAvx2>(records, n, layout, out);
 #endif
 #ifdef ML_DECODE_SSE2
   if (unit == DecodeUnit::kSse2) done = DecodeVectors(records, n, layout, out);
@@ -247,10 +414,63 @@ void DecodeColumnsWith(DecodeUnit unit, const uint8_t* data, int32_t count, cons
   DecodeScalar(records, done, n, layout, out);
 }
 
+namespace {
+
+#ifdef ML_DECODE_AVX2
+ML_AVX2 inline __m256i Load8(const int32_t* p) {
+  return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+}
+
+// InOrder eight bars at a time; returns the number of bars looked at, and clears ordered where
+// one is out of order.
+ML_AVX2 size_t InOrder8(const int32_t* dates, const int32_t* times, size_t n, bool byTime,
+                        bool& ordered) {
+  __m256i bad = _mm256_setzero_si256();
+  size_t i = 1;
+  for (; i + 8 <= n; i += 8) {
+    const __m256i date = Load8(dates + i), before = Load8(dates + i - 1);
+    // Out of order: the date goes back, or (by time) stays while the time does not go on.
+    __m256i back = _mm256_cmpgt_epi32(before, date);
+    __m256i same = _mm256_cmpeq_epi32(before, date);
+    if (byTime)
+      same = _mm256_andnot_si256(_mm256_cmpgt_epi32(Load8(times + i), Load8(times + i - 1)), same);
+    bad = _mm256_or_si256(bad, _mm256_or_si256(back, same));
+  }
+  ordered = ordered && _mm256_testz_si256(bad, bad);
+  return i - 1;
+}
+#endif
+
+} // namespace
+
+// Without a branch per bar, so that the compiler turns the loops into vector compares.
+bool InOrder(const int32_t* dates, const int32_t* times, size_t n, bool byTime) {
+  bool ordered = true;
+#ifdef ML_DECODE_AVX2
+  if (n > 8 && HaveAvx2()) {
+    size_t done = InOrder8(dates, times, n, byTime, ordered);
+    dates += done;
+    times += done;
+    n -= done;
+  }
+#endif
+  uint32_t out = 0;
+  if (byTime) {
+    for (size_t i = 1; i < n; ++i)
+      out |= static_cast<uint32_t>(dates[i] < dates[i - 1]) |
+             (static_cast<uint32_t>(dates[i] == dates[i - 1]) &
+              static_cast<uint32_t>(times[i] <= times[i - 1]));
+  } else {
+    for (size_t i = 1; i < n; ++i) out |= static_cast<uint32_t>(dates[i] <= dates[i - 1]);
+  }
+  return ordered && out == 0;
+}
+
 void DecodeColumns(const uint8_t* data, int32_t count, const Layout& layout, int32_t* dates,
                    int32_t* times, float* opens, float* highs, float* lows, float* closes,
                    float* volumes, float* openInterest) {
-  static const DecodeUnit best = HasDecodeUnit(DecodeUnit::kAvx2)   ? DecodeUnit::kAvx2
+  static const DecodeUnit best = HasDecodeUnit(DecodeUnit::kAvx512) ? DecodeUnit::kAvx512
+                                 : HasDecodeUnit(DecodeUnit::kAvx2) ? DecodeUnit::kAvx2
                                  : HasDecodeUnit(DecodeUnit::kSse2) ? DecodeUnit::kSse2
                                                                     : DecodeUnit::kScalar;
   DecodeColumnsWith(best, data, count, layout, dates, times, opens, highs, lows, closes, volumes,

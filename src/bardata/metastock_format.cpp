@@ -591,12 +591,24 @@ int UpdateIndexDates(FolderIndex& index, IndexEntry& entry, bool hasBars, const 
   return changed;
 }
 
-size_t AddSecurity(FolderIndex& index, const NewSecurity& s) {
-  std::string symbol = AnsiText(s.Symbol);
-  std::string name = AnsiText(s.Name);
-  if (symbol.empty() || symbol.size() > 14 || symbol.find('\0') != std::string::npos)
+namespace {
+
+// A new security's fields as the index files store them.
+struct Stored {
+  std::string symbol, name; // single-byte text
+  char letter;
+  Layout layout;
+  uint16_t interval; // 0 unless intraday
+};
+
+// Checks what a new security asks for; raises kBadBar for what the index cannot store.
+Stored CheckNewSecurity(const NewSecurity& s) {
+  Stored out;
+  out.symbol = AnsiText(s.Symbol);
+  out.name = AnsiText(s.Name);
+  if (out.symbol.empty() || out.symbol.size() > 14 || out.symbol.find('\0') != std::string::npos)
     throw RuntimeError(err::kBadBar, "The symbol \"" + s.Symbol + "\" is not 1 to 14 characters.");
-  if (name.size() > 45 || name.find('\0') != std::string::npos)
+  if (out.name.size() > 45 || out.name.find('\0') != std::string::npos)
     throw RuntimeError(err::kBadBar, "The name \"" + s.Name + "\" is longer than 45 characters.");
   if (s.Periodicity < 0 || s.Periodicity > 3)
     throw RuntimeError(err::kBadBar,
@@ -606,127 +618,121 @@ size_t AddSecurity(FolderIndex& index, const NewSecurity& s) {
     throw RuntimeError(err::kBadBar, "Interval " + std::to_string(s.Interval) +
                                          " does not fit periodicity " +
                                          std::to_string(s.Periodicity) + ".");
-  char letter = LetterFromPeriodicity(s.Periodicity);
-  Layout layout;
+  out.letter = LetterFromPeriodicity(s.Periodicity);
   if (s.FieldCount < 5 || s.FieldCount > 8 || (intraday && s.FieldCount < 6) ||
-      !LayoutFromCount(s.FieldCount, letter, layout))
+      !LayoutFromCount(s.FieldCount, out.letter, out.layout))
     throw RuntimeError(err::kBadBar,
                        "A security cannot have " + std::to_string(s.FieldCount) + " fields.");
-  auto interval = static_cast<uint16_t>(intraday ? s.Interval : 0);
+  out.interval = static_cast<uint16_t>(intraday ? s.Interval : 0);
+  return out;
+}
 
+// The entry the reader will decode from the new records, without its place in the files.
+IndexEntry NewEntry(const NewSecurity& s, const Stored& stored) {
   IndexEntry e;
-  e.layout = layout;
-  e.info.Symbol = TextField(reinterpret_cast<const uint8_t*>(symbol.data()), symbol.size());
-  e.info.Name = TextField(reinterpret_cast<const uint8_t*>(name.data()), name.size());
-  e.info.PeriodicityLetter = letter;
+  e.layout = stored.layout;
+  e.info.Symbol =
+      TextField(reinterpret_cast<const uint8_t*>(stored.symbol.data()), stored.symbol.size());
+  e.info.Name = TextField(reinterpret_cast<const uint8_t*>(stored.name.data()), stored.name.size());
+  e.info.PeriodicityLetter = stored.letter;
   e.info.Periodicity = s.Periodicity;
-  e.info.Interval = intraday ? s.Interval : kNoInterval;
+  e.info.Interval = s.Periodicity == periodicity::kIntraday ? s.Interval : kNoInterval;
   e.info.FieldCount = s.FieldCount;
   e.info.FirstDate = e.info.LastDate = kEmptyDate;
+  return e;
+}
 
-  std::vector<bool> used(256, false);
-  size_t inMaster = 0;
-  int32_t highestX = 255;
-  for (const auto& x : index.entries) {
-    if (x.inXmaster) {
-      highestX = std::max(highestX, x.info.FileNumber);
-    } else {
-      used[x.info.FileNumber] = true;
-      ++inMaster;
-    }
+// Creates MASTER (and EMASTER, when it is missing too) with a header record alone.
+void CreateMasterIfMissing(FolderIndex& index) {
+  if (index.hasMaster) return;
+  index.master.assign(kMasterRecord, 0);
+  index.hasMaster = true;
+  if (!index.hasEmaster) {
+    index.emaster.assign(kEmasterRecord, 0);
+    index.hasEmaster = true;
+    index.emasterInStep = true;
   }
-  uint8_t empty[4];
-  PutMbf(empty, CyymmddFromDate(kEmptyDate));
+}
 
-  if (inMaster < 255) {
-    int32_t number = 1;
-    while (used[number]) ++number;
-    bool freshMaster = !index.hasMaster;
-    if (freshMaster) {
-      index.master.assign(kMasterRecord, 0);
-      index.hasMaster = true;
-      if (!index.hasEmaster) {
-        index.emaster.assign(kEmasterRecord, 0);
-        index.hasEmaster = true;
-        index.emasterInStep = true;
-      }
-    }
-    std::array<uint8_t, kMasterRecord> m{};
-    m[0] = static_cast<uint8_t>(number);
-    PutU16(m.data() + 1, 101);
-    m[3] = static_cast<uint8_t>(layout.RecordLength());
-    m[4] = static_cast<uint8_t>(s.FieldCount);
-    PutText(m.data() + 7, 16, name, ' ');
-    std::memcpy(m.data() + 25, empty, 4);
-    std::memcpy(m.data() + 29, empty, 4);
-    m[33] = static_cast<uint8_t>(letter);
-    PutU16(m.data() + 34, interval);
-    PutText(m.data() + 36, 14, symbol, ' ');
-    m[50] = ' ';
-    m[51] = ' ';
-    index.master.insert(index.master.end(), m.begin(), m.end());
-    PutU16(index.master.data(), static_cast<uint16_t>(inMaster + 1));
-    if (GetU16(index.master.data() + 2) < number)
-      PutU16(index.master.data() + 2, static_cast<uint16_t>(number));
+// A header's count of records, and its highest file number when number is higher.
+void PutCounts(std::vector<uint8_t>& file, size_t records, int32_t number) {
+  PutU16(file.data(), static_cast<uint16_t>(records));
+  if (GetU16(file.data() + 2) < number) PutU16(file.data() + 2, static_cast<uint16_t>(number));
+}
 
-    if (index.emasterInStep) {
-      std::array<uint8_t, kEmasterRecord> x{};
-      x[0] = '6';
-      x[1] = '6';
-      x[2] = static_cast<uint8_t>(number);
-      x[6] = static_cast<uint8_t>(s.FieldCount);
-      x[7] = layout.Bitset();
-      x[9] = ' ';
-      PutText(x.data() + 11, 14, symbol, 0);
-      std::string shortName = name.substr(0, 16);
-      while (!shortName.empty() && shortName.back() == ' ') shortName.pop_back();
-      PutText(x.data() + 32, 16, shortName, 0);
-      x[60] = static_cast<uint8_t>(letter);
-      PutU16(x.data() + 62, interval);
-      PutIeee(x.data() + 64, CyymmddFromDate(kEmptyDate));
-      PutIeee(x.data() + 72, CyymmddFromDate(kEmptyDate));
-      PutI32(x.data() + 126, kEmptyDate);
-      if (name.size() > 16) PutText(x.data() + 139, 45, name, 0);
-      index.emaster.insert(index.emaster.end(), x.begin(), x.end());
-      PutU16(index.emaster.data(), static_cast<uint16_t>(inMaster + 1));
-      if (GetU16(index.emaster.data() + 2) < number)
-        PutU16(index.emaster.data() + 2, static_cast<uint16_t>(number));
-    }
-    e.info.FileNumber = number;
-    e.record = inMaster + 1;
-  } else {
-    if (!index.hasXmaster) {
-      index.xmaster.assign(kXmasterRecord, 0);
-      const uint8_t signature[4] = {0x5D, 0xFE, 0x58, 0x4D};
-      std::memcpy(index.xmaster.data(), signature, 4);
-      PutU16(index.xmaster.data() + 18, 256);
-      index.hasXmaster = true;
-    }
-    int32_t number = std::max<int32_t>(GetU16(index.xmaster.data() + 18), highestX + 1);
-    if (number > 65534)
-      throw RuntimeError(err::kFolderFull,
-                         "The folder has no file number left for \"" + s.Symbol + "\".");
-    size_t records = (index.xmaster.size() / kXmasterRecord);
-    std::array<uint8_t, kXmasterRecord> x{};
-    x[0] = 0x01;
-    PutText(x.data() + 1, 14, symbol, 0);
-    PutText(x.data() + 16, 45, name, 0);
-    x[62] = static_cast<uint8_t>(letter);
-    PutU16(x.data() + 63, interval);
-    PutU16(x.data() + 65, static_cast<uint16_t>(number));
-    x[70] = layout.Bitset();
-    PutI32(x.data() + 104, kEmptyDate);
-    PutI32(x.data() + 108, kEmptyDate);
-    PutI32(x.data() + 116, kEmptyDate);
-    index.xmaster.insert(index.xmaster.end(), x.begin(), x.end());
-    PutU16(index.xmaster.data() + 10, static_cast<uint16_t>(records));
-    PutU16(index.xmaster.data() + 14, static_cast<uint16_t>(records));
-    PutU16(index.xmaster.data() + 18, static_cast<uint16_t>(number + 1));
-    e.inXmaster = true;
-    e.info.FileNumber = number;
-    e.record = records;
-  }
-  // MASTER entries come before XMASTER ones in the reader's order.
+void AppendMasterRecord(FolderIndex& index, const Stored& s, int32_t number, size_t records) {
+  std::array<uint8_t, kMasterRecord> m{};
+  m[0] = static_cast<uint8_t>(number);
+  PutU16(m.data() + 1, 101);
+  m[3] = static_cast<uint8_t>(s.layout.RecordLength());
+  m[4] = static_cast<uint8_t>(s.layout.fields);
+  PutText(m.data() + 7, 16, s.name, ' ');
+  PutMbf(m.data() + 25, CyymmddFromDate(kEmptyDate));
+  PutMbf(m.data() + 29, CyymmddFromDate(kEmptyDate));
+  m[33] = static_cast<uint8_t>(s.letter);
+  PutU16(m.data() + 34, s.interval);
+  PutText(m.data() + 36, 14, s.symbol, ' ');
+  m[50] = ' ';
+  m[51] = ' ';
+  index.master.insert(index.master.end(), m.begin(), m.end());
+  PutCounts(index.master, records, number);
+}
+
+void AppendEmasterRecord(FolderIndex& index, const Stored& s, int32_t number, size_t records) {
+  std::array<uint8_t, kEmasterRecord> x{};
+  x[0] = '6';
+  x[1] = '6';
+  x[2] = static_cast<uint8_t>(number);
+  x[6] = static_cast<uint8_t>(s.layout.fields);
+  x[7] = s.layout.Bitset();
+  x[9] = ' ';
+  PutText(x.data() + 11, 14, s.symbol, 0);
+  std::string shortName = s.name.substr(0, 16);
+  while (!shortName.empty() && shortName.back() == ' ') shortName.pop_back();
+  PutText(x.data() + 32, 16, shortName, 0);
+  x[60] = static_cast<uint8_t>(s.letter);
+  PutU16(x.data() + 62, s.interval);
+  PutIeee(x.data() + 64, CyymmddFromDate(kEmptyDate));
+  PutIeee(x.data() + 72, CyymmddFromDate(kEmptyDate));
+  PutI32(x.data() + 126, kEmptyDate);
+  if (s.name.size() > 16) PutText(x.data() + 139, 45, s.name, 0);
+  index.emaster.insert(index.emaster.end(), x.begin(), x.end());
+  PutCounts(index.emaster, records, number);
+}
+
+// Creates XMASTER with its header record alone when it is missing.
+void CreateXmasterIfMissing(FolderIndex& index) {
+  if (index.hasXmaster) return;
+  index.xmaster.assign(kXmasterRecord, 0);
+  const uint8_t signature[4] = {0x5D, 0xFE, 0x58, 0x4D};
+  std::memcpy(index.xmaster.data(), signature, 4);
+  PutU16(index.xmaster.data() + 18, 256);
+  index.hasXmaster = true;
+}
+
+// Appends the XMASTER record; returns its record number.
+size_t AppendXmasterRecord(FolderIndex& index, const Stored& s, int32_t number) {
+  size_t records = index.xmaster.size() / kXmasterRecord;
+  std::array<uint8_t, kXmasterRecord> x{};
+  x[0] = 0x01;
+  PutText(x.data() + 1, 14, s.symbol, 0);
+  PutText(x.data() + 16, 45, s.name, 0);
+  x[62] = static_cast<uint8_t>(s.letter);
+  PutU16(x.data() + 63, s.interval);
+  PutU16(x.data() + 65, static_cast<uint16_t>(number));
+  x[70] = s.layout.Bitset();
+  PutI32(x.data() + 104, kEmptyDate);
+  PutI32(x.data() + 108, kEmptyDate);
+  PutI32(x.data() + 116, kEmptyDate);
+  index.xmaster.insert(index.xmaster.end(), x.begin(), x.end());
+  PutU16(index.xmaster.data() + 10, static_cast<uint16_t>(records));
+  PutU16(index.xmaster.data() + 14, static_cast<uint16_t>(records));
+  PutU16(index.xmaster.data() + 18, static_cast<uint16_t>(number + 1));
+  return records;
+}
+
+// Puts the entry where the reader finds it: MASTER entries come before XMASTER ones.
+size_t InsertEntry(FolderIndex& index, const IndexEntry& e) {
   auto at = index.entries.end();
   if (!e.inXmaster)
     at = std::find_if(index.entries.begin(), index.entries.end(),
@@ -734,6 +740,44 @@ size_t AddSecurity(FolderIndex& index, const NewSecurity& s) {
   auto position = static_cast<size_t>(at - index.entries.begin());
   index.entries.insert(at, e);
   return position;
+}
+
+} // namespace
+
+size_t AddSecurity(FolderIndex& index, const NewSecurity& s) {
+  const Stored stored = CheckNewSecurity(s);
+  IndexEntry e = NewEntry(s, stored);
+  std::vector<bool> used(256, false);
+  size_t inMaster = 0;
+  int32_t highestX = 255;
+  for (const auto& x : index.entries) {
+    if (x.inXmaster) {
+      highestX = std::max(highestX, x.info.FileNumber);
+    } else {
+      used[static_cast<size_t>(x.info.FileNumber)] = true;
+      ++inMaster;
+    }
+  }
+  if (inMaster < 255) {
+    // The lowest number that MASTER does not use.
+    int32_t number = 1;
+    while (used[static_cast<size_t>(number)]) ++number;
+    CreateMasterIfMissing(index);
+    AppendMasterRecord(index, stored, number, inMaster + 1);
+    if (index.emasterInStep) AppendEmasterRecord(index, stored, number, inMaster + 1);
+    e.info.FileNumber = number;
+    e.record = inMaster + 1;
+  } else {
+    CreateXmasterIfMissing(index);
+    int32_t number = std::max<int32_t>(GetU16(index.xmaster.data() + 18), highestX + 1);
+    if (number > 65534)
+      throw RuntimeError(err::kFolderFull,
+                         "The folder has no file number left for \"" + s.Symbol + "\".");
+    e.inXmaster = true;
+    e.info.FileNumber = number;
+    e.record = AppendXmasterRecord(index, stored, number);
+  }
+  return InsertEntry(index, e);
 }
 
 } // namespace ml::ms

@@ -127,13 +127,17 @@ void DecodeColumns(const uint8_t* data, int32_t count, const Layout& layout, int
 // keep, in order.
 bool OrderBars(const int32_t* dates, const int32_t* times, size_t n, bool byTime,
                std::vector<uint32_t>& keep);
+// Whether n bars are in the order OrderBars puts them in already (no bar repeats or comes
+// before the bar stored before it). Cheap enough to run on each block of bars as it is decoded.
+bool InOrder(const int32_t* dates, const int32_t* times, size_t n, bool byTime);
 // Whether a security's bars are told apart by date and time rather than by date alone.
 inline bool KeyedByTime(const SecurityInfo& info) { return info.PeriodicityLetter == 'I'; }
 
-// The ways DecodeColumns can work: eight bars at a time where the processor has AVX2, else four
-// with SSE2, else one value at a time. Each gives exactly the same results; DecodeColumns takes
-// the best one present, DecodeColumnsWith the one asked for (the scalar one when it is absent).
-enum class DecodeUnit { kAvx2, kSse2, kScalar };
+// The ways DecodeColumns can work: eight bars at a time where the processor has AVX-512 (with
+// fewer instructions per field) or AVX2, else four with SSE2, else one value at a time. Each gives
+// exactly the same results; DecodeColumns takes the best one present, DecodeColumnsWith the one
+// asked for (the scalar one when it is absent).
+enum class DecodeUnit { kAvx512, kAvx2, kSse2, kScalar };
 bool HasDecodeUnit(DecodeUnit unit);
 void DecodeColumnsWith(DecodeUnit unit, const uint8_t* data, int32_t count, const Layout& layout,
                        int32_t* dates, int32_t* times, float* opens, float* highs, float* lows,

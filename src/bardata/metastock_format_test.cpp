@@ -165,7 +165,8 @@ TEST(DecodeColumnsTest, AgreesWithDecodeBarForEveryLayoutAndCount) {
   const float interesting[] = {970923.0f, 1111227.0f, -8770.0f, 93000.0f,   0.0f,   1.5f,
                                -0.5f,     1.0e7f,     -1.0e7f,  1.0e7f + 1, 2.0e9f, 3.0e38f};
   std::vector<DecodeUnit> units;
-  for (DecodeUnit unit : {DecodeUnit::kAvx2, DecodeUnit::kSse2, DecodeUnit::kScalar})
+  for (DecodeUnit unit :
+       {DecodeUnit::kAvx512, DecodeUnit::kAvx2, DecodeUnit::kSse2, DecodeUnit::kScalar})
     if (HasDecodeUnit(unit)) units.push_back(unit);
   std::vector<uint8_t> bytes;
   for (int bits = 0; bits < 256; ++bits) {

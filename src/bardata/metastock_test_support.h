@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "bardata/metastock_format.h"
+#include "bardata/metastock_types.h"
 #include "common/test_support.h"
 
 namespace ml::test {
@@ -36,6 +38,20 @@ inline void CopyMetaStockFiles(const std::filesystem::path& from, const std::fil
     if (ext == ".md" || ext == ".source") continue;
     WriteBytes(to / entry.path().filename(), ReadBytes(entry.path()));
   }
+}
+
+// A data file holding these bars in this stored order, whatever their order: records of
+// `fields` fields laid out as MASTER's count and periodicity letter say.
+inline void WriteDataFile(const std::filesystem::path& path, int fields, char letter,
+                          const std::vector<Bar>& stored) {
+  ms::Layout layout;
+  ms::LayoutFromCount(fields, letter, layout);
+  auto length = static_cast<size_t>(layout.RecordLength());
+  std::vector<uint8_t> bytes((stored.size() + 1) * length);
+  ms::EncodeHeader(static_cast<int32_t>(stored.size()), layout, bytes.data());
+  for (size_t i = 0; i < stored.size(); ++i)
+    ms::EncodeBar(stored[i], layout, bytes.data() + (i + 1) * length);
+  WriteBytes(path, bytes);
 }
 
 } // namespace ml::test
