@@ -90,13 +90,16 @@ inline FakeRegistry ProgramPathRegistry(const std::string& programPath) {
 }
 
 // FakeWaiter, and onDelay called after each wait with its milliseconds.
-// MetaStock's Open dialog played on app: shown on Alt+F O, closed by the second Enter (the
-// symbol's), as the chart automation types them.
+// MetaStock's Open dialog played on app: shown on Alt+F O (one dialog at a time: while it shows,
+// the keys go to it), closed by the second Enter (the symbol's), as the chart automation types
+// them.
 inline void PlayOpenDialog(FakeChartApp& app) {
   auto enters = std::make_shared<int>(0);
   app.onKeys = [&app, enters](const std::string& keys) {
     if (keys == "%FO") {
-      app.Add({"Open", "#32770", true, &app.windows.front()});
+      if (app.FindTopWindow("#32770", "Open") == nullptr) {
+        app.Add({"Open", "#32770", true, &app.windows.front()});
+      }
       *enters = 0;
     }
     if (keys == "{ENTER}" && ++*enters == 2 && app.windows.back().title == "Open") {

@@ -203,6 +203,8 @@ TEST_F(StartTest, FailedStartsLeaveTheWindowsReadyForTheCorrectedStart) {
        kNoSymbolMessage, false, false},
       {"interval", [&] { f.cbxPeriod.SetText("1"); }, [&] { f.cbxPeriod.SetText("D"); },
        IntervalNotReplayableMessage("SET", "1"), false, false},
+      {"delay", [&] { program_.forms.Get<Form3>().Combo2.SetText("abc"); },
+       [&] { program_.forms.Get<Form3>().Combo2.SetText("0"); }, kBadDelayMessage, false, false},
       {"no bars",
        [&] {
          f.Text3.SetText(other.string());
@@ -250,7 +252,7 @@ TEST_F(StartTest, FailedStartsLeaveTheWindowsReadyForTheCorrectedStart) {
     if (k.panelsShown) {
       EXPECT_TRUE(Nav()->Image3.Visible()) << k.name;  // Play
       EXPECT_FALSE(Nav()->Image4.Visible()) << k.name; // Pause
-      EXPECT_NE(Nav()->Label6.Text(), "End of data feed... ") << k.name;
+      EXPECT_EQ(Nav()->Label6.Text(), kNotStartedStatus) << k.name;
     }
 
     k.mendIt();
