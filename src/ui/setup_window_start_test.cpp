@@ -8,6 +8,7 @@
 #include <commctrl.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -272,6 +273,35 @@ TEST_F(StartTest, FailedStartsLeaveTheWindowsReadyForTheCorrectedStart) {
     EXPECT_TRUE(WorkingCopyBuilt(first_)) << k.name;
     EXPECT_EQ(Nav()->Label6.Text(), "End of data feed... ") << k.name;
   }
+}
+
+// Close & Return while Start still prepares (MetaStock's loading, before any key): the start
+// types and writes nothing more, and Start pressed at once makes a fresh start from the setup
+// window as it stands.
+TEST_F(StartTest, CloseAndReturnCancelsAPreparingStartAndStartStartsAfresh) {
+  Form1& f = Load();
+  size_t log = 0;
+  bool startedAgain = false;
+  waiter_.clicks.push_back([&] {
+    ASSERT_TRUE(NavShown());
+    ::SendMessageW(Nav()->Image5.hwnd(), BM_CLICK, 0, 0);
+    EXPECT_TRUE(f.Visible());
+    EXPECT_FALSE(NavShown());
+    EXPECT_TRUE(chartApp_.Lines("keys ").empty()) << "no key before the first wait";
+    f.Image3_Click();
+    startedAgain = true;
+    log = chartApp_.log.size();
+  });
+  f.Image3_Click();
+  ASSERT_TRUE(startedAgain);
+  EXPECT_TRUE(dialogs_.boxes.empty()) << dialogs_.boxes.front().text;
+  EXPECT_EQ(chartApp_.log.size(), log) << "the cancelled start typed on";
+  const std::vector<std::string> keys = chartApp_.Lines("keys ");
+  EXPECT_EQ(std::count(keys.begin(), keys.end(), "%FO"), 1);
+  EXPECT_TRUE(WorkingCopyBuilt(first_));
+  ASSERT_TRUE(NavShown());
+  EXPECT_EQ(Nav()->Label6.Text(), "End of data feed... ");
+  EXPECT_FALSE(program_.Replay.FreshStartDue);
 }
 
 // The start date's calendar left open does not stay on the screen, whatever becomes of the start.
