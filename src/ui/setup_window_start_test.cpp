@@ -304,6 +304,43 @@ TEST_F(StartTest, CloseAndReturnCancelsAPreparingStartAndStartStartsAfresh) {
   EXPECT_FALSE(program_.Replay.FreshStartDue);
 }
 
+// Windows dragged beyond what 16-bit twips hold (a second screen): Start, the trading panel's and
+// the navigation panel's Close & Return each go through, the windows going to their places
+// without sliding, and the places are stored as dragged, whatever the decimal separator.
+TEST_F(StartTest, WindowsBeyondSixteenBitTwipsStartAndReturn) {
+  for (const char* decimal : {".", ","}) {
+    SCOPED_TRACE(std::string("decimal ") + decimal);
+    locale_.decimalSeparator = decimal;
+    locale_.groupSeparator = std::string(decimal) == "," ? "." : ",";
+    Form1& f = Load();
+    dialogs_.boxes.clear();
+    f.Move(33000, f.Top());
+    EXPECT_NO_THROW(f.Image3_Click());
+    EXPECT_TRUE(dialogs_.boxes.empty()) << dialogs_.boxes.front().text;
+    EXPECT_EQ(Setting("Left"), "33000");
+    EXPECT_FALSE(f.Visible());
+    EXPECT_TRUE(WorkingCopyBuilt(first_));
+    ASSERT_TRUE(NavShown());
+
+    Form3& panel = program_.forms.Get<Form3>();
+    panel.Move(34500, panel.Top());
+    ::SendMessageW(panel.Image5.hwnd(), BM_CLICK, 0, 0);
+    EXPECT_EQ(program_.forms.IfLoaded<Form3>(), nullptr);
+
+    Nav()->Move(33000, Nav()->Top());
+    ::SendMessageW(Nav()->Image5.hwnd(), BM_CLICK, 0, 0);
+    EXPECT_TRUE(dialogs_.boxes.empty()) << dialogs_.boxes.front().text;
+    EXPECT_EQ(Nav(), nullptr);
+    EXPECT_EQ(Setting("NavLeft"), "33000");
+    EXPECT_TRUE(f.Visible());
+    // The next start-up writes the money boxes as the next locale does.
+    program_.forms.Unload<Form1>();
+    program_.forms.Unload<Form2>();
+    program_.forms.Unload<Form3>();
+    program_.forms.CollectGarbage();
+  }
+}
+
 // The start date's calendar left open does not stay on the screen, whatever becomes of the start.
 TEST_F(StartTest, StartClosesTheDateCalendar) {
   Form1& f = Load();
