@@ -9,6 +9,7 @@
 #include <map>
 
 #include "bardata/working_copy.h"
+#include "common/conversions.h"
 #include "replay/chart_automation.h"
 #include "replay/replay_test_support.h"
 
@@ -451,15 +452,19 @@ TEST_F(ReplayControlTest, PausedReplayShowsOneBarOnTheChartTheStatusLineAndTheOr
     const char* name;
     int16_t wait; // Pause during the second wait of this length
     const char* chartCount;
+    const char* decimal;
   };
   const Case cases[] = {
-      {"refresh", 500, "1"},
-      {"refresh of two charts", 500, "2"},
-      {"between bars", 3000, "1"},
+      {"refresh", 500, "1", "."},
+      {"refresh, decimal comma", 500, "1", ","},
+      {"refresh of two charts", 500, "2", "."},
+      {"between bars", 3000, "1", ","},
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.name);
     PausedAt(10);
+    locale.decimalSeparator = k.decimal;
+    locale.groupSeparator = std::string(k.decimal) == "," ? "." : ",";
     delayList.text = "3";
     nav.chartCount = k.chartCount;
     int32_t chartLast = -1; // the last bar in the working copy when MetaStock last redrew
@@ -479,6 +484,9 @@ TEST_F(ReplayControlTest, PausedReplayShowsOneBarOnTheChartTheStatusLineAndTheOr
     ASSERT_TRUE(h.state.StopRequested);
     EXPECT_EQ(chartLast, h.state.CurrentBar);
     EXPECT_EQ(nav.status, BarStatusText(c));
+    EXPECT_NE(nav.status.find(FormatNumber(series.Closes[h.state.CurrentBar], CloseFormat,
+                                           UserSeparators(locale))),
+              std::string::npos);
     ExpectWorkingCopyAtCurrentBar(); // the orders trade at CurrentBar
   }
 }

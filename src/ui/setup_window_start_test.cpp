@@ -279,6 +279,8 @@ TEST_F(StartTest, FailedStartsLeaveTheWindowsReadyForTheCorrectedStart) {
 // types and writes nothing more, and Start pressed at once makes a fresh start from the setup
 // window as it stands.
 TEST_F(StartTest, CloseAndReturnCancelsAPreparingStartAndStartStartsAfresh) {
+  locale_.decimalSeparator = ",";
+  locale_.groupSeparator = ".";
   Form1& f = Load();
   size_t log = 0;
   bool startedAgain = false;
