@@ -39,10 +39,11 @@ struct ReplayState {
   int32_t LastBar = 0;
   float CurrentPrice = 0.0f;
   bool StopRequested = false;
-  uint32_t FeedRun = 0;       // a feed loop ends once this changes: a newer start, Close & Return
+  uint32_t FeedRun = 0;       // a start (preparing or feeding) ends once this changes: a newer
+                              // start, Close & Return
   bool FreshStartDue = false; // a fresh start failed: the next start of any kind starts fresh
   bool Preparing = false;     // a start has not reached its feed loop, or the replay tells why it
-                              // stops; no other start begins meanwhile
+                              // stops; no other start begins meanwhile (Close & Return clears it)
   int16_t BarDelay = 0;       // milliseconds
   std::string ChartAppTitle;  // "MetaStock"
   std::string StartDateText;

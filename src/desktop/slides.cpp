@@ -13,7 +13,7 @@ constexpr int kSlideStep = 50;     // twips
 constexpr int32_t kSlideWait = 10; // milliseconds
 
 // Places wnd at the given twips; a position left out keeps its current value.
-void PlaceTwips(HWND wnd, const int* left, const int* top) {
+void PlaceTwips(HWND wnd, const int32_t* left, const int32_t* top) {
   RECT r{};
   ::GetWindowRect(wnd, &r);
   POINT p{r.left, r.top};
@@ -27,7 +27,29 @@ void PlaceTwips(HWND wnd, const int* left, const int* top) {
 }
 
 // Positions arrive as the texts the windows keep them in, written with the one rule of positions.
-int16_t PositionOf(const std::string& text) { return ToInt16(text, kPositionSeparators); }
+// They are read in 32 bits: a window beyond the reach of 16-bit twips (on a second screen) still
+// has a place, though no slide.
+int32_t PositionOf(const std::string& text) { return ToInt32(text, kPositionSeparators); }
+
+bool FitsSixteenBits(int32_t twips) { return twips >= INT16_MIN && twips <= INT16_MAX; }
+
+// Moves wnd to x and through the tops from `from` towards `to` in steps of `step` twips, each
+// followed by a wait; the last top is the last step that does not pass `to`. A window whose
+// positions 16-bit twips cannot hold goes to that last top at once.
+void Slide(HWND wnd, int32_t x, int32_t from, int32_t to, int step) {
+  PlaceTwips(wnd, &x, nullptr);
+  if ((step > 0 && from > to) || (step < 0 && from < to)) return;
+  if (!FitsSixteenBits(x) || !FitsSixteenBits(from) || !FitsSixteenBits(to)) {
+    const int32_t last = from + (to - from) / step * step;
+    PlaceTwips(wnd, nullptr, &last);
+    return;
+  }
+  clsWaitableTimer timer;
+  for (int32_t y = from; step > 0 ? y <= to : y >= to; y += step) {
+    PlaceTwips(wnd, nullptr, &y);
+    timer.Wait(kSlideWait);
+  }
+}
 
 } // namespace
 
@@ -36,13 +58,8 @@ void SlideOut(HWND wnd, const std::string& top, const std::string& left) {
 }
 
 void SlideOut(HWND wnd, const std::string& top, const std::string& left, int16_t screenHeight) {
-  clsWaitableTimer timer;
-  const int x = PositionOf(left);
-  PlaceTwips(wnd, &x, nullptr);
-  for (int y = PositionOf(top); y <= screenHeight; y += kSlideStep) {
-    PlaceTwips(wnd, nullptr, &y);
-    timer.Wait(kSlideWait);
-  }
+  const int32_t x = PositionOf(left);
+  Slide(wnd, x, PositionOf(top), screenHeight, kSlideStep);
 }
 
 void SlideIn(HWND wnd, const std::string& top, const std::string& left) {
@@ -50,14 +67,8 @@ void SlideIn(HWND wnd, const std::string& top, const std::string& left) {
 }
 
 void SlideIn(HWND wnd, const std::string& top, const std::string& left, int16_t screenHeight) {
-  clsWaitableTimer timer;
-  const int x = PositionOf(left);
-  PlaceTwips(wnd, &x, nullptr);
-  const int end = PositionOf(top);
-  for (int y = screenHeight; y >= end; y -= kSlideStep) {
-    PlaceTwips(wnd, nullptr, &y);
-    timer.Wait(kSlideWait);
-  }
+  const int32_t x = PositionOf(left);
+  Slide(wnd, x, screenHeight, PositionOf(top), -kSlideStep);
 }
 
 } // namespace ml::win

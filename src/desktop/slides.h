@@ -13,8 +13,10 @@ namespace ml::win {
 // top given in twips down in 50-twip steps, each followed by a 10 ms wait, to the last step not
 // below the bottom edge of the screen (screenHeight twips; by default the real screen's). Both
 // positions are decimal texts as positions are written (setup/startup.h: "." before decimals, no
-// group separators; rounded halves to even); a text that is no number or does not fit 16 bits
-// raises RuntimeError 13 or 6. A start below the end only moves the window to the left.
+// group separators; rounded halves to even); a text that is no number (or beyond 32 bits) raises
+// RuntimeError 13 (or 6) before the window moves. A start below the end only moves the window to
+// the left. A window whose left, top or end 16-bit twips cannot hold (a place on a second screen)
+// does not slide: it goes to the left and the last step at once.
 void SlideOut(HWND wnd, const std::string& top, const std::string& left);
 void SlideOut(HWND wnd, const std::string& top, const std::string& left, int16_t screenHeight);
 // As SlideOut, but from the bottom edge of the screen up in 50-twip steps to the last step not

@@ -50,6 +50,31 @@ TEST_F(SlideTest, StartBeyondTheEndOnlySetsTheLeft) {
   EXPECT_EQ(Position().x, TwipsToPixels(1500, TwipsPerPixelX()));
 }
 
+// A place that 16-bit twips cannot hold (a second screen) is taken at once, without a slide and
+// without an error: the window ends where the slide would have ended.
+TEST_F(SlideTest, PlacesBeyondSixteenBitsAreTakenWithoutSliding) {
+  struct Case {
+    bool in;
+    const char *top, *left;
+    int endTop, endLeft; // twips; endTop -1: the top stays
+  } cases[] = {
+      {false, "1000", "33000", 11500, 33000}, {false, "1000", "-40000", 11500, -40000},
+      {false, "40000", "300", -1, 300},       {true, "1000", "33000", 1020, 33000},
+      {true, "-33000", "300", -32980, 300},   {true, "1000.5", "32768", 1020, 32768},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.in ? "in " : "out ") + c.top + ", " + c.left);
+    ::SetWindowPos(window_.hwnd(), nullptr, 5, 7, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+    if (c.in) {
+      EXPECT_NO_THROW(SlideIn(window_.hwnd(), c.top, c.left, kScreen));
+    } else {
+      EXPECT_NO_THROW(SlideOut(window_.hwnd(), c.top, c.left, kScreen));
+    }
+    EXPECT_EQ(Position().y, c.endTop == -1 ? 7 : Px(c.endTop));
+    EXPECT_EQ(Position().x, TwipsToPixels(c.endLeft, TwipsPerPixelX()));
+  }
+}
+
 TEST_F(SlideTest, PositionTextsThatAreNoNumberRaise) {
   EXPECT_THROW(SlideIn(window_.hwnd(), "top", "0", kScreen), RuntimeError);
 }

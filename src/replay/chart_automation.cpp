@@ -67,13 +67,25 @@ void NavigationView::ShowStatus(const std::string& text) {
 
 void ShowStatus(ReplayContext& c, const std::string& Text) { c.nav.ShowStatus(Text); }
 
-void BlinkLoading(ReplayContext& c) {
+namespace {
+
+void BlinkLoadingWith(ReplayContext& c, const std::function<void(int16_t)>& wait) {
   for (int i = 0; i < 2; ++i) {
     c.nav.SetStatusText(kLoadingText);
-    Wait(c, 1000);
+    wait(1000);
     c.nav.SetStatusText("");
-    Wait(c, 1000);
+    wait(1000);
   }
+}
+
+// Ends OpenChart at a wait once its start is cancelled. It is no std::exception, so that no
+// skipped step takes it for a failure of its own.
+struct StartCancelled {};
+
+} // namespace
+
+void BlinkLoading(ReplayContext& c) {
+  BlinkLoadingWith(c, [&](int16_t ms) { Wait(c, ms); });
 }
 
 std::string WindowTitle(ReplayContext& c, NativeWindow hWnd) {
@@ -113,9 +125,12 @@ bool FindWindowByTitlePart(ReplayContext& c, const std::string& Title) {
   return c.search.FoundWindow != nullptr;
 }
 
-std::string OpenChart(ReplayContext& c) {
+namespace {
+
+std::string OpenChartSteps(ReplayContext& c, const std::function<void(int16_t)>& wait,
+                           const std::function<void()>& goOn) {
   ReplayState& s = c.data.state;
-  Step([&] { BlinkLoading(c); });
+  Step([&] { BlinkLoadingWith(c, wait); });
   const bool running = Activate(c, s.ChartAppTitle);
   Step([&] { ShowStatus(c, ""); });
 
@@ -134,7 +149,7 @@ std::string OpenChart(ReplayContext& c) {
       started = Step([&] { c.chartApp.Shell("\"" + path + "MSWIN.EXE\" /l /e"); });
       Activate(c, s.ChartAppTitle);
       Step([&] { ShowStatus(c, "Wait  for  [Meta Stock] ready ...."); });
-      Step([&] { Wait(c, 10000); });
+      Step([&] { wait(10000); });
     }
   }
 
@@ -174,18 +189,20 @@ std::string OpenChart(ReplayContext& c) {
   for (int waited = 0;; waited += kPollMs) {
     Step([&] { dialog = c.chartApp.FindTopWindow("#32770", "Open"); });
     if (dialog != nullptr || waited >= c.openDialogTimeoutMs) break;
-    Step([&] { Wait(c, kPollMs); });
+    Step([&] { wait(kPollMs); });
   }
   if (dialog == nullptr) {
     return std::string(kChartNotOpenedMessage) + "MetaStock did not show its Open dialog.";
   }
-  Step([&] { Wait(c, 1000); });
+  Step([&] { wait(1000); });
   // Both texts come from outside the program: typed literally, never read as key names.
   for (const std::string& keys :
        {EscapeKeys(s.WorkFolder), std::string("{SPACE}"), std::string("{SPACE}"),
         std::string("{SPACE}"), std::string("{ENTER}"), EscapeKeys(s.Symbol),
         std::string("{SPACE}"), std::string("{SPACE}"), std::string("{SPACE}"),
         std::string("{END}"), std::string("{TAB}"), std::string("S"), std::string("{ENTER}")}) {
+    // Each send lets this program's own messages run while MetaStock takes the keys.
+    goOn();
     Send(c, true, keys);
   }
   // The dialog closes once MetaStock has taken the security; while it stays, nothing is open.
@@ -196,11 +213,28 @@ std::string OpenChart(ReplayContext& c) {
       return kChartNotOpenedMessage + ("MetaStock did not open " + s.Symbol +
                                        " from the working folder (its Open dialog stayed open).");
     }
-    Step([&] { Wait(c, kPollMs); });
+    Step([&] { wait(kPollMs); });
   }
   Activate(c, s.ChartAppTitle);
   Step([&] { ShowStatus(c, "Ready to rock with [" + s.Symbol + "] ...."); });
   return "";
+}
+
+} // namespace
+
+std::string OpenChart(ReplayContext& c, const std::function<bool()>& cancelled) {
+  auto goOn = [&] {
+    if (cancelled && cancelled()) throw StartCancelled{};
+  };
+  auto wait = [&](int16_t milliseconds) {
+    Wait(c, milliseconds);
+    goOn();
+  };
+  try {
+    return OpenChartSteps(c, wait, goOn);
+  } catch (const StartCancelled&) {
+    return "";
+  }
 }
 
 std::string BarStatusText(ReplayContext& c) {
@@ -223,20 +257,27 @@ bool RefreshCharts(ReplayContext& c, const std::function<bool()>& superseded) {
     Step([&] { c.nav.SetChartCountEnabled(true); });
     return true;
   };
-  const bool inFront = Activate(c, s.ChartAppTitle);
+  bool inFront = Activate(c, s.ChartAppTitle);
+  // A click on one of the program's windows during a wait (Pause, an order) takes the activation
+  // from MetaStock: it is brought to the front again before each key, so that the chart shows the
+  // bar that the status line and the orders name.
+  auto send = [&](const std::string& keys) {
+    inFront = Activate(c, s.ChartAppTitle);
+    Send(c, inFront, keys);
+  };
   if (waitOver(500)) return inFront;
-  Send(c, inFront, "%VR");
+  send("%VR");
   int16_t count = 1;
   Step([&] { count = ToInt16(c.nav.ChartCountText(), UserSeparators(c.locale)); });
   for (int k = 1; k <= count - 1; ++k) {
     if (waitOver(10)) return inFront;
-    Send(c, inFront, "^{TAB}");
+    send("^{TAB}");
     if (waitOver(500)) return inFront;
-    Send(c, inFront, "%VR");
+    send("%VR");
   }
   if (count > 1) {
     if (waitOver(10)) return inFront;
-    Send(c, inFront, "^{TAB}");
+    send("^{TAB}");
   }
   Step([&] { c.nav.SetChartCountEnabled(true); });
   Step([&] { ShowStatus(c, BarStatusText(c)); });

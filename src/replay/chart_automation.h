@@ -30,9 +30,13 @@ inline constexpr const char* kChartNotOpenedMessage =
 // Message and the step): when MetaStock cannot be brought to the front (nothing typed, the
 // working folder untouched), or its Open dialog does not show, or does not close after the
 // typing, within c.openDialogTimeoutMs.
-std::string OpenChart(ReplayContext& c);
+// cancelled, when given, is asked after each wait and before each key typed into the Open dialog:
+// once it holds, OpenChart ends there, typing, copying and writing nothing more, and returns ""
+// (the caller that gave it asks it again).
+std::string OpenChart(ReplayContext& c, const std::function<bool()>& cancelled = {});
 
-// After every bar step: redraws MetaStock's chart windows (as many as the chart count says),
+// After every bar step: redraws MetaStock's chart windows (as many as the chart count says;
+// MetaStock is brought to the front before each key, since a click meanwhile takes it away),
 // writes the bar's status line, marks the open positions to market, rewrites the position
 // texts, brings the setup window back to the front and the panels above MetaStock. Every
 // failing step is skipped. Returns whether MetaStock could be brought to the front for the

@@ -26,14 +26,6 @@ std::optional<int16_t> DelayFromText(const std::string& text, const NumberSepara
 
 namespace {
 
-// The delay list's text as milliseconds; false when it gives no delay of 0 to 32 seconds.
-bool ReadDelay(ReplayContext& c, int16_t& milliseconds) {
-  const auto delay = DelayFromText(c.delayList.DelayText(), UserSeparators(c.locale));
-  if (!delay) return false;
-  milliseconds = *delay;
-  return true;
-}
-
 // Holds ReplayState.Preparing for as long as it lives.
 class Preparing {
  public:
@@ -46,6 +38,24 @@ class Preparing {
   ReplayState& s_;
 };
 
+// One start call: the replay it works on, whether it starts fresh, the feed it owns once its
+// checks are passed, and whether its feed loop has begun.
+struct Start {
+  ReplayContext& c;
+  bool fresh;
+  uint32_t run = 0;
+  bool owns = false;
+  bool feeding = false;
+};
+
+bool Ending(ReplayContext& c) { return c.ending && c.ending(); }
+
+// Once a newer start has the feed, Close & Return has ended this one or the program ends, the
+// start types and writes nothing more.
+bool Superseded(const Start& st) {
+  return (st.owns && st.c.data.state.FeedRun != st.run) || Ending(st.c);
+}
+
 // A fresh start that cannot go on: the user has been told why. The windows go back to where the
 // user can correct the input and start again (ReplayState.FreshStartDue stays set).
 void GiveUpFreshStart(ReplayContext& c) {
@@ -55,47 +65,208 @@ void GiveUpFreshStart(ReplayContext& c) {
   c.setup.ShowReady();
 }
 
-// Tells the user why the replay cannot go on and puts the windows back: idle, as a Pause leaves
-// them, or after a fresh start ready for the next one. The message box lets window messages run;
-// a Play clicked meanwhile must not start a replay inside this one.
-void GiveUp(ReplayContext& c, const std::string& message, bool fresh) {
-  Preparing telling(c.data.state);
-  c.data.dialogs.ShowMessage(message, mb::kOkOnly | mb::kExclamation);
-  if (fresh) {
-    GiveUpFreshStart(c);
+// Puts the windows back once the user has been told why the replay cannot go on: idle, as a
+// Pause leaves them, or after a fresh start ready for the next one; a start that never reached
+// its feed says so on the status line, which would otherwise keep a text of its preparing.
+void PutBack(Start& st) {
+  if (Superseded(st)) return; // Close & Return has put them back already
+  if (!st.feeding) ShowStatus(st.c, kNotStartedStatus);
+  if (st.fresh) {
+    GiveUpFreshStart(st.c);
   } else {
-    StopSimulation(c);
+    StopSimulation(st.c);
   }
+}
+
+// Tells the user why the replay cannot go on and puts the windows back. The message box lets
+// window messages run; a Play clicked meanwhile must not start a replay inside this one.
+void GiveUp(Start& st, const std::string& message) {
+  Preparing telling(st.c.data.state);
+  st.c.data.dialogs.ShowMessage(message, mb::kOkOnly | mb::kExclamation);
+  PutBack(st);
 }
 
 // Brings the charting application to the front, and the panels back above it; false after
 // telling the user it is missing and putting the windows back (GiveUp).
-bool ActivateOrGiveUp(ReplayContext& c, bool fresh) {
+bool ActivateOrGiveUp(Start& st) {
   try {
-    c.chartApp.AppActivate(c.data.state.ChartAppTitle);
+    st.c.chartApp.AppActivate(st.c.data.state.ChartAppTitle);
   } catch (const RuntimeError&) {
-    GiveUp(c, kChartAppMissingMessage, fresh);
+    GiveUp(st, kChartAppMissingMessage);
     return false;
   }
-  RaisePanels(c);
+  RaisePanels(st.c);
   return true;
 }
 
-bool Ending(ReplayContext& c) { return c.ending && c.ending(); }
-
 std::string Digits(int32_t value) { return std::to_string(value); }
 
-// Empties the trade table when the setup window asks for it; false after telling the user.
-bool EmptyTradeTable(ReplayContext& c) {
-  if (!c.setup.EmptyTradeTableTicked()) return true;
-  try {
-    Reconnect(c.db.Connection);
-    DeleteAll(c.db.Connection, kTradeTable);
-    return true;
-  } catch (const RuntimeError& e) {
-    GiveUp(c, TradeTableNotEmptiedMessage(c.db.Connection.Path(), e), true);
+// The delay list's text as a start takes it: an empty text stands for "3".
+std::optional<int16_t> StartDelay(ReplayContext& c) {
+  const std::string text = c.delayList.DelayText();
+  return DelayFromText(text.empty() ? "3" : text, UserSeparators(c.locale));
+}
+
+// ---- The steps of StartSimulation ----
+
+// Clears StopRequested and checks that the start can be made: a symbol chosen and, for a fresh
+// start, what CheckFreshStart asks. Then the start owns the feed: a loop that an earlier start
+// left waiting ends, and until this start has built the working copy the next start of any kind
+// starts fresh.
+bool ClaimTheFeed(Start& st) {
+  ReplayContext& c = st.c;
+  ReplayState& s = c.data.state;
+  s.StopRequested = false;
+  if (c.setup.SymbolText().empty()) {
+    c.data.dialogs.ShowMessage(kNoSymbolMessage, mb::kOkOnly | mb::kInformation);
+    s.StopRequested = true;
     return false;
   }
+  // Nothing has changed yet: a start the data cannot make is refused here.
+  if (st.fresh && !CheckFreshStart(c)) {
+    s.StopRequested = true;
+    return false;
+  }
+  st.run = ++s.FeedRun;
+  st.owns = true;
+  if (st.fresh) s.FreshStartDue = true;
+  return true;
+}
+
+// The running look of the panels and the setup window.
+void ShowRunningLook(ReplayContext& c) {
+  c.nav.ShowRunningButtons();
+  c.setup.ShowRunning();
+}
+
+// BarDelay from the delay list (an empty list gets "3").
+bool TakeDelay(Start& st) {
+  ReplayContext& c = st.c;
+  if (c.delayList.DelayText().empty()) c.delayList.SetDelayText("3");
+  if (const auto delay = StartDelay(c)) {
+    c.data.state.BarDelay = *delay;
+    return true;
+  }
+  GiveUp(st, kBadDelayMessage);
+  return false;
+}
+
+// A fresh start begins a new book when the setup window asks for it (a continued one keeps the
+// trades recorded so far) and takes the working folder of the data folder chosen now, not the
+// one of start-up.
+bool BeginTheBook(Start& st) {
+  ReplayContext& c = st.c;
+  ReplayState& s = c.data.state;
+  if (!st.fresh) return true;
+  if (c.setup.EmptyTradeTableTicked()) {
+    try {
+      Reconnect(c.db.Connection);
+      DeleteAll(c.db.Connection, kTradeTable);
+    } catch (const RuntimeError& e) {
+      GiveUp(st, TradeTableNotEmptiedMessage(c.db.Connection.Path(), e));
+      return false;
+    }
+  }
+  s.WorkFolder = WorkFolderFor(s.DataFolder);
+  return true;
+}
+
+// Finds the charting application and, for a fresh start, opens the chart (OpenChart), which
+// ends at its next wait once the start is superseded.
+bool OpenTheChart(Start& st) {
+  ReplayContext& c = st.c;
+  ReplayState& s = c.data.state;
+  ShowStatus(c, "Begin ... ");
+  s.ChartAppTitle = "MetaStock";
+  FindWindowByTitlePart(c, s.ChartAppTitle);
+  ShowStatus(c, "Activate Program ...");
+  if (!st.fresh) return true;
+  const std::string failure = OpenChart(c, [&st] { return Superseded(st); });
+  if (Superseded(st)) return false;
+  if (!failure.empty()) {
+    GiveUp(st, failure);
+    return false;
+  }
+  return true;
+}
+
+// A status text, then the charting application maximised and brought to the front.
+bool BringTheChartForward(Start& st, const std::string& status) {
+  ShowStatus(st.c, status);
+  MaximizeMetaStock(st.c);
+  return ActivateOrGiveUp(st);
+}
+
+// A fresh start rebuilds the working copy and loads the bars; first is then the first bar to feed
+// when it is not the one after CurrentBar.
+bool BuildTheWorkingCopy(Start& st, int32_t& first) {
+  ReplayContext& c = st.c;
+  ReplayState& s = c.data.state;
+  if (!st.fresh) return true;
+  ShowStatus(c, "Init Data... ");
+  const bool built = PrepareWorkingCopy(c.data);
+  if (Superseded(st)) return false;
+  // PrepareWorkingCopy has told the user why it failed.
+  if (!built) {
+    PutBack(st);
+    return false;
+  }
+  const int32_t current = LoadBars(c.data, s.Symbol, s.WorkFolder);
+  s.CurrentBar = current == -1 ? 0 : current;
+  // A working copy without bars (the start date at or before the first bar) still lacks bar 0:
+  // the feed begins with it, so that the chart shows every bar up to the current one.
+  if (current == -1) first = 0;
+  s.LastBar = LoadBars(c.data, s.Symbol, s.DataFolder);
+  if (s.CurrentBar >= 0 && s.CurrentBar <= c.data.bars.LastIndex()) {
+    s.StartDateText = Digits(c.data.bars.Dates[s.CurrentBar]);
+    s.StartTimeText = Digits(c.data.bars.Times[s.CurrentBar]);
+  }
+  return true;
+}
+
+// The feed loop, then the end of the data. Once a newer start has the feed (or Close & Return
+// ended it), the loop writes nothing more.
+void Feed(Start& st, int32_t first) {
+  ReplayContext& c = st.c;
+  ReplayState& s = c.data.state;
+  st.feeding = true;
+  auto takenOver = [&st] { return Superseded(st); };
+  // LastBar is read once. Each bar follows the current bar as it stands after the wait, so the
+  // steps clicked during a wait are taken up rather than undone.
+  const int32_t last = s.LastBar;
+  for (int32_t i = first == 0 ? 0 : s.CurrentBar + 1; i <= last; i = s.CurrentBar + 1) {
+    if (c.doEvents) c.doEvents();
+    if (takenOver()) return;
+    const int32_t wanted = i;
+    bool fed = false;
+    try {
+      fed = FeedBar(c.data, i, s.Symbol);
+    } catch (const RuntimeError& e) {
+      // The working copy cannot take the bar (its files gone or held by another program): the
+      // feed stops where it stands, and the user is told why.
+      GiveUp(st, std::string(kFeedStoppedMessage) + e.Description());
+      return;
+    }
+    if (fed) {
+      s.CurrentBar = i;
+      const bool shown = RefreshCharts(c, takenOver);
+      if (takenOver()) return;
+      // MetaStock was closed under the feed: nobody sees the bars any more.
+      if (!shown) {
+        GiveUp(st, kChartAppMissingMessage);
+        return;
+      }
+    }
+    if (s.StopRequested) return;
+    // Past the loaded bars: nothing more to feed.
+    if (i < wanted) break;
+    c.waiter.Delay(s.BarDelay);
+    if (takenOver()) return;
+  }
+
+  c.nav.ShowIdleButtons();
+  ShowStatus(c, "End of data feed... ");
+  RaisePanels(c);
 }
 
 } // namespace
@@ -121,6 +292,10 @@ bool CheckFreshStart(ReplayContext& c) {
     return false;
   }
   NormalizeSymbol(symbol);
+  if (!StartDelay(c)) {
+    c.data.dialogs.ShowMessage(kBadDelayMessage, mb::kOkOnly | mb::kExclamation);
+    return false;
+  }
   const std::string code = c.data.periodBox.Text();
   if (!OpeningFor(code)) {
     c.data.dialogs.ShowMessage(IntervalNotReplayableMessage(symbol, code),
@@ -154,125 +329,26 @@ bool CheckFreshStart(ReplayContext& c) {
 void StartSimulation(ReplayContext& c, const std::string& frmName) {
   ReplayState& s = c.data.state;
   // A fresh start that failed left no working copy to continue with.
-  const bool fresh = frmName == kFreshStartCaller || s.FreshStartDue;
+  Start st{c, frmName == kFreshStartCaller || s.FreshStartDue};
 
   // A start inside the waits of one that is still preparing (or telling why it failed) would
   // feed a working copy that is not yet built, and nest without end; it is not made.
   if (s.Preparing) return;
   std::optional<Preparing> preparing(std::in_place, s);
 
-  s.StopRequested = false;
-  if (c.setup.SymbolText().empty()) {
-    c.data.dialogs.ShowMessage(kNoSymbolMessage, mb::kOkOnly | mb::kInformation);
-    s.StopRequested = true;
-    return;
-  }
-  // Nothing has changed yet: a start the data cannot make is refused here.
-  if (fresh && !CheckFreshStart(c)) {
-    s.StopRequested = true;
-    return;
-  }
-  // This start owns the feed from here on; a loop that an earlier start left waiting ends.
-  const uint32_t run = ++s.FeedRun;
-  // Until this start has built the working copy, the next start of any kind starts fresh.
-  if (fresh) s.FreshStartDue = true;
-
-  c.nav.ShowRunningButtons();
-  c.setup.ShowRunning();
-
-  if (c.delayList.DelayText().empty()) c.delayList.SetDelayText("3");
-  if (!ReadDelay(c, s.BarDelay)) {
-    c.data.dialogs.ShowMessage(kBadDelayMessage, mb::kOkOnly | mb::kExclamation);
-    StopSimulation(c);
-    return;
-  }
-
-  if (fresh) {
-    // Only a fresh start begins a new book: a continued one keeps the trades recorded so far.
-    if (!EmptyTradeTable(c)) return;
-    // The working folder belongs to the data folder chosen now, not to the one of start-up.
-    s.WorkFolder = WorkFolderFor(s.DataFolder);
-  }
-
-  ShowStatus(c, "Begin ... ");
-  s.ChartAppTitle = "MetaStock";
-  FindWindowByTitlePart(c, s.ChartAppTitle);
-  ShowStatus(c, "Activate Program ...");
-  if (fresh) {
-    const std::string failure = OpenChart(c);
-    if (!failure.empty()) {
-      GiveUp(c, failure, true);
-      return;
-    }
-  }
-  ShowStatus(c, fresh ? "Mode [Date]... " : "Mode [Continues]... ");
-  MaximizeMetaStock(c);
-  if (!ActivateOrGiveUp(c, fresh)) return;
-
+  // The steps in their order; the trade table is emptied (BeginTheBook) only once the start is
+  // known to be made, so that a refused start changes nothing.
+  if (!ClaimTheFeed(st)) return;
+  ShowRunningLook(c);
+  if (!TakeDelay(st) || !BeginTheBook(st) || !OpenTheChart(st)) return;
+  if (!BringTheChartForward(st, st.fresh ? "Mode [Date]... " : "Mode [Continues]... ")) return;
   int32_t first = -1; // the first bar to feed, when not the one after CurrentBar
-  if (fresh) {
-    ShowStatus(c, "Init Data... ");
-    // PrepareWorkingCopy has told the user why it failed.
-    if (!PrepareWorkingCopy(c.data)) {
-      GiveUpFreshStart(c);
-      return;
-    }
-    const int32_t current = LoadBars(c.data, s.Symbol, s.WorkFolder);
-    s.CurrentBar = current == -1 ? 0 : current;
-    // A working copy without bars (the start date at or before the first bar) still lacks
-    // bar 0: the feed begins with it, so that the chart shows every bar up to the current one.
-    if (current == -1) first = 0;
-    s.LastBar = LoadBars(c.data, s.Symbol, s.DataFolder);
-    if (s.CurrentBar >= 0 && s.CurrentBar <= c.data.bars.LastIndex()) {
-      s.StartDateText = Digits(c.data.bars.Dates[s.CurrentBar]);
-      s.StartTimeText = Digits(c.data.bars.Times[s.CurrentBar]);
-    }
-  }
-
-  ShowStatus(c, "Begin of data feed ... ");
-  MaximizeMetaStock(c);
-  if (!ActivateOrGiveUp(c, fresh)) return;
+  if (!BuildTheWorkingCopy(st, first)) return;
+  if (!BringTheChartForward(st, "Begin of data feed ... ")) return;
   s.FreshStartDue = false;
 
   preparing.reset();
-  // Once a newer start has the feed (or Close & Return ended it), this loop writes nothing more.
-  auto takenOver = [&] { return s.FeedRun != run || Ending(c); };
-  // LastBar is read once. Each bar follows the current bar as it stands after the wait, so the
-  // steps clicked during a wait are taken up rather than undone.
-  const int32_t last = s.LastBar;
-  for (int32_t i = first == 0 ? 0 : s.CurrentBar + 1; i <= last; i = s.CurrentBar + 1) {
-    if (c.doEvents) c.doEvents();
-    if (takenOver()) return;
-    const int32_t wanted = i;
-    bool fed = false;
-    try {
-      fed = FeedBar(c.data, i, s.Symbol);
-    } catch (const RuntimeError& e) {
-      // The working copy cannot take the bar (its files gone or held by another program): the
-      // feed stops where it stands, and the user is told why.
-      GiveUp(c, std::string(kFeedStoppedMessage) + e.Description(), false);
-      return;
-    }
-    if (fed) {
-      s.CurrentBar = i;
-      const bool shown = RefreshCharts(c, takenOver);
-      if (takenOver()) return;
-      // MetaStock was closed under the feed: nobody sees the bars any more.
-      if (!shown) {
-        GiveUp(c, kChartAppMissingMessage, false);
-        return;
-      }
-    }
-    if (s.StopRequested) return;
-    // Past the loaded bars: nothing more to feed.
-    if (i < wanted) break;
-    c.waiter.Delay(s.BarDelay);
-    if (takenOver()) return;
-  }
-
-  c.nav.ShowIdleButtons();
-  ShowStatus(c, "End of data feed... ");
-  RaisePanels(c);
+  Feed(st, first);
 }
 
 void StopSimulation(ReplayContext& c) {
@@ -285,6 +361,8 @@ void StopSimulation(ReplayContext& c) {
 
 void StopSimulationNow(ReplayContext& c) {
   ++c.data.state.FeedRun;
+  // A start that was preparing ends at its next wait, so the next start is not kept waiting.
+  c.data.state.Preparing = false;
   StopSimulation(c);
 }
 

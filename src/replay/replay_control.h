@@ -8,7 +8,8 @@
 // so a step taken during its wait (Next, Last, Previous, First) is never undone or repeated and
 // the working copy keeps holding the bars 0 to CurrentBar; a start made during its wait takes the
 // feed over, and the older loop ends quietly once that start returns, writing nothing more. No
-// start is made while another one still prepares its feed or tells the user why it stopped.
+// start is made while another one still prepares its feed or tells the user why it stopped,
+// unless Close & Return has cancelled that one.
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -25,6 +26,8 @@ inline constexpr const char* kBadDelayMessage =
 inline constexpr const char* kChartAppMissingMessage =
     "MetaStock could not be brought to the front: no window titled \"MetaStock\" is open. Start "
     "MetaStock (or start the replay afresh from the setup window) and press Play again.";
+// The status line of a start that did not reach its feed.
+inline constexpr const char* kNotStartedStatus = "The replay did not start.";
 // Begins the message of a bar that the working copy could not take; the error's text follows.
 inline constexpr const char* kFeedStoppedMessage = "The replay stopped: ";
 // The name of the window whose Start makes a fresh start.
@@ -43,10 +46,11 @@ std::string IntervalNotReplayableMessage(const std::string& symbol, const std::s
 std::string NoBarsMessage(const std::string& symbol);
 std::string TradeTableNotEmptiedMessage(const std::string& file, const RuntimeError& e);
 
-// Whether a fresh start can be made with the setup window as it stands: a symbol chosen, a period
-// code that the period rule opens, a security that holds bars in the data folder, and, when the
-// trade table is to be emptied, a database file that opens (a closed connection is opened again,
-// Reconnect). Tells the user what stands in the way and returns false; changes nothing else.
+// Whether a fresh start can be made with the setup window as it stands: a symbol chosen, a delay
+// that DelayFromText takes (an empty delay list counts as "3"), a period code that the period rule
+// opens, a security that holds bars in the data folder, and, when the trade table is to be
+// emptied, a database file that opens (a closed connection is opened again, Reconnect). Tells the
+// user what stands in the way and returns false; changes nothing else.
 bool CheckFreshStart(ReplayContext& c);
 
 // Starts a replay and feeds bars until the data end or a Pause. frmName is the name of the window
@@ -63,13 +67,15 @@ bool CheckFreshStart(ReplayContext& c);
 // A delay that is no whole number of seconds up to 32, MetaStock missing when it is to be brought
 // to the front at a continued start (also when the feed finds it closed), or a bar that the
 // working copy cannot take, is told to the user and leaves the windows idle, as a Pause does.
+// A start that fails before its feed says kNotStartedStatus on the status line.
 // After each activation of MetaStock the panels are put back above it.
 void StartSimulation(ReplayContext& c, const std::string& frmName);
 
 // Pause: the running feed stops after its current bar; the windows go back to their idle state.
 void StopSimulation(ReplayContext& c);
 // Close & Return: a Pause after which the running feed appends no further bar and writes nothing
-// more; a start still preparing its feed ends before the first bar.
+// more. A start still preparing its feed ends at its next wait, typing, copying and writing
+// nothing more (the next start is fresh if it was), and the next start is made at once.
 void StopSimulationNow(ReplayContext& c);
 
 // The four steps: one bar forward or back, thirty bars forward or back, each with its status

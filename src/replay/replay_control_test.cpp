@@ -10,6 +10,7 @@
 #include <optional>
 
 #include "bardata/working_copy.h"
+#include "common/conversions.h"
 #include "replay/chart_automation.h"
 #include "replay/replay_test_support.h"
 
@@ -350,7 +351,7 @@ TEST_F(ReplayControlTest, FailedFreshStartIsToldAndTheNextStartIsFreshAgain) {
     EXPECT_FALSE(nav.pause) << k.name;
     EXPECT_TRUE(delayList.enabled) << k.name;
     EXPECT_TRUE(h.state.StopRequested) << k.name;
-    EXPECT_NE(nav.status, "End of data feed... ") << k.name;
+    EXPECT_EQ(nav.status, kNotStartedStatus) << k.name;
 
     k.mendIt();
     h.dialogs.boxes.clear();
@@ -370,24 +371,156 @@ TEST_F(ReplayControlTest, FailedFreshStartIsToldAndTheNextStartIsFreshAgain) {
   }
 }
 
-// A delay refused at Start leaves the working copy unbuilt: the Play that follows starts fresh.
-TEST_F(ReplayControlTest, PlayAfterADelayRefusedAtStartStartsFresh) {
+// A delay refused at Start is refused before anything changes: the replay paused before goes on
+// with Play, its trades and working copy as they were.
+TEST_F(ReplayControlTest, DelayRefusedAtStartChangesNothing) {
   PausedAt(30);
-  h.state.StopRequested = false;
+  Insert(test::Trade{});
   delayList.text = "abc";
   StartSimulation(c, "Form1");
   ASSERT_EQ(h.dialogs.boxes.size(), 1u);
   EXPECT_EQ(h.dialogs.boxes[0].text, kBadDelayMessage);
-  EXPECT_TRUE(app.Lines("keys ").empty());
+  EXPECT_TRUE(app.log.empty());
+  EXPECT_EQ(setup.look, "design");
+  EXPECT_EQ(Count(kTradeTable), 1);
+  EXPECT_FALSE(h.state.FreshStartDue);
+  ExpectWorkingCopyAtCurrentBar();
   delayList.text = "0";
   StartSimulation(c, "Form2");
-  const Strings keys = app.Lines("keys ");
-  ASSERT_GE(keys.size(), 2u);
-  EXPECT_EQ(keys[0], "%Fe");
-  EXPECT_EQ(keys[1], "%FO");
+  EXPECT_TRUE(app.Lines("keys ").size() > 0 && app.Lines("keys ")[0] == "%VR");
   EXPECT_EQ(h.state.CurrentBar, series.LastIndex());
   ExpectWorkingCopyAtCurrentBar();
-  EXPECT_FALSE(h.state.FreshStartDue);
+  EXPECT_EQ(Count(kTradeTable), 1);
+}
+
+// Close & Return while a fresh start still prepares (its waits for MetaStock, the typing into the
+// Open dialog): the start types and writes nothing more, and Start at once makes a fresh start
+// from the setup window as it stands (a later start date here); the older start then ends
+// quietly.
+TEST_F(ReplayControlTest, CloseAndReturnCancelsAStartThatPrepares) {
+  struct Case {
+    const char* name;
+    int wait;        // Close & Return during this wait of 1,000 ms (0: during the typing)
+    bool startAgain; // Start is pressed inside Close & Return's slide
+  };
+  const Case cases[] = {
+      {"loading, then Start", 1, true},
+      {"before the typing, then Start", 5, true},
+      {"typing, then Start", 0, true},
+      {"loading, no Start", 2, false},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    PausedAt(10);
+    h.dialogs.boxes.clear();
+    delayList.text = "0";
+    h.startDate.year = series.Dates[20] / 10000;
+    h.startDate.month = series.Dates[20] / 100 % 100;
+    h.startDate.day = series.Dates[20] % 100;
+    { std::ofstream(workDir / "KEEP.DAT") << "kept"; }
+    size_t log = 0, statuses = 0, positions = 0;
+    std::map<std::string, std::string> files;
+    bool closed = false;
+    auto closeAndReturn = [&] {
+      if (closed) return;
+      closed = true;
+      StopSimulationNow(c);
+      if (k.startAgain) {
+        h.startDate.year = series.Dates[30] / 10000;
+        h.startDate.month = series.Dates[30] / 100 % 100;
+        h.startDate.day = series.Dates[30] % 100;
+        StartSimulation(c, "Form1");
+      }
+      log = app.log.size();
+      statuses = nav.statuses.size();
+      positions = panel.positions.size();
+      files = FolderFiles(workDir);
+    };
+    int waits = 0;
+    waiter.onDelay = [&](int16_t ms) {
+      if (ms == 1000 && k.wait != 0 && ++waits == k.wait) closeAndReturn();
+    };
+    auto played = app.onKeys;
+    app.onKeys = [&](const std::string& keys) {
+      played(keys);
+      if (k.wait == 0 && keys == "{ENTER}") closeAndReturn();
+    };
+    StartSimulation(c, "Form1");
+    waiter.onDelay = nullptr;
+    app.onKeys = played;
+    ASSERT_TRUE(closed);
+    EXPECT_EQ(app.log.size(), log) << "no key after Close & Return";
+    EXPECT_EQ(nav.statuses.size(), statuses);
+    EXPECT_EQ(panel.positions.size(), positions);
+    EXPECT_EQ(FolderFiles(workDir), files);
+    EXPECT_TRUE(h.dialogs.boxes.empty()) << h.dialogs.boxes.front().text;
+    EXPECT_FALSE(h.state.Preparing);
+    if (k.startAgain) {
+      const Strings keys = app.Lines("keys ");
+      EXPECT_EQ(std::count(keys.begin(), keys.end(), "%FO"), k.wait == 1 ? 1 : 2);
+      EXPECT_EQ(h.state.StartDateText, std::to_string(series.Dates[29]));
+      EXPECT_EQ(h.state.CurrentBar, series.LastIndex());
+      ExpectWorkingCopyAtCurrentBar();
+      EXPECT_EQ(nav.status, "End of data feed... ");
+      EXPECT_FALSE(h.state.FreshStartDue);
+    } else {
+      EXPECT_TRUE(std::filesystem::exists(workDir / "KEEP.DAT")) << "the working folder kept";
+      EXPECT_TRUE(app.Lines("keys ").empty());
+      EXPECT_TRUE(h.state.FreshStartDue) << "the next start, Play too, starts fresh";
+      EXPECT_EQ(h.state.CurrentBar, 10);
+      EXPECT_TRUE(nav.play);
+      EXPECT_FALSE(nav.pause);
+    }
+    app.log.clear();
+    h.state.FreshStartDue = false;
+  }
+}
+
+// A Pause clicked during the refresh of a bar, which takes the activation away from MetaStock,
+// or during the wait between bars: once the replay stands paused, the chart's last bar, the bar
+// of the status line and the current bar (which the orders trade at) are one bar.
+TEST_F(ReplayControlTest, PausedReplayShowsOneBarOnTheChartTheStatusLineAndTheOrders) {
+  struct Case {
+    const char* name;
+    int16_t wait; // Pause during the second wait of this length
+    const char* chartCount;
+    const char* decimal;
+  };
+  const Case cases[] = {
+      {"refresh", 500, "1", "."},
+      {"refresh, decimal comma", 500, "1", ","},
+      {"refresh of two charts", 500, "2", "."},
+      {"between bars", 3000, "1", ","},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    PausedAt(10);
+    locale.decimalSeparator = k.decimal;
+    locale.groupSeparator = std::string(k.decimal) == "," ? "." : ",";
+    delayList.text = "3";
+    nav.chartCount = k.chartCount;
+    int32_t chartLast = -1; // the last bar in the working copy when MetaStock last redrew
+    app.onKeys = [&](const std::string& keys) {
+      if (keys == "%VR" && app.active == "MetaStock") {
+        chartLast = static_cast<int32_t>(WorkingCopy().Dates.size()) - 1;
+      }
+    };
+    int waits = 0;
+    waiter.onDelay = [&](int16_t ms) {
+      if (ms != k.wait || ++waits != 2) return;
+      app.active = "Marketloom"; // the click activates the navigation panel
+      StopSimulation(c);
+    };
+    StartSimulation(c, "Form2");
+    waiter.onDelay = nullptr;
+    ASSERT_TRUE(h.state.StopRequested);
+    EXPECT_EQ(chartLast, h.state.CurrentBar);
+    EXPECT_EQ(nav.status, BarStatusText(c));
+    EXPECT_NE(nav.status.find(FormatNumber(series.Closes[h.state.CurrentBar], CloseFormat,
+                                           UserSeparators(locale))),
+              std::string::npos);
+    ExpectWorkingCopyAtCurrentBar(); // the orders trade at CurrentBar
+  }
 }
 
 TEST_F(ReplayControlTest, PauseDuringTheWaitShowsExactlyOneMoreBar) {

@@ -90,13 +90,16 @@ inline FakeRegistry ProgramPathRegistry(const std::string& programPath) {
 }
 
 // FakeWaiter, and onDelay called after each wait with its milliseconds.
-// MetaStock's Open dialog played on app: shown on Alt+F O, closed by the second Enter (the
-// symbol's), as the chart automation types them.
+// MetaStock's Open dialog played on app: shown on Alt+F O (one dialog at a time: while it shows,
+// the keys go to it), closed by the second Enter (the symbol's), as the chart automation types
+// them.
 inline void PlayOpenDialog(FakeChartApp& app) {
   auto enters = std::make_shared<int>(0);
   app.onKeys = [&app, enters](const std::string& keys) {
     if (keys == "%FO") {
-      app.Add({"Open", "#32770", true, &app.windows.front()});
+      if (app.FindTopWindow("#32770", "Open") == nullptr) {
+        app.Add({"Open", "#32770", true, &app.windows.front()});
+      }
       *enters = 0;
     }
     if (keys == "{ENTER}" && ++*enters == 2 && app.windows.back().title == "Open") {
@@ -114,49 +117,71 @@ class HookedWaiter : public FakeWaiter {
   }
 };
 
-// A replay over a data folder holding SET (daily bars) in a temporary folder, with MetaStock's
-// main window open in the fake charting application and its Open dialog showing on Alt+F O.
-class ReplayTest : public DbTest {
- protected:
-  std::filesystem::path dataDir = dir.Path() / "Data";
+// A replay over a data folder holding SET (40 daily bars), with the three windows' views faked
+// and the wait and the charting application of the test's choice: the fakes, or the Win32 ports
+// against the stand-in. WriteData writes the folder and aims the replay at SET there.
+template <class WaiterT, class ChartAppT>
+struct ReplayRig {
+  ReplayRig(PortfolioDb& db, std::filesystem::path data, FakeRegistry metaStock,
+            int openDialogTimeoutMs, std::function<void()> raisePanels = {})
+      : dataDir(std::move(data)),
+        registry(std::move(metaStock)),
+        c{h.data,
+          book,
+          db,
+          locale,
+          waiter,
+          app,
+          [this]() -> RegistryAccess& { return registry; },
+          setup,
+          nav,
+          delayList,
+          panel,
+          nullptr,
+          std::move(raisePanels),
+          openDialogTimeoutMs,
+          {},
+          nullptr} {}
+
+  void WriteData() {
+    WriteFolder(dataDir, {{"SET", periodicity::kDaily, kNoInterval, series}});
+    std::filesystem::create_directories(workDir);
+    h.state.DataFolder = dataDir.string();
+    h.state.WorkFolder = workDir.string();
+    h.state.Symbol = "SET";
+  }
+
+  std::filesystem::path dataDir;
   std::filesystem::path workDir = dataDir / "Simulate";
   BarSeries series = DailySeries(40);
   Harness h;
   PositionBook book;
   FakeLocale locale;
-  HookedWaiter waiter;
-  FakeChartApp app;
-  FakeRegistry registry = ProgramPathRegistry("C:\\Program Files\\Equis\\MetaStock");
+  WaiterT waiter;
+  ChartAppT app;
+  FakeRegistry registry;
   FakeNavigation nav;
   FakeSetupWindow setup;
   FakeDelayList delayList;
   FakeTradingPanel panel;
-  ReplayContext c{h.data,
-                  book,
-                  db,
-                  locale,
-                  waiter,
-                  app,
-                  [this]() -> RegistryAccess& { return registry; },
-                  setup,
-                  nav,
-                  delayList,
-                  panel,
-                  nullptr,
-                  [this] { app.log.push_back("raise panels"); },
+  ReplayContext c;
+};
+
+// The replay over the fakes, with MetaStock's main window open in the fake charting application
+// and its Open dialog showing on Alt+F O; the panels' raising is logged as "raise panels".
+class ReplayTest : public DbTest, protected ReplayRig<HookedWaiter, FakeChartApp> {
+ protected:
+  ReplayTest()
+      : ReplayRig(db, dir.Path() / "Data",
+                  ProgramPathRegistry("C:\\Program Files\\Equis\\MetaStock"),
                   100, // the Open dialog's wait
-                  {},
-                  nullptr};
+                  [this] { app.log.push_back("raise panels"); }) {}
 
   void SetUp() override {
     DbTest::SetUp();
-    h.state.DataFolder = dataDir.string();
-    h.state.WorkFolder = workDir.string();
-    h.state.Symbol = "SET";
+    WriteData();
     h.state.ChartAppTitle = "MetaStock";
     h.period.text = "D";
-    WriteFolder(dataDir, {{"SET", periodicity::kDaily, kNoInterval, series}});
-    std::filesystem::create_directories(workDir);
     app.Add({"MetaStock"});
     PlayOpenDialog(app);
   }

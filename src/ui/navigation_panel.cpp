@@ -221,6 +221,9 @@ void Form2::Image7_Click() {
 }
 
 void Form2::Image5_Click() {
+  // A second click or close during the slides would pause, save and slide once more.
+  if (closing_) return;
+  closing_ = true;
   Program& program = program_; // this panel is unloaded on the way
   // A feed left running would go on writing bars and typing into MetaStock with no panel left to
   // pause it.
@@ -241,6 +244,14 @@ void Form2::Image5_Click() {
   KeepOnTop(program);
   win::SlideIn(setup.hwnd(), program.Positions.Top, program.Positions.Left);
   KeepOnTop(program);
+}
+
+bool Form2::OnClose() {
+  // Without a caption the panel has no close box, but Alt+F4 and other programs still close it;
+  // a close that only unloaded it would leave the replay feeding with no panel to pause it and
+  // no way back to the setup window.
+  Image5_Click();
+  return false;
 }
 
 void Form2::RaiseAgainSoon() { ::SetTimer(hwnd(), kRaiseAgainTimer, kRaiseAgainMs, nullptr); }

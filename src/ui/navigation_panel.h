@@ -74,7 +74,10 @@ class Form2 : public win::Form, public StatusLine {
   void Image2_Click(); // Previous
   void Image3_Click(); // Play: a continued start
   void Image4_Click(); // Pause
-  void Image5_Click(); // Close & Return
+  // Close & Return: pauses a running replay, saves the panel's place, slides it away, closes both
+  // panels and slides the setup window back in. Any close of the panel (Alt+F4, WM_CLOSE) is
+  // Close & Return, run once however many closes arrive.
+  void Image5_Click();
   void Image6_Click(); // First, then a wait of 5 ms
   void Image7_Click(); // Last, then a wait of 5 ms
 
@@ -92,6 +95,7 @@ class Form2 : public win::Form, public StatusLine {
   bool OnDrawItem(const DRAWITEMSTRUCT& item) override;
   bool OnMouseDown(win::MouseButton button, int x, int y) override;
   LRESULT HandleMessage(UINT msg, WPARAM wp, LPARAM lp) override;
+  bool OnClose() override;
 
  private:
   void CreateToolTips();
@@ -102,6 +106,7 @@ class Form2 : public win::Form, public StatusLine {
   struct Impl;
   Program& program_;
   std::unique_ptr<Impl> impl_;
+  bool closing_ = false; // Close & Return has begun
 };
 
 } // namespace ml

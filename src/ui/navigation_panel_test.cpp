@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "common/ports_test_support.h"
 #include "common/test_support.h"
 #include "common/utf16.h"
@@ -179,23 +181,49 @@ TEST_F(Form2Test, CloseAndReturnClosesBothPanelsAndBringsTheSetupWindowBack) {
 }
 
 // During a replay (Play hidden, Pause shown) Close & Return pauses first, and the running feed
-// takes no further bar.
+// takes no further bar. Any close of the panel from outside (Alt+F4, WM_CLOSE) is its Close &
+// Return, run once: never a replay left feeding with no panel to pause it.
 TEST_F(Form2Test, CloseAndReturnDuringTheReplayPausesIt) {
+  struct Case {
+    const char* what;
+    std::function<void(HWND)> close;
+  } cases[] = {
+      {"Close & Return",
+       [](HWND nav) {
+         ::SendMessageW(::GetDlgItem(nav, navigation_panel_ids::kImage5), BM_CLICK, 0, 0);
+       }},
+      {"WM_CLOSE", [](HWND nav) { ::SendMessageW(nav, WM_CLOSE, 0, 0); }},
+      {"Alt+F4", [](HWND nav) { ::SendMessageW(nav, WM_SYSCOMMAND, SC_CLOSE, 0); }},
+      {"a second close during the slides",
+       [](HWND nav) {
+         ::PostMessageW(nav, WM_CLOSE, 0, 0);
+         ::SendMessageW(nav, WM_CLOSE, 0, 0);
+       }},
+  };
   Form1& setup = LoadSetup();
-  setup.Hide();
-  Form2& nav = program_.forms.Get<Form2>();
-  program_.forms.Get<Form3>();
-  nav.Show();
-  nav.Image3.SetVisible(false);
-  nav.Image4.SetVisible(true);
-  program_.Replay.StopRequested = false;
-  const uint32_t run = program_.Replay.FeedRun;
-  ::SendMessageW(nav.Image5.hwnd(), BM_CLICK, 0, 0);
-  EXPECT_TRUE(program_.Replay.StopRequested);
-  EXPECT_NE(program_.Replay.FeedRun, run) << "the running loop ends without another bar";
-  EXPECT_EQ(program_.forms.IfLoaded<Form2>(), nullptr);
-  EXPECT_EQ(program_.forms.IfLoaded<Form3>(), nullptr);
-  EXPECT_TRUE(setup.Visible());
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    setup.Hide();
+    setup.ImgDonate.SetVisible(false);
+    Form2& nav = program_.forms.Get<Form2>();
+    program_.forms.Get<Form3>();
+    nav.Move(1500, win::ScreenHeightTwips() - 1500);
+    nav.Show();
+    nav.Image3.SetVisible(false);
+    nav.Image4.SetVisible(true);
+    program_.Replay.StopRequested = false;
+    const uint32_t run = program_.Replay.FeedRun;
+    const std::string top = std::to_string(nav.Top());
+    c.close(nav.hwnd());
+    EXPECT_TRUE(program_.Replay.StopRequested);
+    EXPECT_EQ(program_.Replay.FeedRun, run + 1) << "the running loop ends without another bar";
+    EXPECT_EQ(program_.forms.IfLoaded<Form2>(), nullptr);
+    EXPECT_EQ(program_.forms.IfLoaded<Form3>(), nullptr);
+    EXPECT_TRUE(setup.Visible());
+    EXPECT_TRUE(setup.ImgDonate.Visible());
+    EXPECT_EQ(Setting("NavTop"), top);
+    program_.forms.CollectGarbage();
+  }
 }
 
 } // namespace

@@ -36,50 +36,17 @@ BOOL CALLBACK CollectChild(HWND wnd, LPARAM lp) {
 
 // The Win32 ports over a data folder (root\folder) holding SET, 40 daily bars, with the start
 // date at bar 36, for starts against the stand-in.
-struct StandInReplay {
+struct StandInReplay : test::ReplayRig<win::Win32Waiter, win::Win32ChartApp> {
   StandInReplay(PortfolioDb& db, const std::filesystem::path& root,
                 const std::string& folder = "Data", int openDialogTimeoutMs = 5000)
-      : dataDir(root / folder),
-        workDir(dataDir / "Simulate"),
-        c{h.data,
-          book,
-          db,
-          locale,
-          waiter,
-          app,
-          [this]() -> RegistryAccess& { return registry; },
-          setup,
-          nav,
-          delayList,
-          panel,
-          nullptr,
-          nullptr,
-          openDialogTimeoutMs,
-          {},
-          nullptr} {
-    test::WriteFolder(dataDir, {{"SET", periodicity::kDaily, kNoInterval, series}});
-    std::filesystem::create_directories(workDir);
-    h.state.DataFolder = dataDir.string();
-    h.state.WorkFolder = workDir.string();
-    h.state.Symbol = "SET";
+      : ReplayRig(db, root / folder, test::ProgramPathRegistry(StandInFolder()),
+                  openDialogTimeoutMs) {
+    WriteData();
     h.startDate.year = series.Dates[36] / 10000;
     h.startDate.month = series.Dates[36] / 100 % 100;
     h.startDate.day = series.Dates[36] % 100;
     delayList.text = "0";
   }
-  std::filesystem::path dataDir, workDir;
-  BarSeries series = test::DailySeries(40);
-  test::Harness h;
-  PositionBook book;
-  FakeLocale locale;
-  win::Win32Waiter waiter;
-  win::Win32ChartApp app;
-  FakeRegistry registry = test::ProgramPathRegistry(StandInFolder());
-  test::FakeNavigation nav;
-  test::FakeSetupWindow setup;
-  test::FakeDelayList delayList;
-  test::FakeTradingPanel panel;
-  ReplayContext c;
 };
 
 // Ends the stand-in started by the test, or left by an earlier run in this prefix, around each

@@ -77,7 +77,7 @@ struct Form1::Looks {
   win::Brush skinBrush;  // the skin as a brush, for labels drawn over it
   win::Brush panelBrush; // the blank strip
   win::Font label, title, caption;
-  HWND tips = nullptr; // destroyed with the window
+  HWND tips = nullptr; // destroyed with the window (WM_DESTROY)
 };
 
 namespace {
@@ -313,9 +313,10 @@ void Form1::CreateHidden() {
   info.cbSize = sizeof info;
   if (::GetComboBoxInfo(Combo1.hwnd(), &info)) subclass(info.hwndItem);
 
-  // Tooltips.
+  // Tooltips. Their window has no owner: under Wine a topmost tooltip owned by this window keeps
+  // the window itself from becoming topmost. Being unowned, it is destroyed with the window.
   lk.tips = ::CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_ALWAYSTIP,
-                              CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, w,
+                              CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, nullptr,
                               nullptr, ::GetModuleHandleW(nullptr), nullptr);
   auto tip = [&](HWND c, const wchar_t* text) {
     if (lk.tips == nullptr || c == nullptr) return;
@@ -391,6 +392,10 @@ LRESULT Form1::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {
   switch (msg) {
     case WM_ERASEBKGND:
       return TRUE; // the skin covers the whole window
+    case WM_DESTROY:
+      if (looks_->tips != nullptr) ::DestroyWindow(looks_->tips);
+      looks_->tips = nullptr;
+      break;
     case WM_CTLCOLORSTATIC: {
       HDC dc = reinterpret_cast<HDC>(wp);
       HWND c = reinterpret_cast<HWND>(lp);

@@ -8,6 +8,7 @@
 #include <commctrl.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -413,6 +414,8 @@ TEST_F(StartTest, FailedStartsLeaveTheWindowsReadyForTheCorrectedStart) {
        kNoSymbolMessage, false, false},
       {"interval", [&] { f.cbxPeriod.SetText("1"); }, [&] { f.cbxPeriod.SetText("D"); },
        IntervalNotReplayableMessage("SET", "1"), false, false},
+      {"delay", [&] { program_.forms.Get<Form3>().Combo2.SetText("abc"); },
+       [&] { program_.forms.Get<Form3>().Combo2.SetText("0"); }, kBadDelayMessage, false, false},
       {"no bars",
        [&] {
          f.Text3.SetText(other.string());
@@ -460,7 +463,7 @@ TEST_F(StartTest, FailedStartsLeaveTheWindowsReadyForTheCorrectedStart) {
     if (k.panelsShown) {
       EXPECT_TRUE(Nav()->Image3.Visible()) << k.name;  // Play
       EXPECT_FALSE(Nav()->Image4.Visible()) << k.name; // Pause
-      EXPECT_NE(Nav()->Label6.Text(), "End of data feed... ") << k.name;
+      EXPECT_EQ(Nav()->Label6.Text(), kNotStartedStatus) << k.name;
     }
 
     k.mendIt();
@@ -520,6 +523,74 @@ TEST_F(StartTest, DatabaseHeldAtStartUpIsOpenedAgainByStart) {
   auto q = OpenRecordset(reader.Recordset, reader.Connection,
                          "select count(*) from MyPortfolio where Position = 'Long'");
   EXPECT_EQ(reader.Recordset.Field(0).AsNumber(), 1);
+}
+
+// Close & Return while Start still prepares (MetaStock's loading, before any key): the start
+// types and writes nothing more, and Start pressed at once makes a fresh start from the setup
+// window as it stands.
+TEST_F(StartTest, CloseAndReturnCancelsAPreparingStartAndStartStartsAfresh) {
+  locale_.decimalSeparator = ",";
+  locale_.groupSeparator = ".";
+  Form1& f = Load();
+  size_t log = 0;
+  bool startedAgain = false;
+  waiter_.clicks.push_back([&] {
+    ASSERT_TRUE(NavShown());
+    ::SendMessageW(Nav()->Image5.hwnd(), BM_CLICK, 0, 0);
+    EXPECT_TRUE(f.Visible());
+    EXPECT_FALSE(NavShown());
+    EXPECT_TRUE(chartApp_.Lines("keys ").empty()) << "no key before the first wait";
+    f.Image3_Click();
+    startedAgain = true;
+    log = chartApp_.log.size();
+  });
+  f.Image3_Click();
+  ASSERT_TRUE(startedAgain);
+  EXPECT_TRUE(dialogs_.boxes.empty()) << dialogs_.boxes.front().text;
+  EXPECT_EQ(chartApp_.log.size(), log) << "the cancelled start typed on";
+  const std::vector<std::string> keys = chartApp_.Lines("keys ");
+  EXPECT_EQ(std::count(keys.begin(), keys.end(), "%FO"), 1);
+  EXPECT_TRUE(WorkingCopyBuilt(first_));
+  ASSERT_TRUE(NavShown());
+  EXPECT_EQ(Nav()->Label6.Text(), "End of data feed... ");
+  EXPECT_FALSE(program_.Replay.FreshStartDue);
+}
+
+// Windows dragged beyond what 16-bit twips hold (a second screen): Start, the trading panel's and
+// the navigation panel's Close & Return each go through, the windows going to their places
+// without sliding, and the places are stored as dragged, whatever the decimal separator.
+TEST_F(StartTest, WindowsBeyondSixteenBitTwipsStartAndReturn) {
+  for (const char* decimal : {".", ","}) {
+    SCOPED_TRACE(std::string("decimal ") + decimal);
+    locale_.decimalSeparator = decimal;
+    locale_.groupSeparator = std::string(decimal) == "," ? "." : ",";
+    Form1& f = Load();
+    dialogs_.boxes.clear();
+    f.Move(33000, f.Top());
+    EXPECT_NO_THROW(f.Image3_Click());
+    EXPECT_TRUE(dialogs_.boxes.empty()) << dialogs_.boxes.front().text;
+    EXPECT_EQ(Setting("Left"), "33000");
+    EXPECT_FALSE(f.Visible());
+    EXPECT_TRUE(WorkingCopyBuilt(first_));
+    ASSERT_TRUE(NavShown());
+
+    Form3& panel = program_.forms.Get<Form3>();
+    panel.Move(34500, panel.Top());
+    ::SendMessageW(panel.Image5.hwnd(), BM_CLICK, 0, 0);
+    EXPECT_EQ(program_.forms.IfLoaded<Form3>(), nullptr);
+
+    Nav()->Move(33000, Nav()->Top());
+    ::SendMessageW(Nav()->Image5.hwnd(), BM_CLICK, 0, 0);
+    EXPECT_TRUE(dialogs_.boxes.empty()) << dialogs_.boxes.front().text;
+    EXPECT_EQ(Nav(), nullptr);
+    EXPECT_EQ(Setting("NavLeft"), "33000");
+    EXPECT_TRUE(f.Visible());
+    // The next start-up writes the money boxes as the next locale does.
+    program_.forms.Unload<Form1>();
+    program_.forms.Unload<Form2>();
+    program_.forms.Unload<Form3>();
+    program_.forms.CollectGarbage();
+  }
 }
 
 // The start date's calendar left open does not stay on the screen, whatever becomes of the start.

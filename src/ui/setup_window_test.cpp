@@ -189,6 +189,15 @@ TEST_F(Form1Test, FirstRunPlacesBothWindowsAndFillsTheDefaults) {
   EXPECT_TRUE(program_.Db.Connection.IsOpen());
 }
 
+// Always on top from the start-up on, not only once a replay has raised it.
+TEST_F(Form1Test, TheWindowIsOnTopFromTheStartUp) {
+  Store("LastPath", EmptyFolder());
+  Form1& f = Load();
+  EXPECT_NE(::GetWindowLongW(f.hwnd(), GWL_EXSTYLE) & WS_EX_TOPMOST, 0);
+  f.ShowAndSlideIn();
+  EXPECT_NE(::GetWindowLongW(f.hwnd(), GWL_EXSTYLE) & WS_EX_TOPMOST, 0);
+}
+
 TEST_F(Form1Test, AFolderWithoutSecuritiesAndNoStoredSymbolGivesSetAndThirty) {
   Store("LastPath", EmptyFolder());
   Form1& f = Load();

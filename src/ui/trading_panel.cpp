@@ -310,10 +310,19 @@ void Form3::imgGraph_Click() {
 }
 
 void Form3::Image5_Click() {
+  // A second click or close during the slide would slide and close once more.
+  if (closing_) return;
+  closing_ = true;
   Program& program = program_; // this form is unloaded on the way
   win::SlideOut(hwnd(), std::to_string(Top()), std::to_string(Left()));
   program.forms.Unload<Form3>();
   program.forms.Unload<frmBigScore>();
+}
+
+bool Form3::OnClose() {
+  // Alt+F4 or another program's close: the panel's own Close & Return, not a bare unload.
+  Image5_Click();
+  return false;
 }
 
 void Form3::txtContractVol_Validate() {

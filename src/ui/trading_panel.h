@@ -103,7 +103,8 @@ class Form3 : public win::Form, public TradingPanelView {
   void chkShowBigform_Click();
   // Shows the results window.
   void imgGraph_Click();
-  // Slides the panel out, closes it and closes the equity window.
+  // Close & Return: slides the panel out, closes it and closes the equity window. Any close of the
+  // panel (Alt+F4, WM_CLOSE) is Close & Return, run once however many closes arrive.
   void Image5_Click();
   // Leaving the volume box: its text in MoneyFormat when it is a number, else unchanged.
   void txtContractVol_Validate();
@@ -132,6 +133,7 @@ class Form3 : public win::Form, public TradingPanelView {
   bool OnCommand(int id, int code, HWND control) override;
   bool OnDrawItem(const DRAWITEMSTRUCT& item) override;
   bool OnMouseDown(win::MouseButton button, int x, int y) override;
+  bool OnClose() override;
 
  private:
   static LRESULT CALLBACK ChildProc(HWND wnd, UINT msg, WPARAM wp, LPARAM lp, UINT_PTR id,
@@ -149,6 +151,7 @@ class Form3 : public win::Form, public TradingPanelView {
   HWND tips_ = nullptr;       // owned by the panel's window
   std::string toldDelayText_; // the delay text last told to be no delay
   HWND focusBeforeClick_ = nullptr;
+  bool closing_ = false; // Close & Return has begun
 };
 
 } // namespace ml

@@ -484,23 +484,44 @@ TEST_F(TradingWindowsTest, BigNumberBoxShowsTheRefreshedWindowsAndRecreatesThemA
   EXPECT_EQ(program.forms.Get<frmBigScore>().Top(), 250 / tppY * tppY);
 }
 
+// Close & Return, and any close of the panel from outside (Alt+F4, WM_CLOSE), which is Close &
+// Return once: the panel and the equity window close, the price and date windows stay.
 TEST_F(TradingWindowsTest, CloseAndReturnLeavesThePriceAndDateWindows) {
-  Form3& panel = Panel();
-  LoadThreeBars();
-  panel.ShowPosition("");
-  panel.chkShowBigform.SetValue(1);
-  panel.HScrollx.SetValue(100);
-  // Near the bottom of the screen, so the slide is short.
-  panel.Move(300, win::ScreenHeightTwips() - 600);
-  ::SendMessageW(panel.Image5.hwnd(), BM_CLICK, 0, 0);
-  EXPECT_EQ(program.forms.IfLoaded<Form3>(), nullptr);
-  EXPECT_EQ(program.forms.IfLoaded<frmBigScore>(), nullptr);
-  ASSERT_NE(program.forms.IfLoaded<frmBigPrice>(), nullptr);
-  ASSERT_NE(program.forms.IfLoaded<frmBigDateTime>(), nullptr);
-  EXPECT_TRUE(program.forms.IfLoaded<frmBigPrice>()->Visible());
-  EXPECT_TRUE(program.forms.IfLoaded<frmBigDateTime>()->Visible());
-  EXPECT_EQ(Setting(kPortfolioTransparentKey), "100");
-  program.forms.CollectGarbage();
+  struct Case {
+    const char* what;
+    std::function<void(Form3&)> close;
+  } cases[] = {
+      {"Close & Return", [](Form3& f) { ::SendMessageW(f.Image5.hwnd(), BM_CLICK, 0, 0); }},
+      {"WM_CLOSE", [](Form3& f) { ::SendMessageW(f.hwnd(), WM_CLOSE, 0, 0); }},
+      {"Alt+F4", [](Form3& f) { ::SendMessageW(f.hwnd(), WM_SYSCOMMAND, SC_CLOSE, 0); }},
+      {"a second close during the slide",
+       [](Form3& f) {
+         const HWND wnd = f.hwnd();
+         ::PostMessageW(wnd, WM_CLOSE, 0, 0);
+         ::SendMessageW(wnd, WM_CLOSE, 0, 0);
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Form3& panel = Panel();
+    LoadThreeBars();
+    panel.ShowPosition("");
+    panel.chkShowBigform.SetValue(1);
+    panel.HScrollx.SetValue(100);
+    // Near the bottom of the screen, so the slide is short.
+    panel.Move(300, win::ScreenHeightTwips() - 600);
+    c.close(panel);
+    EXPECT_EQ(program.forms.IfLoaded<Form3>(), nullptr);
+    EXPECT_EQ(program.forms.IfLoaded<frmBigScore>(), nullptr);
+    ASSERT_NE(program.forms.IfLoaded<frmBigPrice>(), nullptr);
+    ASSERT_NE(program.forms.IfLoaded<frmBigDateTime>(), nullptr);
+    EXPECT_TRUE(program.forms.IfLoaded<frmBigPrice>()->Visible());
+    EXPECT_TRUE(program.forms.IfLoaded<frmBigDateTime>()->Visible());
+    EXPECT_EQ(Setting(kPortfolioTransparentKey), "100");
+    program.forms.Unload<frmBigPrice>();
+    program.forms.Unload<frmBigDateTime>();
+    program.forms.CollectGarbage();
+  }
 }
 
 TEST_F(TradingWindowsTest, OrderButtonsRunTheOrdersAgainstThePanel) {
