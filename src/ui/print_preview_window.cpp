@@ -4,6 +4,7 @@
 #include <commdlg.h>
 
 #include <cmath>
+#include <utility>
 
 #include "common/conversions.h"
 #include "common/runtime_error.h"
@@ -375,7 +376,7 @@ void graph2::cmdPrint_Click() {
     if (HScroll2.Value() != 100) Scroll(HScroll2.hwnd(), MAKEWPARAM(SB_THUMBPOSITION, 100));
     PrintChart();
   } catch (const std::exception& e) {
-    dialogs().ShowMessage(Description(e), mb::kOkOnly | mb::kExclamation);
+    Tell(Description(e));
   }
 }
 
@@ -442,13 +443,37 @@ void graph2::Scroll(HWND bar, WPARAM wp) {
   }
 }
 
+void graph2::BarScrolled(HWND bar, WPARAM wp) {
+  // A bar held down repeats its step until the button comes up, also inside the message loop of
+  // a box: a box shown at a failed step would get another over it at each repeat. So no step is
+  // taken while a box is up, and a failure during a press is told once, when the press ends; the
+  // press takes no step after it.
+  if (telling_) return;
+  const bool pressed = ::GetCapture() == bar;
+  if (!pressFailure_.empty() && (LOWORD(wp) == SB_ENDSCROLL || !pressed)) {
+    Tell(std::exchange(pressFailure_, std::string()));
+  }
+  if (!pressFailure_.empty()) return;
+  try {
+    Scroll(bar, wp);
+  } catch (const std::exception& e) {
+    if (pressed) {
+      pressFailure_ = Description(e);
+    } else {
+      Tell(Description(e));
+    }
+  }
+}
+
+void graph2::Tell(const std::string& failure) {
+  telling_ = true;
+  dialogs().ShowMessage(failure, mb::kOkOnly | mb::kExclamation);
+  telling_ = false;
+}
+
 LRESULT graph2::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {
   if ((msg == WM_HSCROLL || msg == WM_VSCROLL) && lp != 0) {
-    try {
-      Scroll(reinterpret_cast<HWND>(lp), wp);
-    } catch (const std::exception& e) {
-      dialogs().ShowMessage(Description(e), mb::kOkOnly | mb::kExclamation);
-    }
+    BarScrolled(reinterpret_cast<HWND>(lp), wp);
     return 0;
   }
   return Form::HandleMessage(msg, wp, lp);

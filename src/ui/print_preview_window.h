@@ -122,6 +122,8 @@ class graph2 : public win::Form {
   void ApplyLayout();
   void SetMenuCheck(int id, bool on);
   void Scroll(HWND bar, WPARAM wp);
+  void BarScrolled(HWND bar, WPARAM wp);
+  void Tell(const std::string& failure);
 
   Program& program_;
   PreviewModel model_;
@@ -132,6 +134,8 @@ class graph2 : public win::Form {
   win::Font font_;
   win::Bitmap printPicture_, cancelPicture_;
   HMENU menu_ = nullptr;
+  bool telling_ = false;     // a failure is being told in a box
+  std::string pressFailure_; // a step of the bar held down failed: told when the press ends
 };
 
 } // namespace ml
