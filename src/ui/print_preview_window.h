@@ -118,6 +118,15 @@ class graph2 : public win::Form {
  private:
   class ChartAccess;
   class Pane;
+  // The steps of CreateHidden.
+  void CreateMenuBar();
+  void CreateSizedToClient();
+  void CreatePanes();
+  void PaintPicture(HDC dc);
+  void CreatePanelControls();
+  void AddTooltips();
+  void SetBarRanges();
+  void CheckLoadMarks();
   void TakeClipboardPicture();
   void ApplyLayout();
   void SetMenuCheck(int id, bool on);
