@@ -82,13 +82,6 @@ void ADVRegistry::ReportFailure() {
 }
 
 namespace {
-// Opens hive\subKey; the code of RegOpenKeyEx.
-long OpenKey(HKEY hive, const std::wstring& subKey, REGSAM access, RegKey& key) {
-  HKEY raw = nullptr;
-  long rc = ::RegOpenKeyExW(hive, subKey.c_str(), 0, access, &raw);
-  key.reset(rc == ERROR_SUCCESS ? raw : nullptr);
-  return rc;
-}
 // The access rights with the view's flag: KEY_WOW64_32KEY for the 32-bit view.
 REGSAM InView(REGSAM access, RegistryView view) {
   return view == RegistryView::k32Bit ? access | KEY_WOW64_32KEY : access;
@@ -114,57 +107,50 @@ bool ADVRegistry::SetStringValue(const std::string& sKey, const std::string& sKe
                     static_cast<DWORD>((text.size() + 1) * sizeof(wchar_t)), view);
 }
 
-bool ADVRegistry::WriteValue(const std::string& sKey, const std::string& sKeyName, DWORD type,
-                             const BYTE* data, DWORD size, RegistryView view) {
-  HKEY hive = nullptr;
-  std::wstring subKey;
-  if (!ParseKey(sKey, hive, subKey)) return false;
-  RegKey key;
-  lastResult_ = OpenKey(hive, subKey, InView(kWrite, view), key);
-  if (lastResult_ != ERROR_SUCCESS) {
-    ReportFailure();
-    return false;
-  }
-  lastResult_ = ::RegSetValueExW(key.get(), Widen(sKeyName).c_str(), 0, type, data, size);
-  key.reset();
-  if (lastResult_ != ERROR_SUCCESS) {
-    ReportFailure();
-    return false;
-  }
-  return true;
-}
-
-ADVRegistry::Opened ADVRegistry::OpenForReading(const std::string& sKey, RegKey& key,
-                                                RegistryView view) {
+ADVRegistry::Opened ADVRegistry::Open(const std::string& sKey, REGSAM access, RegKey& key,
+                                      bool reportFailure) {
   HKEY hive = nullptr;
   std::wstring subKey;
   if (!ParseKey(sKey, hive, subKey)) return Opened::kRefused;
-  lastResult_ = OpenKey(hive, subKey, InView(kRead, view), key);
-  if (lastResult_ != ERROR_SUCCESS) {
-    ReportFailure();
-    return Opened::kFailed;
-  }
-  return Opened::kOpen;
+  HKEY raw = nullptr;
+  lastResult_ = ::RegOpenKeyExW(hive, subKey.c_str(), 0, access, &raw);
+  key.reset(lastResult_ == ERROR_SUCCESS ? raw : nullptr);
+  if (lastResult_ == ERROR_SUCCESS) return Opened::kOpen;
+  if (reportFailure) ReportFailure();
+  return Opened::kFailed;
+}
+
+bool ADVRegistry::Done(RegKey& key, long result) {
+  // The key is closed before a failure is told: no key stays open behind the box.
+  lastResult_ = result;
+  key.reset();
+  if (lastResult_ == ERROR_SUCCESS) return true;
+  ReportFailure();
+  return false;
+}
+
+bool ADVRegistry::WriteValue(const std::string& sKey, const std::string& sKeyName, DWORD type,
+                             const BYTE* data, DWORD size, RegistryView view) {
+  RegKey key;
+  if (Open(sKey, InView(kWrite, view), key, true) != Opened::kOpen) return false;
+  return Done(key, ::RegSetValueExW(key.get(), Widen(sKeyName).c_str(), 0, type, data, size));
+}
+
+bool ADVRegistry::ReadValue(RegKey& key, const std::string& sKeyName, BYTE* data, DWORD& size) {
+  return Done(
+      key, ::RegQueryValueExW(key.get(), Widen(sKeyName).c_str(), nullptr, nullptr, data, &size));
 }
 
 ADVRegistry::DWordResult ADVRegistry::GetDWordValue(const std::string& sKey,
                                                     const std::string& sKeyName) {
   RegKey key;
-  switch (OpenForReading(sKey, key)) {
-    case Opened::kRefused:
-      return std::monostate{};
-    case Opened::kFailed:
-      return std::string("Error");
-    case Opened::kOpen:
-      break;
+  if (const Opened opened = Open(sKey, kRead, key, true); opened != Opened::kOpen) {
+    if (opened == Opened::kRefused) return std::monostate{};
+    return std::string("Error");
   }
   int32_t value = 0;
   DWORD size = sizeof(value);
-  lastResult_ = ::RegQueryValueExW(key.get(), Widen(sKeyName).c_str(), nullptr, nullptr,
-                                   reinterpret_cast<BYTE*>(&value), &size);
-  key.reset();
-  if (lastResult_ != ERROR_SUCCESS) {
-    ReportFailure();
+  if (!ReadValue(key, sKeyName, reinterpret_cast<BYTE*>(&value), size)) {
     return std::string("Error");
   }
   return value;
@@ -172,51 +158,28 @@ ADVRegistry::DWordResult ADVRegistry::GetDWordValue(const std::string& sKey,
 
 std::string ADVRegistry::GetBinaryValue(const std::string& sKey, const std::string& sKeyName) {
   RegKey key;
-  switch (OpenForReading(sKey, key)) {
-    case Opened::kRefused:
-      return "";
-    case Opened::kFailed:
-      return "Error";
-    case Opened::kOpen:
-      break;
+  if (const Opened opened = Open(sKey, kRead, key, true); opened != Opened::kOpen) {
+    return NotRead(opened);
   }
-  const std::wstring name = Widen(sKeyName);
   // The first query only learns the size; the second one counts.
   BYTE probe[1] = {};
   DWORD size = 1;
-  ::RegQueryValueExW(key.get(), name.c_str(), nullptr, nullptr, probe, &size);
+  ::RegQueryValueExW(key.get(), Widen(sKeyName).c_str(), nullptr, nullptr, probe, &size);
   std::string buffer(size, ' ');
   DWORD got = size;
-  lastResult_ = ::RegQueryValueExW(key.get(), name.c_str(), nullptr, nullptr,
-                                   reinterpret_cast<BYTE*>(buffer.data()), &got);
-  key.reset();
-  if (lastResult_ != ERROR_SUCCESS) {
-    ReportFailure();
-    return "Error";
-  }
+  if (!ReadValue(key, sKeyName, reinterpret_cast<BYTE*>(buffer.data()), got)) return "Error";
   return buffer;
 }
 
 std::string ADVRegistry::GetStringValue(const std::string& sKey, const std::string& sKeyName,
                                         RegistryView view) {
   RegKey key;
-  switch (OpenForReading(sKey, key, view)) {
-    case Opened::kRefused:
-      return "";
-    case Opened::kFailed:
-      return "Error";
-    case Opened::kOpen:
-      break;
+  if (const Opened opened = Open(sKey, InView(kRead, view), key, true); opened != Opened::kOpen) {
+    return NotRead(opened);
   }
   std::wstring buffer(kStringBufferChars, L' ');
   DWORD size = kStringBufferChars * sizeof(wchar_t);
-  lastResult_ = ::RegQueryValueExW(key.get(), Widen(sKeyName).c_str(), nullptr, nullptr,
-                                   reinterpret_cast<BYTE*>(buffer.data()), &size);
-  key.reset();
-  if (lastResult_ != ERROR_SUCCESS) {
-    ReportFailure();
-    return "Error";
-  }
+  if (!ReadValue(key, sKeyName, reinterpret_cast<BYTE*>(buffer.data()), size)) return "Error";
   // The value as stored, without its terminating NUL: blanks at either end are part of it.
   size_t chars = size / sizeof(wchar_t);
   if (chars > 0 && buffer[chars - 1] == L'\0') --chars;
@@ -248,37 +211,19 @@ bool ADVRegistry::DeleteKey(const std::string& Keyname) {
 }
 
 bool ADVRegistry::DeleteKeyValue(const std::string& sKeyName, const std::string& sValueName) {
-  HKEY hive = nullptr;
-  std::wstring subKey;
-  if (!ParseKey(sKeyName, hive, subKey)) return false;
   RegKey key;
-  lastResult_ = OpenKey(hive, subKey, kWrite, key);
-  if (lastResult_ != ERROR_SUCCESS) return false;
-  lastResult_ = ::RegDeleteValueW(key.get(), Widen(sValueName).c_str());
-  key.reset();
-  if (lastResult_ != ERROR_SUCCESS) {
-    ReportFailure();
-    return false;
-  }
-  return true;
+  if (Open(sKeyName, kWrite, key, false) != Opened::kOpen) return false;
+  return Done(key, ::RegDeleteValueW(key.get(), Widen(sValueName).c_str()));
 }
 
 bool ADVRegistry::KeyExist(const std::string& sKey, RegistryView view) {
-  HKEY hive = nullptr;
-  std::wstring subKey;
-  if (!ParseKey(sKey, hive, subKey)) return false;
   RegKey key;
-  lastResult_ = OpenKey(hive, subKey, InView(kRead, view), key);
-  return lastResult_ == ERROR_SUCCESS;
+  return Open(sKey, InView(kRead, view), key, false) == Opened::kOpen;
 }
 
 bool ADVRegistry::KeyValueExist(const std::string& sKey, const std::string& sKeyName) {
-  HKEY hive = nullptr;
-  std::wstring subKey;
-  if (!ParseKey(sKey, hive, subKey)) return false;
   RegKey key;
-  lastResult_ = OpenKey(hive, subKey, kRead, key);
-  if (lastResult_ != ERROR_SUCCESS) return false;
+  if (Open(sKey, kRead, key, false) != Opened::kOpen) return false;
   DWORD size = 0;
   lastResult_ =
       ::RegQueryValueExW(key.get(), Widen(sKeyName).c_str(), nullptr, nullptr, nullptr, &size);

@@ -72,9 +72,16 @@ class ADVRegistry : public RegistryAccess {
   bool WriteValue(const std::string& sKey, const std::string& sKeyName, DWORD type,
                   const BYTE* data, DWORD size, RegistryView view = RegistryView::kNative);
   enum class Opened { kRefused, kFailed, kOpen };
-  // Opens the key for reading; a failure to open is reported.
-  Opened OpenForReading(const std::string& sKey, RegKey& key,
-                        RegistryView view = RegistryView::kNative);
+  // Opens the key of a path with the access given: kRefused when the path is refused, kFailed
+  // when the key does not open (told when reportFailure), kOpen with key set.
+  Opened Open(const std::string& sKey, REGSAM access, RegKey& key, bool reportFailure);
+  // Ends an operation on key with the registry call's result: closes the key, keeps the result,
+  // tells a failure; true on success.
+  bool Done(RegKey& key, long result);
+  // Queries the value into data (size bytes, set to the bytes read) and ends the operation.
+  bool ReadValue(RegKey& key, const std::string& sKeyName, BYTE* data, DWORD& size);
+  // What a text read gives when its key does not open: "" for a refused path, else "Error".
+  static std::string NotRead(Opened opened) { return opened == Opened::kRefused ? "" : "Error"; }
 
   Dialogs& dialogs_;
   bool displayErrors_ = true;

@@ -11,6 +11,7 @@
 #include "common/ports_test_support.h"
 #include "common/runtime_error.h"
 #include "desktop/message_wait_test_support.h"
+#include "desktop/tab_test_support.h"
 #include "desktop/window.h"
 
 namespace ml::win {
@@ -97,36 +98,13 @@ TEST_F(WaitTest, NestedWaitInTheSameSecondSharesTheTimer) {
 }
 
 // The controls that this thread gives the focus to, in order (a CBT hook of the thread).
-std::vector<HWND>* g_focused = nullptr;
-LRESULT CALLBACK RecordFocus(int code, WPARAM wp, LPARAM lp) {
-  HWND to = reinterpret_cast<HWND>(wp);
-  if (code == HCBT_SETFOCUS && to != nullptr && ::GetAncestor(to, GA_ROOT) != to && g_focused) {
-    g_focused->push_back(to);
-  }
-  return ::CallNextHookEx(nullptr, code, wp, lp);
-}
-
 TEST_F(WaitTest, TabInTheQueueMovesTheFocusWhileTheWaitPumps) {
-  FakeDialogs dialogs;
-  ClickTarget window(dialogs);
-  ASSERT_TRUE(window.Create(0, L"", WS_POPUP | WS_VISIBLE, 0, 0, 200, 80));
-  HWND boxes[2] = {};
-  for (int i = 0; i < 2; ++i) {
-    boxes[i] = ::CreateWindowExW(0, L"EDIT", L"", WS_CHILD | WS_VISIBLE | WS_TABSTOP, 10,
-                                 10 + 30 * i, 100, 20, window.hwnd(), nullptr, nullptr, nullptr);
-  }
-  std::vector<HWND> focused;
-  g_focused = &focused;
-  HHOOK hook = ::SetWindowsHookExW(WH_CBT, &RecordFocus, nullptr, ::GetCurrentThreadId());
-  ::SetFocus(boxes[0]);
-  ::PostMessageW(boxes[0], WM_KEYDOWN, VK_TAB, 1);
+  test::TabTestWindow window;
+  window.FocusFirstBox();
+  ::PostMessageW(window.boxes[0], WM_KEYDOWN, VK_TAB, 1);
   clsWaitableTimer().Wait(0);
-  ::UnhookWindowsHookEx(hook);
-  g_focused = nullptr;
-  EXPECT_NE(std::find(focused.begin(), focused.end(), boxes[1]), focused.end());
-  wchar_t typed[8] = {};
-  ::GetWindowTextW(boxes[0], typed, 8);
-  EXPECT_STREQ(typed, L""); // the Tab was not typed into the box
+  EXPECT_TRUE(window.GotFocus(1));
+  EXPECT_EQ(window.Text(0), L""); // the Tab was not typed into the box
 }
 
 TEST(TimerNameTest, ExecutableNameTimerMinuteSecond) {

@@ -6,6 +6,7 @@
 
 #include "common/runtime_error.h"
 #include "common/utf16.h"
+#include "desktop/dialog_keys.h"
 #include "replay/keys.h"
 
 namespace ml::win {
@@ -153,8 +154,9 @@ void AddStroke(const KeyStroke& s, std::vector<INPUT>& out) {
 }
 
 // Returns once the thread of the active window has taken the queued keys: its own thread's
-// input is dispatched here; another thread is asked by sent messages, which it answers only
-// between the input messages it handles.
+// input is dispatched here, as every message loop of the program dispatches it (Tab moves the
+// focus); another thread is asked by sent messages, which it answers only between the input
+// messages it handles.
 void WaitUntilProcessed() {
   const HWND front = ::GetForegroundWindow();
   if (!front) return;
@@ -170,8 +172,7 @@ void WaitUntilProcessed() {
           ::PostQuitMessage(static_cast<int>(msg.wParam));
           return;
         }
-        ::TranslateMessage(&msg);
-        ::DispatchMessageW(&msg);
+        DispatchInput(msg);
       }
       ::Sleep(10);
     }

@@ -4,6 +4,7 @@
 #include <commdlg.h>
 
 #include <cmath>
+#include <utility>
 
 #include "common/conversions.h"
 #include "common/runtime_error.h"
@@ -35,6 +36,14 @@ std::string Description(const std::exception& e) {
   if (const auto* rt = dynamic_cast<const RuntimeError*>(&e)) return rt->Description();
   return e.what();
 }
+
+// The window's client area in pixels: the page area with the vertical pan bar at its right and
+// the horizontal one under it, then the bottom panel.
+constexpr int kAreaW = 583, kAreaH = 430, kBar = 17;
+constexpr int kPanelTop = kAreaH + kBar + 6;
+constexpr int kPanelH = 92;
+constexpr int kClientW = kAreaW + kBar;
+constexpr int kClientH = kPanelTop + kPanelH + 6;
 
 struct BarSteps {
   int id;
@@ -144,12 +153,19 @@ graph2::~graph2() = default;
 
 void graph2::CreateHidden() {
   chart_ = std::make_unique<ChartAccess>(*this);
-  const int areaW = 583, areaH = 430, bar = 17;
-  const int panelTop = areaH + bar + 6;
-  const int panelH = 92;
-  const int clientW = areaW + bar;
-  const int clientH = panelTop + panelH + 6;
+  CreateMenuBar();
+  CreateSizedToClient();
+  font_ = win::MakeFont({.face = L"Tahoma", .height = -12});
+  CreatePanes();
+  CreatePanelControls();
+  printPicture_ = LoadButtonPicture(IDB_PREVIEW_PRINT);
+  cancelPicture_ = LoadButtonPicture(IDB_PREVIEW_CANCEL);
+  AddTooltips();
+  SetBarRanges();
+  CheckLoadMarks();
+}
 
+void graph2::CreateMenuBar() {
   menu_ = ::CreateMenu();
   HMENU options = ::CreatePopupMenu();
   HMENU paper = ::CreatePopupMenu();
@@ -168,30 +184,31 @@ void graph2::CreateHidden() {
   ::AppendMenuW(options, MF_POPUP, reinterpret_cast<UINT_PTR>(quality), L"Print Quality");
   ::AppendMenuW(options, MF_POPUP, reinterpret_cast<UINT_PTR>(copies), L"No Of Copies");
   ::AppendMenuW(menu_, MF_POPUP, reinterpret_cast<UINT_PTR>(options), L"Options");
+}
 
+void graph2::CreateSizedToClient() {
   const DWORD style = WS_POPUP | WS_CAPTION | WS_SYSMENU;
   const DWORD exStyle = WS_EX_TOOLWINDOW;
-  RECT outer{0, 0, clientW, clientH};
+  RECT outer{0, 0, kClientW, kClientH};
   ::AdjustWindowRectEx(&outer, style, TRUE, exStyle);
   Create(exStyle, L"PRINT PREVIEW", style, 60, 40, outer.right - outer.left,
          outer.bottom - outer.top, nullptr, menu_);
   // A tool window's menu bar may take more than one line: size the client area again.
   RECT client{};
   ::GetClientRect(hwnd(), &client);
-  if (client.bottom != clientH) {
+  if (client.bottom != kClientH) {
     RECT w{};
     ::GetWindowRect(hwnd(), &w);
     ::SetWindowPos(hwnd(), nullptr, 0, 0, w.right - w.left,
-                   w.bottom - w.top + clientH - client.bottom,
+                   w.bottom - w.top + kClientH - client.bottom,
                    SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
   }
+}
 
-  font_ = win::MakeFont({.face = L"Tahoma", .height = -12});
-
-  // The page area, the page on it and the chart picture on the page.
+void graph2::CreatePanes() {
   Dialogs& d = dialogs();
   pageArea_ = std::make_unique<Pane>(d, RGB(128, 128, 128));
-  pageArea_->Create(0, L"", WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN, 0, 0, areaW, areaH, hwnd(),
+  pageArea_->Create(0, L"", WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN, 0, 0, kAreaW, kAreaH, hwnd(),
                     reinterpret_cast<HMENU>(static_cast<INT_PTR>(ids::kPageArea)));
   page_ = std::make_unique<Pane>(d, ::GetSysColor(COLOR_WINDOW));
   page_->Create(0, L"", WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN, 0, 0, 1, 1, pageArea_->hwnd(),
@@ -201,14 +218,8 @@ void graph2::CreateHidden() {
                    reinterpret_cast<HMENU>(static_cast<INT_PTR>(ids::kPicture2)));
   Picture1.Attach(page_->hwnd());
   Picture2.Attach(picture_->hwnd());
-  picture_->paint = [this](HDC dc) {
-    const auto facts = ReadDib(pictureDib_);
-    if (!facts) return;
-    ::SetDIBitsToDevice(
-        dc, 0, 0, static_cast<DWORD>(facts->width), static_cast<DWORD>(std::abs(facts->height)), 0,
-        0, 0, static_cast<UINT>(std::abs(facts->height)), pictureDib_.data() + facts->pixelOffset,
-        reinterpret_cast<const BITMAPINFO*>(pictureDib_.data()), DIB_RGB_COLORS);
-  };
+  picture_->paint = [this](HDC dc) { PaintPicture(dc); };
+  // The mouse on the chart picture, in twips.
   const int tx = win::TwipsPerPixelX(), ty = win::TwipsPerPixelY();
   picture_->down = [this, tx, ty](int b, int x, int y) {
     Picture2_MouseDown(b, 0, static_cast<float>(x * tx), static_cast<float>(y * ty));
@@ -219,47 +230,59 @@ void graph2::CreateHidden() {
   picture_->up = [this, tx, ty](int b, int x, int y) {
     Picture2_MouseUp(b, 0, static_cast<float>(x * tx), static_cast<float>(y * ty));
   };
+}
 
-  // The pan bars and the bottom panel.
+void graph2::PaintPicture(HDC dc) {
+  const auto facts = ReadDib(pictureDib_);
+  if (!facts) return;
+  ::SetDIBitsToDevice(
+      dc, 0, 0, static_cast<DWORD>(facts->width), static_cast<DWORD>(std::abs(facts->height)), 0, 0,
+      0, static_cast<UINT>(std::abs(facts->height)), pictureDib_.data() + facts->pixelOffset,
+      reinterpret_cast<const BITMAPINFO*>(pictureDib_.data()), DIB_RGB_COLORS);
+}
+
+void graph2::CreatePanelControls() {
   const HFONT font = font_.get();
   const DWORD shown = WS_VISIBLE;
   const win::ControlSpec controls[] = {
-      {L"SCROLLBAR", L"", shown | SBS_VERT, 0, Place{areaW, 0, bar, areaH}, ids::kVScroll1,
+      {L"SCROLLBAR", L"", shown | SBS_VERT, 0, Place{kAreaW, 0, kBar, kAreaH}, ids::kVScroll1,
        &VScroll1, font},
-      {L"SCROLLBAR", L"", shown | SBS_HORZ, 0, Place{0, areaH, areaW, bar}, ids::kHScroll1,
+      {L"SCROLLBAR", L"", shown | SBS_HORZ, 0, Place{0, kAreaH, kAreaW, kBar}, ids::kHScroll1,
        &HScroll1, font},
-      {L"BUTTON", L"", shown | BS_GROUPBOX, 0, Place{4, panelTop, clientW - 8, panelH},
+      {L"BUTTON", L"", shown | BS_GROUPBOX, 0, Place{4, kPanelTop, kClientW - 8, kPanelH},
        ids::kFrame1, &Frame1, font},
-      {L"BUTTON", L"ZOOM", shown | BS_GROUPBOX, 0, Place{12, panelTop + 10, 200, panelH - 18},
+      {L"BUTTON", L"ZOOM", shown | BS_GROUPBOX, 0, Place{12, kPanelTop + 10, 200, kPanelH - 18},
        ids::kFrame2, &Frame2, font},
-      {L"SCROLLBAR", L"", shown | SBS_HORZ, 0, Place{22, panelTop + 40, 130, bar}, ids::kHScroll2,
+      {L"SCROLLBAR", L"", shown | SBS_HORZ, 0, Place{22, kPanelTop + 40, 130, kBar}, ids::kHScroll2,
        &HScroll2, font},
-      {L"STATIC", L"", shown | SS_LEFT, 0, Place{160, panelTop + 41, 46, 16}, ids::kLabel1, &Label1,
-       font},
-      {L"BUTTON", L"Chart Dim", shown | BS_GROUPBOX, 0, Place{220, panelTop + 10, 220, panelH - 18},
-       ids::kFrame3, &Frame3, font},
-      {L"STATIC", L"Height", shown | SS_LEFT, 0, Place{230, panelTop + 30, 50, 16}, ids::kLabel2,
+      {L"STATIC", L"", shown | SS_LEFT, 0, Place{160, kPanelTop + 41, 46, 16}, ids::kLabel1,
+       &Label1, font},
+      {L"BUTTON", L"Chart Dim", shown | BS_GROUPBOX, 0,
+       Place{220, kPanelTop + 10, 220, kPanelH - 18}, ids::kFrame3, &Frame3, font},
+      {L"STATIC", L"Height", shown | SS_LEFT, 0, Place{230, kPanelTop + 30, 50, 16}, ids::kLabel2,
        &Label2, font},
-      {L"SCROLLBAR", L"", shown | SBS_HORZ, 0, Place{282, panelTop + 29, 148, bar},
+      {L"SCROLLBAR", L"", shown | SBS_HORZ, 0, Place{282, kPanelTop + 29, 148, kBar},
        ids::kChtscroll0, &chtscroll[0], font},
-      {L"STATIC", L"Width", shown | SS_LEFT, 0, Place{230, panelTop + 54, 50, 16}, ids::kLabel3,
+      {L"STATIC", L"Width", shown | SS_LEFT, 0, Place{230, kPanelTop + 54, 50, 16}, ids::kLabel3,
        &Label3, font},
-      {L"SCROLLBAR", L"", shown | SBS_HORZ, 0, Place{282, panelTop + 53, 148, bar},
+      {L"SCROLLBAR", L"", shown | SBS_HORZ, 0, Place{282, kPanelTop + 53, 148, kBar},
        ids::kChtscroll1, &chtscroll[1], font},
       {L"BUTTON", L"P&rint", shown | BS_OWNERDRAW | WS_TABSTOP, 0,
-       Place{446, panelTop + 28, 68, 30}, ids::kCmdPrint, &cmdPrint, font},
+       Place{446, kPanelTop + 28, 68, 30}, ids::kCmdPrint, &cmdPrint, font},
       {L"BUTTON", L"&Cancel", shown | BS_OWNERDRAW | WS_TABSTOP, 0,
-       Place{520, panelTop + 28, 68, 30}, ids::kCmdcancel, &cmdcancel, font},
+       Place{520, kPanelTop + 28, 68, 30}, ids::kCmdcancel, &cmdcancel, font},
   };
   win::CreateControls(hwnd(), controls);
-  printPicture_ = LoadButtonPicture(IDB_PREVIEW_PRINT);
-  cancelPicture_ = LoadButtonPicture(IDB_PREVIEW_CANCEL);
+}
 
+void graph2::AddTooltips() {
   HWND tips = nullptr;
   AddTooltip(tips, hwnd(), Picture2.hwnd(), "Drag and drop anywhere on the page");
   AddTooltip(tips, hwnd(), cmdPrint.hwnd(), "Print");
   AddTooltip(tips, hwnd(), cmdcancel.hwnd(), "Cancel");
+}
 
+void graph2::SetBarRanges() {
   for (HWND sb : {HScroll2.hwnd(), chtscroll[0].hwnd(), chtscroll[1].hwnd()}) {
     ::SetScrollRange(sb, SB_CTL, 0, 100, FALSE);
   }
@@ -267,7 +290,9 @@ void graph2::CreateHidden() {
   ::SetScrollRange(VScroll1.hwnd(), SB_CTL, 0, 14, FALSE);
   ::SetScrollPos(chtscroll[0].hwnd(), SB_CTL, 25, TRUE);
   ::SetScrollPos(chtscroll[1].hwnd(), SB_CTL, 25, TRUE);
+}
 
+void graph2::CheckLoadMarks() {
   SetMenuCheck(ids::kA4, true);
   SetMenuCheck(ids::kOr1, true);
   SetMenuCheck(ids::kPq1First + 1, true);
@@ -375,7 +400,7 @@ void graph2::cmdPrint_Click() {
     if (HScroll2.Value() != 100) Scroll(HScroll2.hwnd(), MAKEWPARAM(SB_THUMBPOSITION, 100));
     PrintChart();
   } catch (const std::exception& e) {
-    dialogs().ShowMessage(Description(e), mb::kOkOnly | mb::kExclamation);
+    Tell(Description(e));
   }
 }
 
@@ -442,13 +467,37 @@ void graph2::Scroll(HWND bar, WPARAM wp) {
   }
 }
 
+void graph2::BarScrolled(HWND bar, WPARAM wp) {
+  // A bar held down repeats its step until the button comes up, also inside the message loop of
+  // a box: a box shown at a failed step would get another over it at each repeat. So no step is
+  // taken while a box is up, and a failure during a press is told once, when the press ends; the
+  // press takes no step after it.
+  if (telling_) return;
+  const bool pressed = ::GetCapture() == bar;
+  if (!pressFailure_.empty() && (LOWORD(wp) == SB_ENDSCROLL || !pressed)) {
+    Tell(std::exchange(pressFailure_, std::string()));
+  }
+  if (!pressFailure_.empty()) return;
+  try {
+    Scroll(bar, wp);
+  } catch (const std::exception& e) {
+    if (pressed) {
+      pressFailure_ = Description(e);
+    } else {
+      Tell(Description(e));
+    }
+  }
+}
+
+void graph2::Tell(const std::string& failure) {
+  telling_ = true;
+  dialogs().ShowMessage(failure, mb::kOkOnly | mb::kExclamation);
+  telling_ = false;
+}
+
 LRESULT graph2::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {
   if ((msg == WM_HSCROLL || msg == WM_VSCROLL) && lp != 0) {
-    try {
-      Scroll(reinterpret_cast<HWND>(lp), wp);
-    } catch (const std::exception& e) {
-      dialogs().ShowMessage(Description(e), mb::kOkOnly | mb::kExclamation);
-    }
+    BarScrolled(reinterpret_cast<HWND>(lp), wp);
     return 0;
   }
   return Form::HandleMessage(msg, wp, lp);

@@ -118,10 +118,21 @@ class graph2 : public win::Form {
  private:
   class ChartAccess;
   class Pane;
+  // The steps of CreateHidden.
+  void CreateMenuBar();
+  void CreateSizedToClient();
+  void CreatePanes();
+  void PaintPicture(HDC dc);
+  void CreatePanelControls();
+  void AddTooltips();
+  void SetBarRanges();
+  void CheckLoadMarks();
   void TakeClipboardPicture();
   void ApplyLayout();
   void SetMenuCheck(int id, bool on);
   void Scroll(HWND bar, WPARAM wp);
+  void BarScrolled(HWND bar, WPARAM wp);
+  void Tell(const std::string& failure);
 
   Program& program_;
   PreviewModel model_;
@@ -132,6 +143,8 @@ class graph2 : public win::Form {
   win::Font font_;
   win::Bitmap printPicture_, cancelPicture_;
   HMENU menu_ = nullptr;
+  bool telling_ = false;     // a failure is being told in a box
+  std::string pressFailure_; // a step of the bar held down failed: told when the press ends
 };
 
 } // namespace ml

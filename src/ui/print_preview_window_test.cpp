@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 
 #include "desktop/screen.h"
+#include "desktop/win_ports.h"
 #include "results/bmp_file.h"
 #include "ui/clipboard.h"
 #include "ui/results_window_test_support.h"
@@ -261,6 +263,131 @@ TEST_F(PreviewTest, GrowingTheChartRoundAfterRoundStopsAtThePagesLongSide) {
   ASSERT_TRUE(printed);
   EXPECT_NEAR(printed->width * tpp, chwd, tpp);
   EXPECT_TRUE(tp.dialogs.boxes.empty());
+}
+
+// The message boxes of this thread that are open.
+int OpenBoxes() {
+  int n = 0;
+  ::EnumThreadWindows(
+      ::GetCurrentThreadId(),
+      [](HWND w, LPARAM count) -> BOOL {
+        wchar_t cls[16] = {};
+        ::GetClassNameW(w, cls, 16);
+        if (std::wstring(cls) == L"#32770" && ::IsWindowVisible(w))
+          ++*reinterpret_cast<int*>(count);
+        return TRUE;
+      },
+      reinterpret_cast<LPARAM>(&n));
+  return n;
+}
+
+// Each box that dialogs records is also shown as a real modal box, with its own message loop,
+// and answered after 300 ms. The deepest nesting of boxes is kept in deepest.
+class ModalBoxes {
+ public:
+  ModalBoxes(FakeDialogs& dialogs, int& deepest) : dialogs_(dialogs) {
+    deepest = 0;
+    dialogs_.onShow = [this, &deepest] {
+      deepest = std::max(deepest, ++depth_);
+      const UINT_PTR answer = ::SetTimer(nullptr, 0, 300, &AnswerAll);
+      real_.ShowMessage(dialogs_.boxes.back().text, dialogs_.boxes.back().style);
+      ::KillTimer(nullptr, answer);
+      --depth_;
+    };
+  }
+  ~ModalBoxes() { dialogs_.onShow = nullptr; }
+  ModalBoxes(const ModalBoxes&) = delete;
+  ModalBoxes& operator=(const ModalBoxes&) = delete;
+
+ private:
+  static void CALLBACK AnswerAll(HWND, UINT, UINT_PTR id, DWORD) {
+    ::KillTimer(nullptr, id);
+    ::EnumThreadWindows(
+        ::GetCurrentThreadId(),
+        [](HWND w, LPARAM) -> BOOL {
+          wchar_t cls[16] = {};
+          ::GetClassNameW(w, cls, 16);
+          if (std::wstring(cls) == L"#32770") ::PostMessageW(w, WM_COMMAND, IDOK, 0);
+          return TRUE;
+        },
+        0);
+  }
+  FakeDialogs& dialogs_;
+  win::Win32Dialogs real_;
+  int depth_ = 0;
+};
+
+// The left button held down for a second on the arrow at the right end of bar, the mouse pointer
+// on it: the bar's own press runs, repeating its step, until the button comes up.
+void HoldRightArrow(HWND bar) {
+  RECT rc{};
+  ::GetClientRect(bar, &rc);
+  POINT arrow{rc.right - rc.bottom / 2, rc.bottom / 2};
+  static HWND held = nullptr;
+  static bool released = false;
+  held = bar;
+  released = false;
+  const UINT_PTR timer = ::SetTimer(nullptr, 0, 1000, [](HWND, UINT, UINT_PTR, DWORD) {
+    released = true;
+    ::PostMessageW(held, WM_LBUTTONUP, 0, 0);
+  });
+  POINT screen = arrow;
+  ::ClientToScreen(bar, &screen);
+  ::SetCursorPos(screen.x, screen.y);
+  ::PostMessageW(bar, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(arrow.x, arrow.y));
+  MSG msg;
+  const ULONGLONG limit = ::GetTickCount64() + 20000;
+  while (!released && ::GetTickCount64() < limit) {
+    if (::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+      win::DispatchInput(msg);
+    } else {
+      ::MsgWaitForMultipleObjects(0, nullptr, FALSE, 20, QS_ALLINPUT);
+    }
+  }
+  ::KillTimer(nullptr, timer);
+  while (::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) win::DispatchInput(msg);
+}
+
+// Holds the mouse pointer on the bar: on a desktop of its own.
+class PreviewInFrontTest : public PreviewTest {};
+
+TEST_F(PreviewInFrontTest, HoldingASizeArrowPastTheLimitTellsItOnce) {
+  graph2* g = &Open();
+  FrmResult& r = program.forms.Get<FrmResult>();
+  const auto fullHeight = static_cast<float>(r.chht);
+  for (const char* decimal : {".", ","}) {
+    SCOPED_TRACE(decimal);
+    tp.locale.decimalSeparator = decimal;
+    tp.locale.groupSeparator = decimal[0] == ',' ? "." : ",";
+    if (program.forms.IfLoaded<graph2>() == nullptr) { // afresh, from the chart's first size
+      r.MSChart1.SetHeight(fullHeight);
+      r.PreviewChart();
+      g = &program.forms.Get<graph2>();
+    }
+    tp.dialogs.boxes.clear();
+    g->chtscroll[0].SetValue(50); // twice the height: the next step passes the limit
+    const int32_t chht = r.chht;
+    ASSERT_TRUE(tp.dialogs.boxes.empty());
+    int deepest = 0;
+    {
+      ModalBoxes modal(tp.dialogs, deepest);
+      HoldRightArrow(g->chtscroll[0].hwnd());
+    }
+    EXPECT_EQ(deepest, 1);
+    ASSERT_EQ(tp.dialogs.boxes.size(), 1u);
+    EXPECT_EQ(tp.dialogs.boxes[0].text, "Overflow");
+    EXPECT_EQ(OpenBoxes(), 0);
+    EXPECT_EQ(g->chtscroll[0].Value(), 50); // no step past the limit
+    EXPECT_EQ(r.chht, chht);
+
+    // The window goes on: the bar takes the user's step back, with no box.
+    ::SendMessageW(g->hwnd(), WM_HSCROLL, MAKEWPARAM(SB_LINELEFT, 0),
+                   reinterpret_cast<LPARAM>(g->chtscroll[0].hwnd()));
+    EXPECT_EQ(g->chtscroll[0].Value(), 45);
+    EXPECT_LT(r.chht, chht);
+    EXPECT_EQ(tp.dialogs.boxes.size(), 1u);
+    g->cmdcancel_Click();
+  }
 }
 
 TEST_F(PreviewTest, AFailingZoomEndsThePrintWithNothingPrinted) {

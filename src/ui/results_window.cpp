@@ -124,43 +124,62 @@ FrmResult::FrmResult(Program& program)
 
 FrmResult::~FrmResult() = default;
 
+// The window's client area in pixels: the toolbar row, the chart's frame (its size in twips is the
+// chart's first size) and the summary under it.
+struct FrmResult::Layout {
+  static constexpr int kMargin = 8;
+  static constexpr int kToolbarH = 30;
+  static constexpr int kRowH = 24;
+  int frameW = 10575 / win::TwipsPerPixelX();
+  int frameH = 8295 / win::TwipsPerPixelY();
+  int summaryTop = kToolbarH + 6 + frameH + 8;
+  int summaryH = 3 * kRowH + 30;
+  int clientW = frameW + 2 * kMargin;
+  int clientH = summaryTop + summaryH + kMargin;
+};
+
 void FrmResult::CreateHidden() {
   INITCOMMONCONTROLSEX icc{sizeof(icc), ICC_BAR_CLASSES | ICC_STANDARD_CLASSES};
   ::InitCommonControlsEx(&icc);
+  const Layout layout;
+  CreateCentred(layout);
+  LoadSkin(layout.clientW, layout.clientH);
+  MakePaints();
+  CreateTopRow(layout);
+  FillToolbar();
+  FillChartTypeList();
+  SetSwatchColor(0x00C000);
+  MSChart1.CreateChild(Frame3.hwnd(), ids::kMSChart1, 0, 0, layout.frameW, layout.frameH);
+  CreateSummary(layout);
+}
 
-  const int tx = win::TwipsPerPixelX();
-  const int ty = win::TwipsPerPixelY();
-  const int frameW = 10575 / tx;
-  const int frameH = 8295 / ty;
-  const int margin = 8;
-  const int toolbarH = 30;
-  const int summaryTop = toolbarH + 6 + frameH + 8;
-  const int rowH = 24;
-  const int summaryH = 3 * rowH + 30;
-  const int clientW = frameW + 2 * margin;
-  const int clientH = summaryTop + summaryH + margin;
-
+void FrmResult::CreateCentred(const Layout& layout) {
   // No caption bar: the skin is the whole face of the window, which the user drags by its body.
   // It opens in the middle of the work area. No WS_CLIPCHILDREN: the group boxes are transparent
   // and show the skin painted under them.
   RECT work{0, 0, ::GetSystemMetrics(SM_CXSCREEN), ::GetSystemMetrics(SM_CYSCREEN)};
   ::SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
   const int windowLeft = static_cast<int>(work.left) +
-                         std::max(0, static_cast<int>(work.right - work.left) - clientW) / 2;
+                         std::max(0, static_cast<int>(work.right - work.left) - layout.clientW) / 2;
   const int windowTop = static_cast<int>(work.top) +
-                        std::max(0, static_cast<int>(work.bottom - work.top) - clientH) / 2;
-  Create(0, L"", WS_POPUP | WS_MINIMIZEBOX, windowLeft, windowTop, clientW, clientH);
-  LoadSkin(clientW, clientH);
+                        std::max(0, static_cast<int>(work.bottom - work.top) - layout.clientH) / 2;
+  Create(0, L"", WS_POPUP | WS_MINIMIZEBOX, windowLeft, windowTop, layout.clientW, layout.clientH);
+}
 
+void FrmResult::MakePaints() {
   yellowBrush_.reset(::CreateSolidBrush(kValueYellow));
   whiteBrush_.reset(::CreateSolidBrush(RGB(255, 255, 255)));
   backgroundBrush_.reset(::CreateSolidBrush(kBackground));
   font_ = win::MakeFont({.face = L"Tahoma", .height = -12});
   boldFont_ = win::MakeFont({.face = L"Tahoma", .height = -12, .weight = FW_BOLD});
-  const HFONT font = font_.get();
+}
 
-  // The toolbar (captions only, no pictures), the chart type list, the colour swatch and the
-  // frame of the chart.
+// The toolbar (captions only, no pictures), the chart type list, the colour swatch and the frame
+// of the chart.
+void FrmResult::CreateTopRow(const Layout& layout) {
+  const HFONT font = font_.get();
+  const int margin = Layout::kMargin, toolbarH = Layout::kToolbarH;
+  const int clientW = layout.clientW, frameW = layout.frameW, frameH = layout.frameH;
   const int comboW = 110;
   const int swatch = 22;
   const int comboX = clientW - margin - swatch - 6 - comboW;
@@ -179,6 +198,9 @@ void FrmResult::CreateHidden() {
        ids::kFrame3, &Frame3, font},
   };
   win::CreateControls(hwnd(), top);
+}
+
+void FrmResult::FillToolbar() {
   ::SendMessageW(Toolbar1.hwnd(), TB_BUTTONSTRUCTSIZE, sizeof(TBBUTTON), 0);
   ::SendMessageW(Toolbar1.hwnd(), TB_SETIMAGELIST, 0, 0);
   ::SendMessageW(Toolbar1.hwnd(), TB_SETBITMAPSIZE, 0, MAKELPARAM(0, 0));
@@ -199,7 +221,9 @@ void FrmResult::CreateHidden() {
   ::SendMessageW(Toolbar1.hwnd(), TB_ADDBUTTONSW, buttons.size(),
                  reinterpret_cast<LPARAM>(buttons.data()));
   ::SendMessageW(Toolbar1.hwnd(), TB_AUTOSIZE, 0, 0);
+}
 
+void FrmResult::FillChartTypeList() {
   for (const char* item : kChartTypeItems) Combo1.AddItem(item);
   ::SetWindowTextW(Combo1.hwnd(), L"2D Line");
   COMBOBOXINFO info{};
@@ -207,10 +231,12 @@ void FrmResult::CreateHidden() {
   if (::GetComboBoxInfo(Combo1.hwnd(), &info) && info.hwndItem != nullptr) {
     ::SetWindowSubclass(info.hwndItem, ComboEditProc, 1, reinterpret_cast<DWORD_PTR>(this));
   }
-  SetSwatchColor(0x00C000);
-  MSChart1.CreateChild(Frame3.hwnd(), ids::kMSChart1, 0, 0, frameW, frameH);
+}
 
-  // The summary.
+void FrmResult::CreateSummary(const Layout& layout) {
+  const HFONT font = font_.get();
+  const int margin = Layout::kMargin, rowH = Layout::kRowH;
+  const int clientW = layout.clientW, summaryTop = layout.summaryTop, summaryH = layout.summaryH;
   const int gap = 10;
   const int frame1W = (clientW - 2 * margin - gap) * 40 / 100;
   const int frame2W = clientW - 2 * margin - gap - frame1W;

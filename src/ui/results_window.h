@@ -135,6 +135,15 @@ class FrmResult : public win::Form {
   bool OnMouseDown(win::MouseButton button, int x, int y) override;
 
  private:
+  struct Layout;
+  // The steps of CreateHidden.
+  void CreateCentred(const Layout& layout);
+  void MakePaints();
+  void CreateTopRow(const Layout& layout);
+  void FillToolbar();
+  void FillChartTypeList();
+  void CreateSummary(const Layout& layout);
+
   void ShowFailure(const std::exception& e);
   // Opens the database file again when its connection is closed; false after telling the user
   // which file cannot be opened and why.
