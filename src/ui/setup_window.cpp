@@ -23,6 +23,7 @@
 #include "ui/replay_windows.h"
 #include "ui/results_window.h"
 #include "ui/skin_ids.h"
+#include "ui/tooltips.h"
 #include "ui/trading_panel.h"
 
 namespace ml {
@@ -81,6 +82,13 @@ struct Form1::Looks {
 };
 
 namespace {
+
+// The edit field of a combo box; nullptr when it has none.
+HWND ComboEdit(HWND combo) {
+  COMBOBOXINFO info{};
+  info.cbSize = sizeof info;
+  return ::GetComboBoxInfo(combo, &info) ? info.hwndItem : nullptr;
+}
 
 // Layout in pixels of the client area, 286 by 191 at 15 twips a pixel.
 using Place = win::ControlPlace;
@@ -197,9 +205,17 @@ void Form1::SetDTPicker1Value(const SYSTEMTIME& value) {
 }
 
 void Form1::CreateHidden() {
-  const int tpx = win::TwipsPerPixelX(), tpy = win::TwipsPerPixelY();
-  if (!Create(WS_EX_TOOLWINDOW, L"", WS_POPUP | WS_CLIPCHILDREN, 0, 0, kWidthTwips / tpx,
-              kHeightTwips / tpy)) {
+  CreateSkinnedWindow();
+  CreateFormControls();
+  SetDesignValues();
+  StackControls();
+  SubclassControls();
+  AddTooltips();
+}
+
+void Form1::CreateSkinnedWindow() {
+  if (!Create(WS_EX_TOOLWINDOW, L"", WS_POPUP | WS_CLIPCHILDREN, 0, 0,
+              kWidthTwips / win::TwipsPerPixelX(), kHeightTwips / win::TwipsPerPixelY())) {
     throw RuntimeError(err::kPathFileAccess, "The setup window cannot be created.");
   }
   Looks& lk = *looks_;
@@ -213,8 +229,11 @@ void Form1::CreateHidden() {
   lk.label = win::MakeFont({.face = LabelFace(), .height = -11});
   lk.title = win::MakeFont({.face = LabelFace(), .height = -17, .weight = FW_BOLD});
   lk.caption = win::MakeFont({.face = LabelFace(), .height = -10, .weight = FW_BOLD});
+}
 
-  HWND w = hwnd();
+void Form1::CreateFormControls() {
+  const int tpx = win::TwipsPerPixelX(), tpy = win::TwipsPerPixelY();
+  Looks& lk = *looks_;
   const HFONT font = lk.label.get();
   const win::ControlSpec controls[] = {
       // The background first, so that it lies under everything else.
@@ -279,7 +298,10 @@ void Form1::CreateHidden() {
       {L"STATIC", L"", kLabelStyle, 0, kNowhere, ids::kImage6, &Image6},
       {L"STATIC", L"", kLabelStyle, 0, kNowhere, ids::kImage7, &Image7},
   };
-  win::CreateControls(w, controls);
+  win::CreateControls(hwnd(), controls);
+}
+
+void Form1::SetDesignValues() {
   // The money boxes' design figures are written as the user's locale writes numbers: the text
   // "2,000,000" would be read as no number, and "50,000" as fifty, where the decimal separator is
   // a comma.
@@ -295,11 +317,16 @@ void Form1::CreateHidden() {
   ::SendMessageW(DTPicker1.hwnd(), DTM_SETSYSTEMTIME, GDT_VALID, reinterpret_cast<LPARAM>(&design));
   ::ShowWindow(lblPercentComm.hwnd(), SW_HIDE);
   ::SendMessageW(Check1.hwnd(), BM_SETCHECK, BST_CHECKED, 0);
+}
 
+// The skin lies under every control, the blank strip over the folder box it hides.
+void Form1::StackControls() {
   ::SetWindowPos(Image12.hwnd(), HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
   ::SetWindowPos(Label6.hwnd(), HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+}
 
-  // Mouse and key events that the controls do not report to the window.
+// Mouse and key events that the controls do not report to the window.
+void Form1::SubclassControls() {
   auto subclass = [this](HWND c) {
     if (c != nullptr)
       ::SetWindowSubclass(c, &Form1::ChildProc, kChildSubclassId,
@@ -309,33 +336,25 @@ void Form1::CreateHidden() {
   subclass(Image3.hwnd());
   subclass(Image5.hwnd());
   subclass(Text3.hwnd());
-  COMBOBOXINFO info{};
-  info.cbSize = sizeof info;
-  if (::GetComboBoxInfo(Combo1.hwnd(), &info)) subclass(info.hwndItem);
+  subclass(ComboEdit(Combo1.hwnd()));
+}
 
-  // Tooltips. Their window has no owner: under Wine a topmost tooltip owned by this window keeps
-  // the window itself from becoming topmost. Being unowned, it is destroyed with the window.
-  lk.tips = ::CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_ALWAYSTIP,
-                              CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, nullptr,
-                              nullptr, ::GetModuleHandleW(nullptr), nullptr);
-  auto tip = [&](HWND c, const wchar_t* text) {
-    if (lk.tips == nullptr || c == nullptr) return;
-    TOOLINFOW ti{};
-    ti.cbSize = sizeof ti;
-    ti.uFlags = TTF_IDISHWND | TTF_SUBCLASS;
-    ti.hwnd = w;
-    ti.uId = reinterpret_cast<UINT_PTR>(c);
-    ti.lpszText = const_cast<wchar_t*>(text);
-    ::SendMessageW(lk.tips, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&ti));
+// Their window has no owner: under Wine a topmost tooltip owned by this window keeps the window
+// itself from becoming topmost. Being unowned, it is destroyed at WM_DESTROY.
+void Form1::AddTooltips() {
+  HWND& tips = looks_->tips;
+  tips = NewTooltipWindow(nullptr);
+  auto tip = [&](HWND control, const char* text) {
+    if (control != nullptr) AddTooltip(tips, hwnd(), control, text);
   };
-  tip(Text3.hwnd(), L"Read Meta Stock Data from which path");
-  tip(Command5.hwnd(), L"Open Directory");
-  tip(Combo1.hwnd(), L"Select Symbol to simulate");
-  tip(info.hwndItem, L"Select Symbol to simulate");
-  tip(DTPicker1.hwnd(), L"Select Date");
-  tip(Image3.hwnd(), L"Start");
-  tip(Image5.hwnd(), L"Close Program");
-  tip(ImgDonate.hwnd(), L"Donate...");
+  tip(Text3.hwnd(), "Read Meta Stock Data from which path");
+  tip(Command5.hwnd(), "Open Directory");
+  tip(Combo1.hwnd(), "Select Symbol to simulate");
+  tip(ComboEdit(Combo1.hwnd()), "Select Symbol to simulate");
+  tip(DTPicker1.hwnd(), "Select Date");
+  tip(Image3.hwnd(), "Start");
+  tip(Image5.hwnd(), "Close Program");
+  tip(ImgDonate.hwnd(), "Donate...");
 }
 
 // ---- Painting ----

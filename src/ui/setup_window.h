@@ -178,6 +178,27 @@ class Form1 : public win::Form, public SetupRatesView, public SetupWindowView {
   static LRESULT CALLBACK ChildProc(HWND wnd, UINT msg, WPARAM wp, LPARAM lp, UINT_PTR id,
                                     DWORD_PTR data);
   LRESULT OnChildMessage(HWND wnd, UINT msg, WPARAM wp, LPARAM lp, bool& handled);
+  // The window's creation in its steps: the window and its looks, the controls from their table,
+  // their design values, their stacking, the controls whose mouse and key events the window
+  // takes, and the tooltips.
+  void CreateSkinnedWindow();
+  void CreateFormControls();
+  void SetDesignValues();
+  void StackControls();
+  void SubclassControls();
+  void AddTooltips();
+  // The load step's steps, in the order of the start-up: looks, stored symbol and refresh, the
+  // windows' places, the start date, the design choices of the lists, the delay, the data folder
+  // and its securities, the start mode and the money boxes, the working folder and the database.
+  void LoadLooks();
+  void LoadSymbolAndRefresh();
+  void PlaceWindows();
+  void LoadStartDate();
+  void LoadDesignChoices();
+  void LoadDelay();
+  void LoadDataFolder();
+  void LoadStartMode();
+  void OpenWorkFolderAndDatabase();
   void RunImageClick(int id);
   // Start's checks of the money boxes: the first box that holds no money, or a commission or VAT
   // that the orders cannot read (MoneyBoxRefusal), is told to the user and gets the focus, and the

@@ -74,13 +74,21 @@ CalendarTime ToCalendarTime(const SYSTEMTIME& s) {
 
 } // namespace
 
+// The load step runs its steps in the order of the start-up; within each, every failing step is
+// passed over (Step) and the next one runs.
 void Form1::Form_Load() {
-  Program& p = program_;
-  SettingsStore& settings = p.platform.settings;
-  Locale& locale = p.platform.locale;
-  ReplayState& state = p.Replay;
-  WindowPositions& pos = p.Positions;
+  LoadLooks();
+  LoadSymbolAndRefresh();
+  PlaceWindows();
+  LoadStartDate();
+  LoadDesignChoices();
+  LoadDelay();
+  LoadDataFolder();
+  LoadStartMode();
+  OpenWorkFolderAndDatabase();
+}
 
+void Form1::LoadLooks() {
   Step([&] { win::AlwaysOnTop(hwnd()); });
   Step([&] {
     win::RoundWindow(hwnd(), 15, 12);
@@ -97,12 +105,22 @@ void Form1::Form_Load() {
     ::GetClientRect(hwnd(), &r);
     ::MoveWindow(Image12.hwnd(), 0, 0, r.right, r.bottom, TRUE);
   });
+}
+
+void Form1::LoadSymbolAndRefresh() {
+  SettingsStore& settings = program_.platform.settings;
+  ReplayState& state = program_.Replay;
   Step([&] {
     state.Symbol = GetProgramSetting(settings, setting::kSymbol, "");
     state.BarDelay = 0;
     state.BarDelay = RefreshSeconds(GetProgramSetting(settings, setting::kRefresh, kDefaultRefresh),
-                                    UserSeparators(locale));
+                                    UserSeparators(program_.platform.locale));
   });
+}
+
+void Form1::PlaceWindows() {
+  SettingsStore& settings = program_.platform.settings;
+  WindowPositions& pos = program_.Positions;
   Step([&] {
     pos.Top = GetProgramSetting(settings, setting::kTop, kDefaultPosition);
     pos.Left = GetProgramSetting(settings, setting::kLeft, kDefaultPosition);
@@ -114,7 +132,7 @@ void Form1::Form_Load() {
         static_cast<double>(::GetSystemMetrics(SM_CXSCREEN)) * win::TwipsPerPixelX();
     const double screenHeight =
         static_cast<double>(::GetSystemMetrics(SM_CYSCREEN)) * win::TwipsPerPixelY();
-    Form2& nav = p.forms.Get<Form2>();
+    Form2& nav = program_.forms.Get<Form2>();
     const FirstRunPlacement place =
         PlaceFirstRun(screenWidth, screenHeight, Width(), Height(), nav.Height());
     // A stored place that cannot be used (no number, beyond 16 bits, on no monitor: a second
@@ -141,11 +159,15 @@ void Form1::Form_Load() {
       pos.NavLeft = std::to_string(place.navLeft);
     }
   });
+}
+
+void Form1::LoadStartDate() {
   Step([&] {
     // A stored date that reads either way (an older run's 1/3/2024) counts as none.
-    const std::string stored = GetProgramSetting(settings, setting::kSelectDate, "");
+    const std::string stored =
+        GetProgramSetting(program_.platform.settings, setting::kSelectDate, "");
     const std::optional<CalendarTime> date =
-        stored.empty() ? std::nullopt : ReadStoredDate(stored, locale);
+        stored.empty() ? std::nullopt : ReadStoredDate(stored, program_.platform.locale);
     if (date) {
       SetDTPicker1Value(ToSystemTime(*date));
     } else {
@@ -154,17 +176,29 @@ void Form1::Form_Load() {
       SetDTPicker1Value(ToSystemTime(MinusDays(ToCalendarTime(now), 365)));
     }
   });
-  Step([&] { p.forms.Get<Form3>().Combo2.SetListIndex(3); });
+}
+
+void Form1::LoadDesignChoices() {
+  Step([&] { program_.forms.Get<Form3>().Combo2.SetListIndex(3); });
   Step([&] { cbxPeriod.SetListIndex(2); });
   Step([&] { DTPicker1.SetEnabled(false); });
+}
+
+void Form1::LoadDelay() {
+  ReplayState& state = program_.Replay;
   Step([&] {
     if (state.BarDelay == 0) state.BarDelay = 3;
   });
   Step([&] {
-    win::Control& delayList = p.forms.Get<Form3>().Combo2;
+    win::Control& delayList = program_.forms.Get<Form3>().Combo2;
     delayList.SetText(std::to_string(state.BarDelay));
-    state.BarDelay = DelayMilliseconds(delayList.Text(), UserSeparators(locale));
+    state.BarDelay = DelayMilliseconds(delayList.Text(), UserSeparators(program_.platform.locale));
   });
+}
+
+void Form1::LoadDataFolder() {
+  SettingsStore& settings = program_.platform.settings;
+  ReplayState& state = program_.Replay;
   Step([&] {
     state.DataFolder = kDefaultDataFolder;
     const std::string folder = GetProgramSetting(settings, setting::kLastPath, kDefaultDataFolder);
@@ -182,6 +216,9 @@ void Form1::Form_Load() {
     if (state.Symbol.empty()) state.Symbol = kDefaultSymbol;
   });
   Step([&] { state.CurrentBar = 0; });
+}
+
+void Form1::LoadStartMode() {
   Step([&] { Option1[1].SetValue(1); });
   Step([&] {
     for (win::Control* image : {&Image4, &Image1, &Image2, &Image6, &Image7}) {
@@ -189,23 +226,27 @@ void Form1::Form_Load() {
     }
   });
   Step([&] {
-    const NumberSeparators seps = UserSeparators(locale);
+    const NumberSeparators seps = UserSeparators(program_.platform.locale);
     for (win::Control* box : {&txtInitPorfolio, &txtContractValue, &txtProfitperContract}) {
       box->SetText(FormatNumber(ParseNumber(box->Text(), seps), GroupedFormat, seps));
     }
   });
   Step([&] { Label6.SetVisible(false); });
+}
+
+void Form1::OpenWorkFolderAndDatabase() {
   Step([&] {
-    const std::wstring work = Widen(state.WorkFolder);
+    const std::wstring work = Widen(program_.Replay.WorkFolder);
     const DWORD attributes = ::GetFileAttributesW(work.c_str());
     if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_DIRECTORY)) {
       ::CreateDirectoryW(work.c_str(), nullptr);
     }
   });
   Step([&] {
+    Locale& locale = program_.platform.locale;
     const DateTextFn dateText = [&locale](DateNumber date) { return DateText(date, locale); };
     // Without a password: the database file has none.
-    OpenConnection(p.Db.Connection, ProgramFolder() + "\\" + kPortfolioDbFileName, false, "",
+    OpenConnection(program_.Db.Connection, ProgramFolder() + "\\" + kPortfolioDbFileName, false, "",
                    dateText);
   });
 }
