@@ -21,13 +21,6 @@ using ml::e2e::CheckShown;
 constexpr const wchar_t* kOpenFileDataKey = L"Software\\Equis\\MetaStock Pro 9.0\\OpenFileData";
 constexpr int kBoxTextId = 0xFFFF; // the text of a message box
 
-// A message box of the process, shown; nullptr when none.
-HWND BoxOf(DWORD pid) {
-  return ml::e2e::FindTopLevel([pid](HWND w) {
-    return ml::e2e::ProcessOf(w) == pid && ml::e2e::ClassOf(w) == L"#32770" && ::IsWindowVisible(w);
-  });
-}
-
 int TwipsPerPixel() {
   HDC dc = ::GetDC(nullptr);
   const int dpi = ::GetDeviceCaps(dc, LOGPIXELSY);
@@ -53,7 +46,7 @@ int wmain() {
   const bool ended = ml::e2e::WaitSeconds(
       [&] {
         if (session.WaitEnded(0)) return true;
-        if (HWND box = BoxOf(session.Pid())) {
+        if (HWND box = ml::e2e::MessageBoxOf(session.Pid())) {
           boxes.push_back(ml::Narrow(ml::e2e::WindowText(::GetDlgItem(box, kBoxTextId))));
           ::PostMessageW(box, WM_COMMAND, IDOK, 0);
           ml::e2e::WaitSeconds([box] { return !::IsWindow(box) || !::IsWindowVisible(box); }, 60);

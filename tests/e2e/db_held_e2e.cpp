@@ -26,6 +26,7 @@ using ml::e2e::Click;
 using ml::e2e::Fail;
 using ml::e2e::Shot;
 using ml::e2e::TextOf;
+using ml::e2e::WaitMessageBox;
 
 void Check(bool ok, const std::string& what) { ml::e2e::CheckShown(ok, what); }
 
@@ -45,21 +46,6 @@ class HeldFile {
  private:
   ml::PortfolioDb db_;
 };
-
-// The program's message box, once it shows; nullptr when none shows within the seconds.
-HWND WaitMessageBox(DWORD pid, int seconds) {
-  HWND box = nullptr;
-  WaitFor(
-      [&] {
-        box = ml::e2e::FindTopLevel([&](HWND w) {
-          return ml::e2e::ProcessOf(w) == pid && ml::e2e::ClassOf(w) == L"#32770" &&
-                 ::IsWindowVisible(w);
-        });
-        return box != nullptr;
-      },
-      seconds);
-  return box;
-}
 
 int LongRows(const std::filesystem::path& db) {
   ml::PortfolioDb pdb;

@@ -26,6 +26,7 @@ namespace nav = ml::navigation_panel_ids;
 using ml::Narrow;
 using ml::e2e::CheckShown;
 using ml::e2e::Click;
+using ml::e2e::MessageBoxOf;
 using ml::e2e::TextOf;
 using ml::e2e::WaitSeconds;
 
@@ -43,14 +44,6 @@ int WorkingBars(const std::filesystem::path& data, const std::string& symbol) {
   } catch (const std::exception&) {
     return -1;
   }
-}
-
-// A shown message box of the program; nullptr when none.
-HWND MessageBoxOf(DWORD pid) {
-  return ml::e2e::FindTopLevel([&](HWND wnd) {
-    return ml::e2e::ProcessOf(wnd) == pid && ::IsWindowVisible(wnd) &&
-           ml::e2e::ClassOf(wnd) == L"#32770";
-  });
 }
 
 // How many message boxes of the program are shown.

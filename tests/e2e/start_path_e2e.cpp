@@ -33,6 +33,7 @@ using ml::e2e::Click;
 using ml::e2e::Fail;
 using ml::e2e::Shot;
 using ml::e2e::TextOf;
+using ml::e2e::WaitMessageBox;
 
 void Check(bool ok, const std::string& what) { ml::e2e::CheckShown(ok, what); }
 
@@ -50,21 +51,6 @@ void SetProgramPath(const std::wstring& folder) {
                      static_cast<DWORD>((folder.size() + 1) * sizeof(wchar_t)));
     ::RegCloseKey(k);
   }
-}
-
-// The program's message box, once it shows.
-HWND WaitMessageBox(DWORD pid, int seconds) {
-  HWND box = nullptr;
-  WaitFor(
-      [&] {
-        box = ml::e2e::FindTopLevel([&](HWND w) {
-          return ml::e2e::ProcessOf(w) == pid && ml::e2e::ClassOf(w) == L"#32770" &&
-                 ::IsWindowVisible(w);
-        });
-        return box != nullptr;
-      },
-      seconds);
-  return box;
 }
 
 // Waits for the program's message box, checks that its text begins with expected, and presses

@@ -54,6 +54,18 @@ HWND FormWith(DWORD pid, int childId) {
       [&](HWND wnd) { return ProcessOf(wnd) == pid && ::GetDlgItem(wnd, childId) != nullptr; });
 }
 
+HWND MessageBoxOf(DWORD pid) {
+  return FindTopLevel([&](HWND wnd) {
+    return ProcessOf(wnd) == pid && ::IsWindowVisible(wnd) && ClassOf(wnd) == L"#32770";
+  });
+}
+
+HWND WaitMessageBox(DWORD pid, int seconds) {
+  HWND box = nullptr;
+  WaitSeconds([&] { return (box = MessageBoxOf(pid)) != nullptr; }, seconds);
+  return box;
+}
+
 std::string TextOf(HWND control) { return Narrow(WindowText(control)); }
 
 bool WaitSeconds(const std::function<bool()>& done, int seconds) {

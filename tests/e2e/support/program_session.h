@@ -20,6 +20,10 @@ bool CheckShown(bool ok, const std::string& what);
 
 // The top-level window of process pid that holds a control with childId; nullptr when none.
 HWND FormWith(DWORD pid, int childId);
+// The shown message box (class "#32770") of process pid; nullptr when none.
+HWND MessageBoxOf(DWORD pid);
+// Waits up to the seconds for a message box of process pid; nullptr when none shows.
+HWND WaitMessageBox(DWORD pid, int seconds);
 // A window's text as UTF-8.
 std::string TextOf(HWND control);
 // Asks done ten times a second until it holds or the seconds have passed.
