@@ -34,10 +34,51 @@ std::string Num(size_t n) { return std::to_string(n); }
   return out;
 }
 
+// Per byte of w, its top bit set where the byte is not zero (exact for every byte, unlike the
+// borrow trick, which may flag bytes after the first zero).
+constexpr uint64_t kHighBits = 0x8080808080808080ull, kLowBits = 0x7F7F7F7F7F7F7F7Full;
+inline uint64_t NonZeroBytes(uint64_t w) { return (((w & kLowBits) + kLowBits) | w) & kHighBits; }
+
+// The bytes of w below byte n (n 0..8).
+inline uint64_t BytesBelow(uint64_t w, size_t n) {
+  return n >= 8 ? w : w & ((uint64_t{1} << (8 * n)) - 1);
+}
+
+// TextField for fields of 9 to 16 bytes (symbols, MASTER's names), which listing reads once per
+// security: the field is taken as two words, the bytes past its end zero, and the end of the
+// text found from masks of its zero and blank bytes, without a loop.
+[[gnu::always_inline]] inline std::string ShortTextField(const uint8_t* p, size_t length) {
+  uint64_t lo, hi;
+  std::memcpy(&lo, p, 8);
+  std::memcpy(&hi, p + length - 8, 8);
+  hi >>= 8 * (16 - length);
+  uint64_t zeroLo = ~NonZeroBytes(lo) & kHighBits, zeroHi = ~NonZeroBytes(hi) & kHighBits;
+  size_t n = zeroLo != 0   ? static_cast<size_t>(std::countr_zero(zeroLo)) / 8
+             : zeroHi != 0 ? 8 + static_cast<size_t>(std::countr_zero(zeroHi)) / 8
+                           : 16;
+  lo = BytesBelow(lo, n);
+  hi = n > 8 ? BytesBelow(hi, n - 8) : 0;
+  if (((lo | hi) & kHighBits) != 0) [[unlikely]] {
+    size_t end = n;
+    while (end > 0 && p[end - 1] == ' ') --end;
+    return Utf8FromLatin1(p, end);
+  }
+  // Bytes past n are zero, so only blanks and zeros are left out of the masks.
+  constexpr uint64_t kBlanks = 0x2020202020202020ull;
+  uint64_t textLo = NonZeroBytes(lo ^ BytesBelow(kBlanks, n));
+  uint64_t textHi = NonZeroBytes(hi ^ (n > 8 ? BytesBelow(kBlanks, n - 8) : 0));
+  size_t end = textHi != 0   ? 16 - static_cast<size_t>(std::countl_zero(textHi)) / 8
+               : textLo != 0 ? 8 - static_cast<size_t>(std::countl_zero(textLo)) / 8
+                             : 0;
+  return std::string(reinterpret_cast<const char*>(p), end);
+}
+
 // Field text: up to the first NUL, without trailing blanks; the bytes are Windows ANSI text,
 // taken as Latin-1 and turned into UTF-8.
 // Inlined, so that a field of known length is read with no loop.
 [[gnu::always_inline]] inline std::string TextField(const uint8_t* p, size_t length) {
+  if (std::endian::native == std::endian::little && length > 8 && length <= 16)
+    return ShortTextField(p, length);
   // The field is looked at eight bytes at a time, the last eight overlapping the ones before
   // when its length is no multiple of eight, to find the first NUL and whether a byte before it
   // lies beyond ASCII (blanks do not).
@@ -359,7 +400,18 @@ void CheckIndex(IndexView& view, const std::string& masterName, const std::strin
       BadIndex(xmasterName, "it holds " + Num(x.size()) + " bytes, but its header counts " +
                                 Num(xn) + " securities, which take " +
                                 Num((xn + 1) * kXmasterRecord) + " bytes");
+    // Producers number XMASTER's securities upwards. Numbers that rise, each above MASTER's
+    // range, are all different and differ from MASTER's, so a folder of thousands is checked
+    // without a lookup per record; anything else is checked record by record for its message.
+    int32_t previous = kMaxMasterFileNumber;
+    bool rising = true;
     for (size_t r = 1; r <= xn; ++r) {
+      const uint8_t* p = x.data() + r * kXmasterRecord;
+      int32_t number = GetU16(p + 65);
+      rising &= (number > previous) & kLayouts.usable[p[70]];
+      previous = number;
+    }
+    for (size_t r = 1; r <= xn && !rising; ++r) {
       const uint8_t* p = x.data() + r * kXmasterRecord;
       int32_t number = GetU16(p + 65);
       if (number <= kMaxMasterFileNumber)
