@@ -6,6 +6,10 @@
 #include <cmath>
 #include <cstring>
 
+#if defined(__SSE2__) || defined(_M_X64)
+#include <emmintrin.h>
+#endif
+
 #include "bardata/metastock_errors.h"
 #include "common/runtime_error.h"
 
@@ -34,51 +38,10 @@ std::string Num(size_t n) { return std::to_string(n); }
   return out;
 }
 
-// Per byte of w, its top bit set where the byte is not zero (exact for every byte, unlike the
-// borrow trick, which may flag bytes after the first zero).
-constexpr uint64_t kHighBits = 0x8080808080808080ull, kLowBits = 0x7F7F7F7F7F7F7F7Full;
-inline uint64_t NonZeroBytes(uint64_t w) { return (((w & kLowBits) + kLowBits) | w) & kHighBits; }
-
-// The bytes of w below byte n (n 0..8).
-inline uint64_t BytesBelow(uint64_t w, size_t n) {
-  return n >= 8 ? w : w & ((uint64_t{1} << (8 * n)) - 1);
-}
-
-// TextField for fields of 9 to 16 bytes (symbols, MASTER's names), which listing reads once per
-// security: the field is taken as two words, the bytes past its end zero, and the end of the
-// text found from masks of its zero and blank bytes, without a loop.
-[[gnu::always_inline]] inline std::string ShortTextField(const uint8_t* p, size_t length) {
-  uint64_t lo, hi;
-  std::memcpy(&lo, p, 8);
-  std::memcpy(&hi, p + length - 8, 8);
-  hi >>= 8 * (16 - length);
-  uint64_t zeroLo = ~NonZeroBytes(lo) & kHighBits, zeroHi = ~NonZeroBytes(hi) & kHighBits;
-  size_t n = zeroLo != 0   ? static_cast<size_t>(std::countr_zero(zeroLo)) / 8
-             : zeroHi != 0 ? 8 + static_cast<size_t>(std::countr_zero(zeroHi)) / 8
-                           : 16;
-  lo = BytesBelow(lo, n);
-  hi = n > 8 ? BytesBelow(hi, n - 8) : 0;
-  if (((lo | hi) & kHighBits) != 0) [[unlikely]] {
-    size_t end = n;
-    while (end > 0 && p[end - 1] == ' ') --end;
-    return Utf8FromLatin1(p, end);
-  }
-  // Bytes past n are zero, so only blanks and zeros are left out of the masks.
-  constexpr uint64_t kBlanks = 0x2020202020202020ull;
-  uint64_t textLo = NonZeroBytes(lo ^ BytesBelow(kBlanks, n));
-  uint64_t textHi = NonZeroBytes(hi ^ (n > 8 ? BytesBelow(kBlanks, n - 8) : 0));
-  size_t end = textHi != 0   ? 16 - static_cast<size_t>(std::countl_zero(textHi)) / 8
-               : textLo != 0 ? 8 - static_cast<size_t>(std::countl_zero(textLo)) / 8
-                             : 0;
-  return std::string(reinterpret_cast<const char*>(p), end);
-}
-
 // Field text: up to the first NUL, without trailing blanks; the bytes are Windows ANSI text,
 // taken as Latin-1 and turned into UTF-8.
 // Inlined, so that a field of known length is read with no loop.
 [[gnu::always_inline]] inline std::string TextField(const uint8_t* p, size_t length) {
-  if (std::endian::native == std::endian::little && length > 8 && length <= 16)
-    return ShortTextField(p, length);
   // The field is looked at eight bytes at a time, the last eight overlapping the ones before
   // when its length is no multiple of eight, to find the first NUL and whether a byte before it
   // lies beyond ASCII (blanks do not).
@@ -110,6 +73,25 @@ inline uint64_t BytesBelow(uint64_t w, size_t n) {
   while (n > 0 && p[n - 1] == ' ') --n;
   if ((high & 0x8080808080808080ull) != 0) return Utf8FromLatin1(p, n);
   return std::string(reinterpret_cast<const char*>(p), n);
+}
+
+// The 14-byte symbol of an index record, which holds at least two more bytes after it: read as
+// one 16-byte vector, whose masks of zero, blank and non-ASCII bytes give where the text ends.
+inline std::string RecordSymbol(const uint8_t* p) {
+#if defined(__SSE2__) || defined(_M_X64)
+  const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+  auto mask = [](__m128i bytes) { return static_cast<uint32_t>(_mm_movemask_epi8(bytes)); };
+  uint32_t before =
+      (1u << std::countr_zero(mask(_mm_cmpeq_epi8(v, _mm_setzero_si128())) | (1u << 14))) - 1;
+  if ((mask(v) & before) != 0) [[unlikely]]
+    return TextField(p, 14);
+  uint32_t text = ~mask(_mm_cmpeq_epi8(v, _mm_set1_epi8(' '))) & before;
+  size_t end = text == 0 ? 0 : 32 - static_cast<size_t>(std::countl_zero(text));
+  // Never more than 14: saying so spares the copy the steps of longer lengths.
+  return std::string(reinterpret_cast<const char*>(p), std::min<size_t>(end, 14));
+#else
+  return TextField(p, 14);
+#endif
 }
 
 // UTF-8 to the files' single-byte text; characters beyond Latin-1 become '?'.
@@ -439,7 +421,7 @@ IndexEntry DecodeEntry(const IndexView& view, size_t position) {
     e.info.Periodicity = PeriodicityFromLetter(letter);
     e.info.Interval = letter == 'I' ? GetU16(p + 34) : kNoInterval;
     e.info.Name = TextField(p + 7, 16);
-    e.info.Symbol = TextField(p + 36, 14);
+    e.info.Symbol = RecordSymbol(p + 36);
     e.info.FirstDate = DateFromCyymmdd(FloatFromMbf(p + 25));
     e.info.LastDate = DateFromCyymmdd(FloatFromMbf(p + 29));
     if (view.emasterInStep) {
@@ -461,7 +443,7 @@ IndexEntry DecodeEntry(const IndexView& view, size_t position) {
     e.info.PeriodicityLetter = letter;
     e.info.Periodicity = PeriodicityFromLetter(letter);
     e.info.Interval = letter == 'I' ? GetU16(p + 63) : kNoInterval;
-    e.info.Symbol = TextField(p + 1, 14);
+    e.info.Symbol = RecordSymbol(p + 1);
     e.info.Name = TextField(p + 16, 45);
     e.info.FirstDate = GetI32(p + 108);
     e.info.LastDate = GetI32(p + 116);
@@ -471,9 +453,8 @@ IndexEntry DecodeEntry(const IndexView& view, size_t position) {
 
 std::string EntrySymbol(const IndexView& view, size_t position) {
   if (position < view.masterCount)
-    return TextField(view.master.data() + (position + 1) * kMasterRecord + 36, 14);
-  return TextField(view.xmaster.data() + (position - view.masterCount + 1) * kXmasterRecord + 1,
-                   14);
+    return RecordSymbol(view.master.data() + (position + 1) * kMasterRecord + 36);
+  return RecordSymbol(view.xmaster.data() + (position - view.masterCount + 1) * kXmasterRecord + 1);
 }
 
 char EntryLetter(const IndexView& view, size_t position) {

@@ -146,7 +146,8 @@ TEST(IndexTextTest, EndsAtNulDropsTrailingBlanksAndTurnsLatin1IntoUtf8) {
     std::memset(name, 0, 45);
     std::memcpy(master, c.bytes, c.size);
     std::memcpy(xmaster, c.bytes, c.size);
-    std::memcpy(name + 31, c.bytes, c.size); // a long name that ends as the case does
+    master[14] = master[15] = xmaster[14] = 'X'; // the bytes after each field are not its own
+    std::memcpy(name + 31, c.bytes, c.size);     // a long name that ends as the case does
     std::memset(name, 'N', 31);
     ParseIndex(index, "MASTER", "EMASTER", "XMASTER");
     ASSERT_EQ(256u, index.entries.size());
