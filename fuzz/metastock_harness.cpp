@@ -134,8 +134,9 @@ void Files(const Parts& parts) {
         Guard([&] { writer.DeleteRange(19990101, 20000101); });
         Guard([&] { writer.DeleteIntradayBar(20240105, 93000); });
         Guard([&] {
-          writer.WriteBars({20240102, 20240101}, {0, 0}, {1, 2}, {1, 2}, {1, 2}, {1, 2}, {0, 0},
-                           {0, 0});
+          const std::vector<int32_t> dates{20240102, 20240101}, times{0, 0};
+          const std::vector<float> prices{1, 2}, zeros{0, 0};
+          writer.WriteBars(dates, times, prices, prices, prices, prices, zeros, zeros);
         });
       });
     }

@@ -126,7 +126,7 @@ void BarReader::LoadBars() {
                                               entry.info.Symbol + "\" is missing.");
   // The header first, then the bars in chunks that stay in the cache (few large reads cost less
   // than many small ones). The eight arrays grow by a block at a time and each block is decoded
-  // straight into them while the elements just zeroed by growing are still in the cache.
+  // straight into them; growing leaves the new elements unzeroed, so each is written once.
   auto length = static_cast<size_t>(entry.layout.RecordLength());
   constexpr size_t kChunkBars = 8192, kBlockBars = 2048;
   // Not zeroed first: every byte looked at is read into it.
@@ -146,7 +146,7 @@ void BarReader::LoadBars() {
     v->clear();
     v->reserve(n);
   }
-  std::vector<float>* values[6] = {&opens_, &highs_, &lows_, &closes_, &volumes_, &openInterest_};
+  BarColumn<float>* values[6] = {&opens_, &highs_, &lows_, &closes_, &volumes_, &openInterest_};
   // Folders from some producers hold bars out of order or twice. The order is noticed block by
   // block while the block is still in the cache, so that only such a file is sorted.
   const bool byTime = ms::KeyedByTime(entry.info);

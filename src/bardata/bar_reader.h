@@ -9,15 +9,53 @@
 // Every failure is an ml::RuntimeError with a number of metastock_errors.h. Reading with no
 // folder or no security open raises kNoFolderOpen / kNoSecurityOpen; closing what is not open
 // does nothing.
+#include <algorithm>
 #include <cstdint>
 #include <memory>
+#include <new>
 #include <string>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "bardata/metastock_errors.h"
 #include "bardata/metastock_types.h"
 
 namespace ml {
+
+// The allocator of BarColumn: elements added by growing are left as they are (a plain vector
+// would zero them first), for arrays that are filled right after they grow.
+template <class T>
+struct UnzeroedAllocator : std::allocator<T> {
+  using value_type = T;
+  template <class U>
+  struct rebind {
+    using other = UnzeroedAllocator<U>;
+  };
+  UnzeroedAllocator() = default;
+  template <class U>
+  UnzeroedAllocator(const UnzeroedAllocator<U>&) noexcept {}
+  template <class U>
+  void construct(U* p) noexcept(std::is_nothrow_default_constructible_v<U>) {
+    ::new (static_cast<void*>(p)) U;
+  }
+  template <class U, class... Args>
+  void construct(U* p, Args&&... args) {
+    ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
+  }
+};
+
+// One array of the bars read. It compares equal to a plain vector of the same values and
+// converts to one (a copy).
+template <class T>
+class BarColumn : public std::vector<T, UnzeroedAllocator<T>> {
+ public:
+  using std::vector<T, UnzeroedAllocator<T>>::vector;
+  operator std::vector<T>() const { return std::vector<T>(this->begin(), this->end()); }
+  friend bool operator==(const BarColumn& a, const std::vector<T>& b) {
+    return std::equal(a.begin(), a.end(), b.begin(), b.end());
+  }
+};
 
 class BarReader {
  public:
@@ -70,14 +108,14 @@ class BarReader {
   // written last. A data file shorter than its header says gives the bars it holds. Raises
   // kBadDataFile when the data file is missing or its header is damaged.
   void ReadAllBars();
-  const std::vector<int32_t>& Dates() const { return dates_; }
-  const std::vector<int32_t>& Times() const { return times_; }
-  const std::vector<float>& Opens() const { return opens_; }
-  const std::vector<float>& Highs() const { return highs_; }
-  const std::vector<float>& Lows() const { return lows_; }
-  const std::vector<float>& Closes() const { return closes_; }
-  const std::vector<float>& Volumes() const { return volumes_; }
-  const std::vector<float>& OpenInterest() const { return openInterest_; }
+  const BarColumn<int32_t>& Dates() const { return dates_; }
+  const BarColumn<int32_t>& Times() const { return times_; }
+  const BarColumn<float>& Opens() const { return opens_; }
+  const BarColumn<float>& Highs() const { return highs_; }
+  const BarColumn<float>& Lows() const { return lows_; }
+  const BarColumn<float>& Closes() const { return closes_; }
+  const BarColumn<float>& Volumes() const { return volumes_; }
+  const BarColumn<float>& OpenInterest() const { return openInterest_; }
 
   // Positions on the first bar dated on or after date (YYYYMMDD) and, for equal dates, timed
   // at or after time (HHMMSS). A date before the first bar's date raises kSeekBeforeFirst
@@ -122,8 +160,8 @@ class BarReader {
   int32_t position_ = 0;
   bool haveRecord_ = false;
   Bar record_;
-  std::vector<int32_t> dates_, times_;
-  std::vector<float> opens_, highs_, lows_, closes_, volumes_, openInterest_;
+  BarColumn<int32_t> dates_, times_;
+  BarColumn<float> opens_, highs_, lows_, closes_, volumes_, openInterest_;
 };
 
 // Listing calls these once per entry of folders with thousands, so they are inline.

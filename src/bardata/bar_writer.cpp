@@ -514,11 +514,10 @@ void BarWriter::CreateSecurity(const NewSecurity& security) {
   s.dataFile = data;
 }
 
-void BarWriter::WriteBars(const std::vector<int32_t>& dates, const std::vector<int32_t>& times,
-                          const std::vector<float>& opens, const std::vector<float>& highs,
-                          const std::vector<float>& lows, const std::vector<float>& closes,
-                          const std::vector<float>& volumes,
-                          const std::vector<float>& openInterest) {
+void BarWriter::WriteBars(std::span<const int32_t> dates, std::span<const int32_t> times,
+                          std::span<const float> opens, std::span<const float> highs,
+                          std::span<const float> lows, std::span<const float> closes,
+                          std::span<const float> volumes, std::span<const float> openInterest) {
   State& s = *state_;
   s.RequireSecurity();
   size_t n = dates.size();

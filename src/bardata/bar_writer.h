@@ -23,6 +23,7 @@
 // closing what is not open does nothing.
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -71,10 +72,10 @@ class BarWriter {
   // last is written. Raises kBadBar for arrays of different lengths, dates or
   // times out of range or non-finite prices, kTooManyBars beyond 65,500 bars; nothing is
   // written then.
-  void WriteBars(const std::vector<int32_t>& dates, const std::vector<int32_t>& times,
-                 const std::vector<float>& opens, const std::vector<float>& highs,
-                 const std::vector<float>& lows, const std::vector<float>& closes,
-                 const std::vector<float>& volumes, const std::vector<float>& openInterest);
+  void WriteBars(std::span<const int32_t> dates, std::span<const int32_t> times,
+                 std::span<const float> opens, std::span<const float> highs,
+                 std::span<const float> lows, std::span<const float> closes,
+                 std::span<const float> volumes, std::span<const float> openInterest);
 
   // Writes one bar; appending after the last bar touches only the end of the data file.
   void WriteBar(int32_t date, int32_t time, float open, float high, float low, float close,

@@ -394,8 +394,9 @@ TEST_F(BarWriterTest, BarsStoredOutOfOrderAreFoundByTheirDate) {
        [](Closes& c) { c[20200111] = 111; }},
       {"bars written",
        [](BarWriter& w) {
-         w.WriteBars({20200105, 20200112}, {0, 0}, {1, 1}, {2, 2}, {0, 0}, {55, 112}, {5, 5},
-                     {0, 0});
+         const std::vector<int32_t> dates{20200105, 20200112}, times{0, 0};
+         const std::vector<float> o{1, 1}, h{2, 2}, l{0, 0}, c{55, 112}, v{5, 5}, oi{0, 0};
+         w.WriteBars(dates, times, o, h, l, c, v, oi);
        },
        [](Closes& c) { c[20200105] = 55, c[20200112] = 112; }},
       {"the last date deleted", [](BarWriter& w) { w.DeleteDailyBar(20200110); },

@@ -6,6 +6,10 @@
 #include <cmath>
 #include <cstring>
 
+#if defined(__SSE2__) || defined(_M_X64)
+#include <emmintrin.h>
+#endif
+
 #include "bardata/metastock_errors.h"
 #include "common/runtime_error.h"
 
@@ -69,6 +73,25 @@ std::string Num(size_t n) { return std::to_string(n); }
   while (n > 0 && p[n - 1] == ' ') --n;
   if ((high & 0x8080808080808080ull) != 0) return Utf8FromLatin1(p, n);
   return std::string(reinterpret_cast<const char*>(p), n);
+}
+
+// The 14-byte symbol of an index record, which holds at least two more bytes after it: read as
+// one 16-byte vector, whose masks of zero, blank and non-ASCII bytes give where the text ends.
+inline std::string RecordSymbol(const uint8_t* p) {
+#if defined(__SSE2__) || defined(_M_X64)
+  const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+  auto mask = [](__m128i bytes) { return static_cast<uint32_t>(_mm_movemask_epi8(bytes)); };
+  uint32_t before =
+      (1u << std::countr_zero(mask(_mm_cmpeq_epi8(v, _mm_setzero_si128())) | (1u << 14))) - 1;
+  if ((mask(v) & before) != 0) [[unlikely]]
+    return TextField(p, 14);
+  uint32_t text = ~mask(_mm_cmpeq_epi8(v, _mm_set1_epi8(' '))) & before;
+  size_t end = text == 0 ? 0 : 32 - static_cast<size_t>(std::countl_zero(text));
+  // Never more than 14: saying so spares the copy the steps of longer lengths.
+  return std::string(reinterpret_cast<const char*>(p), std::min<size_t>(end, 14));
+#else
+  return TextField(p, 14);
+#endif
 }
 
 // UTF-8 to the files' single-byte text; characters beyond Latin-1 become '?'.
@@ -359,7 +382,18 @@ void CheckIndex(IndexView& view, const std::string& masterName, const std::strin
       BadIndex(xmasterName, "it holds " + Num(x.size()) + " bytes, but its header counts " +
                                 Num(xn) + " securities, which take " +
                                 Num((xn + 1) * kXmasterRecord) + " bytes");
+    // Producers number XMASTER's securities upwards. Numbers that rise, each above MASTER's
+    // range, are all different and differ from MASTER's, so a folder of thousands is checked
+    // without a lookup per record; anything else is checked record by record for its message.
+    int32_t previous = kMaxMasterFileNumber;
+    bool rising = true;
     for (size_t r = 1; r <= xn; ++r) {
+      const uint8_t* p = x.data() + r * kXmasterRecord;
+      int32_t number = GetU16(p + 65);
+      rising &= (number > previous) & kLayouts.usable[p[70]];
+      previous = number;
+    }
+    for (size_t r = 1; r <= xn && !rising; ++r) {
       const uint8_t* p = x.data() + r * kXmasterRecord;
       int32_t number = GetU16(p + 65);
       if (number <= kMaxMasterFileNumber)
@@ -387,7 +421,7 @@ IndexEntry DecodeEntry(const IndexView& view, size_t position) {
     e.info.Periodicity = PeriodicityFromLetter(letter);
     e.info.Interval = letter == 'I' ? GetU16(p + 34) : kNoInterval;
     e.info.Name = TextField(p + 7, 16);
-    e.info.Symbol = TextField(p + 36, 14);
+    e.info.Symbol = RecordSymbol(p + 36);
     e.info.FirstDate = DateFromCyymmdd(FloatFromMbf(p + 25));
     e.info.LastDate = DateFromCyymmdd(FloatFromMbf(p + 29));
     if (view.emasterInStep) {
@@ -409,7 +443,7 @@ IndexEntry DecodeEntry(const IndexView& view, size_t position) {
     e.info.PeriodicityLetter = letter;
     e.info.Periodicity = PeriodicityFromLetter(letter);
     e.info.Interval = letter == 'I' ? GetU16(p + 63) : kNoInterval;
-    e.info.Symbol = TextField(p + 1, 14);
+    e.info.Symbol = RecordSymbol(p + 1);
     e.info.Name = TextField(p + 16, 45);
     e.info.FirstDate = GetI32(p + 108);
     e.info.LastDate = GetI32(p + 116);
@@ -419,9 +453,8 @@ IndexEntry DecodeEntry(const IndexView& view, size_t position) {
 
 std::string EntrySymbol(const IndexView& view, size_t position) {
   if (position < view.masterCount)
-    return TextField(view.master.data() + (position + 1) * kMasterRecord + 36, 14);
-  return TextField(view.xmaster.data() + (position - view.masterCount + 1) * kXmasterRecord + 1,
-                   14);
+    return RecordSymbol(view.master.data() + (position + 1) * kMasterRecord + 36);
+  return RecordSymbol(view.xmaster.data() + (position - view.masterCount + 1) * kXmasterRecord + 1);
 }
 
 char EntryLetter(const IndexView& view, size_t position) {

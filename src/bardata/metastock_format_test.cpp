@@ -6,7 +6,11 @@
 #include <cstring>
 #include <limits>
 #include <random>
+#include <string>
 #include <vector>
+
+#include "bardata/metastock_errors.h"
+#include "common/runtime_error.h"
 
 namespace ml::ms {
 namespace {
@@ -142,7 +146,8 @@ TEST(IndexTextTest, EndsAtNulDropsTrailingBlanksAndTurnsLatin1IntoUtf8) {
     std::memset(name, 0, 45);
     std::memcpy(master, c.bytes, c.size);
     std::memcpy(xmaster, c.bytes, c.size);
-    std::memcpy(name + 31, c.bytes, c.size); // a long name that ends as the case does
+    master[14] = master[15] = xmaster[14] = 'X'; // the bytes after each field are not its own
+    std::memcpy(name + 31, c.bytes, c.size);     // a long name that ends as the case does
     std::memset(name, 'N', 31);
     ParseIndex(index, "MASTER", "EMASTER", "XMASTER");
     ASSERT_EQ(256u, index.entries.size());
@@ -153,6 +158,72 @@ TEST(IndexTextTest, EndsAtNulDropsTrailingBlanksAndTurnsLatin1IntoUtf8) {
     CheckIndex(view, "MASTER", "EMASTER", "XMASTER");
     EXPECT_EQ(c.text, EntrySymbol(view, 0));
     EXPECT_EQ(c.text, EntrySymbol(view, 255));
+  }
+}
+
+// MASTER's names fill their 16 bytes when they are that long; without EMASTER they are used.
+TEST(IndexTextTest, MasterNameOfSixteenBytes) {
+  const struct {
+    const char* bytes; // 16
+    const char* text;
+  } cases[] = {
+      {"ABCDEFGHIJKLMNOP", "ABCDEFGHIJKLMNOP"},
+      {"ABCDEFGHIJKLMN  ", "ABCDEFGHIJKLMN"},
+      {"ABCDEFGHIJKLMNO\xE9", "ABCDEFGHIJKLMNO\xC3\xA9"},
+      {"ABCDEFGHI\0KLMNOP", "ABCDEFGHI"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    FolderIndex index;
+    AddSecurity(index, {"S", "Name", periodicity::kDaily, kNoInterval, 7});
+    index.hasEmaster = false;
+    std::memcpy(index.master.data() + kMasterRecord + 7, c.bytes, 16);
+    ParseIndex(index, "MASTER", "EMASTER", "XMASTER");
+    ASSERT_EQ(1u, index.entries.size());
+    EXPECT_EQ(c.text, index.entries[0].info.Name);
+  }
+}
+
+// XMASTER's file numbers need only differ from each other and lie above MASTER's; producers
+// number upwards, but any order is taken.
+TEST(IndexCheckTest, XmasterFileNumbersInAnyOrderButEachOnce) {
+  FolderIndex base;
+  for (int i = 0; i < 260; ++i)
+    AddSecurity(base, {"S" + std::to_string(i), "Name", periodicity::kDaily, kNoInterval, 7});
+  auto numberAt = [](FolderIndex& index, size_t record) {
+    return index.xmaster.data() + record * kXmasterRecord + 65;
+  };
+  const struct {
+    const char* what;
+    int32_t numbers[5]; // of XMASTER's five records
+    uint8_t fieldSet;   // of its last record
+    bool opens;
+  } cases[] = {
+      {"rising", {256, 300, 301, 999, 65535}, 0x7F, true},
+      {"falling", {999, 301, 300, 257, 256}, 0x7F, true},
+      {"a gap and a step back", {256, 400, 300, 301, 302}, 0x7F, true},
+      {"the first again at the end", {256, 257, 258, 259, 256}, 0x7F, false},
+      {"one of MASTER's numbers", {256, 257, 258, 259, 255}, 0x7F, false},
+      {"rising with a field set lacking the date", {256, 257, 258, 259, 260}, 0x7E, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    FolderIndex index = base;
+    for (size_t r = 0; r < 5; ++r)
+      PutU16(numberAt(index, r + 1), static_cast<uint16_t>(c.numbers[r]));
+    index.xmaster[5 * kXmasterRecord + 70] = c.fieldSet;
+    bool opened = true;
+    try {
+      ParseIndex(index, "MASTER", "EMASTER", "XMASTER");
+    } catch (const RuntimeError& e) {
+      opened = false;
+      EXPECT_EQ(err::kBadIndex, e.Number());
+      EXPECT_NE(std::string::npos, e.Description().find("XMASTER")) << e.Description();
+    }
+    EXPECT_EQ(c.opens, opened);
+    if (opened) {
+      EXPECT_EQ(c.numbers[4], index.entries[259].info.FileNumber);
+    }
   }
 }
 
