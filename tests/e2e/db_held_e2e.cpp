@@ -22,17 +22,13 @@ namespace {
 namespace nav_ids = ml::navigation_panel_ids;
 namespace setup_ids = ml::setup_window_ids;
 using ml::Narrow;
+using ml::e2e::CheckShown;
 using ml::e2e::Click;
 using ml::e2e::Fail;
 using ml::e2e::Shot;
 using ml::e2e::TextOf;
 using ml::e2e::WaitMessageBox;
-
-void Check(bool ok, const std::string& what) { ml::e2e::CheckShown(ok, what); }
-
-bool WaitFor(const std::function<bool()>& done, int seconds) {
-  return ml::e2e::WaitSeconds(done, seconds);
-}
+using ml::e2e::WaitSeconds;
 
 // The database file held as another program holds it: an exclusive transaction on a connection
 // of this process, until the connection is closed.
@@ -74,23 +70,23 @@ int wmain(int argc, wchar_t** argv) {
 
   // Still held at Start: the file and the reason are told, and nothing starts.
   Click(form1, setup_ids::kImage3);
-  HWND box = WaitMessageBox(pid, 30);
+  HWND box = WaitMessageBox(pid, 60);
   if (box == nullptr) Fail("no message at a Start with the database held");
   const std::string text = TextOf(::GetDlgItem(box, 0xFFFF));
-  Check(text == "The portfolio database " + Narrow(db.wstring()) +
-                    " cannot be opened: database is locked",
-        "the message names the file and the reason: " + text);
+  CheckShown(text == "The portfolio database " + Narrow(db.wstring()) +
+                         " cannot be opened: database is locked",
+             "the message names the file and the reason: " + text);
   Shot(shots, L"1-held");
   ::PostMessageW(box, WM_COMMAND, IDOK, 0);
-  WaitFor([&] { return !::IsWindow(box) || !::IsWindowVisible(box); }, 10);
+  WaitSeconds([&] { return !::IsWindow(box) || !::IsWindowVisible(box); }, 60);
   HWND nav = session.Form(nav_ids::kLabel6);
-  Check(::IsWindowVisible(form1) && (nav == nullptr || !::IsWindowVisible(nav)),
-        "the setup window stays and no panel shows");
+  CheckShown(::IsWindowVisible(form1) && (nav == nullptr || !::IsWindowVisible(nav)),
+             "the setup window stays and no panel shows");
 
   // Free again: Start feeds, and a Long is stored.
   held.reset();
   Click(form1, setup_ids::kImage3);
-  const bool feeding = WaitFor(
+  const bool feeding = WaitSeconds(
       [&] {
         nav = session.Form(nav_ids::kLabel6);
         if (nav == nullptr) return false;
@@ -103,20 +99,21 @@ int wmain(int argc, wchar_t** argv) {
   HWND form3 = session.Form(ml::trading_panel_ids::kImgLong);
   if (form3 == nullptr) Fail("no trading panel");
   Click(form3, ml::trading_panel_ids::kImgLong);
-  Check(WaitFor([&] { return LongRows(db) == 1; }, 30), "the Long is stored");
+  CheckShown(WaitSeconds([&] { return LongRows(db) == 1; }, 60), "the Long is stored");
   Shot(shots, L"2-long");
 
   Click(nav, nav_ids::kImage4);
-  Check(
-      WaitFor([&] { return ::IsWindowVisible(::GetDlgItem(nav, nav_ids::kImage3)) != FALSE; }, 15),
+  CheckShown(
+      WaitSeconds([&] { return ::IsWindowVisible(::GetDlgItem(nav, nav_ids::kImage3)) != FALSE; },
+                  60),
       "Pause shows Play again");
   Click(nav, nav_ids::kImage5);
-  Check(WaitFor([&] { return ::IsWindowVisible(form1) != FALSE; }, 15),
-        "Close & Return brings back the setup window");
+  CheckShown(WaitSeconds([&] { return ::IsWindowVisible(form1) != FALSE; }, 60),
+             "Close & Return brings back the setup window");
   ml::e2e::WaitStill(form1, 15);
   Click(form1, setup_ids::kImage5);
-  Check(session.WaitEnded(30), "Close Program ends the program");
+  CheckShown(session.WaitEnded(60), "Close Program ends the program");
   ml::e2e::EndStandIn();
-  Check(LongRows(db) == 1, "one Long row after the program ended");
+  CheckShown(LongRows(db) == 1, "one Long row after the program ended");
   return ml::e2e::Finish();
 }

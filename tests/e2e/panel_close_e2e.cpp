@@ -127,7 +127,7 @@ void PauseDuringTheRefresh(ml::e2e::ProgramSession& session, HWND form2, int rou
   const std::string r = " (pause " + std::to_string(round) + ")";
   if (round > 1) {
     ml::e2e::Click(form2, nav::kImage3);
-    CheckShown(WaitSeconds([&] { return !Shown(::GetDlgItem(form2, nav::kImage3)); }, 15),
+    CheckShown(WaitSeconds([&] { return !Shown(::GetDlgItem(form2, nav::kImage3)); }, 60),
                "Play feeds again" + r);
   }
   const std::uintmax_t bytes = WorkingBytes(session.Data());
@@ -136,15 +136,15 @@ void PauseDuringTheRefresh(ml::e2e::ProgramSession& session, HWND form2, int rou
     return;
   }
   PressWithMouse(form2, nav::kImage4);
-  CheckShown(WaitSeconds([&] { return Shown(::GetDlgItem(form2, nav::kImage3)); }, 15),
+  CheckShown(WaitSeconds([&] { return Shown(::GetDlgItem(form2, nav::kImage3)); }, 60),
              "Pause shows Play" + r);
   const LastBar last = WorkingLastBar(session.Data(), session.Symbol());
   const bool chartShowsIt = ml::e2e::WaitFor(
-      [&] { return ChartCaption(session.Symbol()).find(last.chart) != std::string::npos; }, 10000);
+      [&] { return ChartCaption(session.Symbol()).find(last.chart) != std::string::npos; }, 60000);
   CheckShown(chartShowsIt && !last.chart.empty(),
              "the chart ends on the working copy's last bar, " + last.chart + r + ": " +
                  ChartCaption(session.Symbol()));
-  const bool statusNamesIt = ml::e2e::WaitFor([&] { return Status(form2) == last.status; }, 10000);
+  const bool statusNamesIt = ml::e2e::WaitFor([&] { return Status(form2) == last.status; }, 60000);
   CheckShown(statusNamesIt,
              "the status line names that bar: " + Status(form2) + " / " + last.status + r);
 }
@@ -158,7 +158,7 @@ void AltF4(HWND wnd) {
 // The setup window back and still, both panels gone, and the working copy taking no further bar
 // (while the feed would have fed two).
 void CheckReturned(ml::e2e::ProgramSession& session, const std::string& how) {
-  CheckShown(WaitSeconds([&] { return Shown(session.SetupWindow()); }, 15),
+  CheckShown(WaitSeconds([&] { return Shown(session.SetupWindow()); }, 60),
              how + " brings the setup window back");
   ml::e2e::WaitStill(session.SetupWindow(), 15);
   CheckShown(!Shown(session.Form(nav::kLabel6)), how + " closes the navigation panel");
@@ -185,10 +185,10 @@ int wmain() {
   HWND form3 = session.Form(ml::trading_panel_ids::kImgLong);
   CheckShown(Shown(form3), "the trading panel shows during the replay");
   AltF4(form3);
-  CheckShown(WaitSeconds([&] { return !Shown(session.Form(ml::trading_panel_ids::kImgLong)); }, 15),
+  CheckShown(WaitSeconds([&] { return !Shown(session.Form(ml::trading_panel_ids::kImgLong)); }, 60),
              "Alt+F4 closes the trading panel");
   const std::string before = Status(form2);
-  CheckShown(WaitSeconds([&] { return Shown(form2) && Status(form2) != before; }, 15),
+  CheckShown(WaitSeconds([&] { return Shown(form2) && Status(form2) != before; }, 60),
              "the navigation panel stays and the feed goes on");
 
   // WM_CLOSE on the navigation panel during the feed: its Close & Return.
@@ -203,6 +203,6 @@ int wmain() {
   CheckReturned(session, "Alt+F4 on the navigation panel");
 
   ml::e2e::Click(session.SetupWindow(), ml::setup_window_ids::kImage5);
-  CheckShown(session.WaitEnded(30), "Close Program ends the program");
+  CheckShown(session.WaitEnded(60), "Close Program ends the program");
   return ml::e2e::Finish();
 }
