@@ -153,14 +153,13 @@ bool TakeDelay(Start& st) {
 
 // A fresh start begins a new book when the setup window asks for it (a continued one keeps the
 // trades recorded so far) and takes the working folder of the data folder chosen now, not the
-// one of start-up.
+// one of start-up. CheckFreshStart has opened a closed database file again.
 bool BeginTheBook(Start& st) {
   ReplayContext& c = st.c;
   ReplayState& s = c.data.state;
   if (!st.fresh) return true;
   if (c.setup.EmptyTradeTableTicked()) {
     try {
-      Reconnect(c.db.Connection);
       DeleteAll(c.db.Connection, kTradeTable);
     } catch (const RuntimeError& e) {
       GiveUp(st, TradeTableNotEmptiedMessage(c.db.Connection.Path(), e));
