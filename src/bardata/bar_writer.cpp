@@ -1,16 +1,14 @@
 #include "bardata/bar_writer.h"
 
 #include <algorithm>
-#include <array>
 #include <bit>
-#include <climits>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
-#include <deque>
 #include <functional>
 #include <system_error>
 
+#include "bardata/bar_writer_state.h"
 #include "bardata/file_io.h"
 #include "bardata/metastock_folder.h"
 #include "common/runtime_error.h"
@@ -19,13 +17,6 @@ namespace ml {
 namespace fs = std::filesystem;
 
 namespace {
-
-// The order of bars: by date, and for intraday securities by date and time.
-struct Key {
-  int32_t date, time;
-  bool operator<(const Key& o) const { return date != o.date ? date < o.date : time < o.time; }
-  bool operator==(const Key& o) const { return date == o.date && time == o.time; }
-};
 
 bool IsMetaStockFileName(const std::string& name) {
   std::string up;
@@ -89,181 +80,7 @@ inline void PutWholeColumn(const int32_t* values, int32_t bias, size_t n, uint8_
 
 } // namespace
 
-struct BarWriter::State {
-  ms::Folder folder;
-  std::string text;
-  int security = -1;
-
-  void RequireFolder() const {
-    if (text.empty())
-      throw RuntimeError(err::kNoFolderOpen, "No MetaStock folder is open for writing.");
-  }
-  void RequireSecurity() const {
-    RequireFolder();
-    if (security < 0) throw RuntimeError(err::kNoSecurityOpen, "No security is open for writing.");
-  }
-  ms::IndexEntry& Entry() { return folder.index.entries[static_cast<size_t>(security)]; }
-  // The open security's data file, looked for in the folder once per opening.
-  fs::path dataFile;
-  const fs::path& DataFile() {
-    if (dataFile.empty()) dataFile = folder.DataFile(Entry());
-    return dataFile;
-  }
-  bool Intraday() { return ms::KeyedByTime(Entry().info); }
-  Key KeyOf(const Bar& b) { return Key{b.Date, Intraday() ? b.Time : 0}; }
-
-  // Every bar of the open security as the reader gives them (none when its data file is
-  // missing): in order, one per date (and time), the one stored last. inOrder tells whether the
-  // file stores them so already; when it does not, a change rewrites the whole file.
-  std::vector<Bar> LoadAll(bool& inOrder);
-  // Bars as stored put into the reader's order.
-  std::vector<Bar> InReaderOrder(std::vector<Bar> bars, bool& inOrder);
-  // The first `count` bars of a data file's bytes.
-  std::vector<Bar> DecodeAll(const std::vector<uint8_t>& bytes, int32_t count);
-  // Merges sorted, unique `input` into `bars` (the given bar wins on equal keys) and stores them;
-  // inOrder as LoadAll gave it.
-  void Merge(std::vector<Bar>& bars, const std::vector<Bar>& input, bool inOrder);
-  // Replaces the open security's bars; records before firstChanged are known to be unchanged.
-  void StoreAll(const std::vector<Bar>& bars, size_t firstChanged, bool wasEmpty);
-  // Writes `bytes` (a header record, then the encoded records from firstChanged on) for a
-  // security of `count` bars from `first` to `last`.
-  void StoreRecords(std::vector<uint8_t>& bytes, size_t count, size_t firstChanged,
-                    const Bar& first, const Bar& last, bool wasEmpty);
-  // Checks a bar before anything is written, encoding it into record (RecordLength bytes).
-  void Check(const Bar& bar, uint8_t* record);
-
-  // The data file's bytes as they are (header and bar records; none when it is missing).
-  struct Raw {
-    std::vector<uint8_t> bytes;
-    int32_t count = 0;
-    size_t length = 0;
-    fs::path path;
-  };
-  Raw LoadRaw();
-  // Deletes the bars that remove() picks: in a file whose bars are in order by moving later
-  // records up, without re-encoding the rest; else by rewriting the reader's bars without them.
-  void RemoveRaw(Raw& raw, const std::function<bool(const Bar&)>& remove);
-  bool AnyRaw(const std::function<bool(const Bar&)>& match);
-  void WriteIndex(int changed);
-
-  // The data file as far as a change near its end needs it: its header, its first and last
-  // bars, and the bars looked up, read one record at a time from the file kept open.
-  struct Ends {
-    fileio::File file;
-    fs::path path;
-    const ms::Layout* layout = nullptr;
-    size_t length = 0;
-    int32_t count = 0;
-    Bar first, last;
-    // The bars are in order as far as can be told without reading them all: the header fits
-    // the file's size, and the index's first and last dates (and times) are those of its first
-    // and last bars, as this writer leaves them. A file from elsewhere that fails this (stale
-    // index dates, bars out of order) takes the whole-file paths.
-    bool trusted = false;
-    std::deque<std::pair<size_t, std::array<uint8_t, 32>>> records; // read so far, kept in place
-    const uint8_t* Record(size_t i);
-    Bar At(size_t i) { return ms::DecodeRecord(Record(i), *layout); }
-  };
-  // False when the data file is missing.
-  bool OpenEnds(Ends& ends, fileio::File::Mode mode);
-  // The first bar of a trusted file whose key is not below key (count when there is none).
-  size_t FirstAtOrAfter(Ends& ends, const Key& key);
-  // Removes bars [from, to) of a trusted file when they are its last: a new header count, a
-  // shorter file and the index's last date. False when they are not its last.
-  bool CutTail(Ends& ends, size_t from, size_t to);
-  // Whether a bar matching key and match exists: a lookup in a trusted file, else a scan.
-  bool Exists(const Key& key, const std::function<bool(const Bar&)>& match);
-};
-
-const uint8_t* BarWriter::State::Ends::Record(size_t i) {
-  for (const auto& [at, bytes] : records)
-    if (at == i) return bytes.data();
-  std::array<uint8_t, 32> bytes{};
-  file.Read((i + 1) * length, bytes.data(), length);
-  records.emplace_back(i, bytes);
-  return records.back().second.data();
-}
-
-bool BarWriter::State::OpenEnds(Ends& e, fileio::File::Mode mode) {
-  const ms::IndexEntry& entry = Entry();
-  e.layout = &entry.layout;
-  e.length = static_cast<size_t>(entry.layout.RecordLength());
-  e.path = DataFile();
-  if (!e.file.Open(e.path, mode)) return false;
-  uint64_t size = e.file.Size();
-  uint8_t head[64] = {};
-  e.file.Read(0, head, static_cast<size_t>(std::min<uint64_t>(size, 2 * e.length)));
-  e.count = ms::BarCountOf(head, static_cast<size_t>(size), entry.layout, fileio::Text(e.path));
-  bool fits = size == (static_cast<uint64_t>(e.count) + 1) * e.length;
-  if (e.count == 0) {
-    e.trusted = fits;
-    return true;
-  }
-  e.first = ms::DecodeRecord(head + e.length, entry.layout);
-  e.last = e.At(static_cast<size_t>(e.count) - 1);
-  bool times = entry.layout.offset[ms::kTime] >= 0 && entry.info.PeriodicityLetter == 'I' &&
-               !entry.inXmaster && folder.index.emasterInStep;
-  e.trusted = fits && entry.info.FirstDate == e.first.Date && entry.info.LastDate == e.last.Date &&
-              (!times || (entry.firstTime == e.first.Time && entry.lastTime == e.last.Time));
-  return true;
-}
-
-size_t BarWriter::State::FirstAtOrAfter(Ends& e, const Key& wanted) {
-  auto count = static_cast<size_t>(e.count);
-  // Bars told apart by date alone are keyed with time 0, so a date's earliest key is its own.
-  Key key = wanted;
-  if (!Intraday() && key.time == INT32_MIN) key.time = 0;
-  if (count == 0 || KeyOf(e.last) < key) return count;
-  if (KeyOf(e.last) == key) return count - 1; // the keys of a trusted file ascend
-  if (!(KeyOf(e.first) < key)) return 0;
-  // Bar lo lies before the key, bar hi not. Steps go back from the end by doubling lengths
-  // first, since the replay's changes are near the end, then halve what is left.
-  size_t lo = 0, hi = count - 1;
-  for (size_t step = 1; hi - lo > 1; step *= 2) {
-    size_t probe = hi - std::min(step, hi - lo - 1);
-    if (KeyOf(e.At(probe)) < key) {
-      lo = probe;
-      break;
-    }
-    hi = probe;
-  }
-  while (hi - lo > 1) {
-    size_t mid = lo + (hi - lo) / 2;
-    if (KeyOf(e.At(mid)) < key) {
-      lo = mid;
-    } else {
-      hi = mid;
-    }
-  }
-  return hi;
-}
-
-bool BarWriter::State::CutTail(Ends& e, size_t from, size_t to) {
-  if (to != static_cast<size_t>(e.count)) return false;
-  Bar none;
-  bool hasBars = from > 0;
-  Bar last = hasBars ? e.At(from - 1) : none;
-  uint8_t header[2];
-  ms::PutU16(header, static_cast<uint16_t>(from + 1));
-  e.file.Write(2, header, 2);
-  e.file.Finish(static_cast<int64_t>((from + 1) * e.length));
-  WriteIndex(
-      ms::UpdateIndexDates(folder.index, Entry(), hasBars, hasBars ? e.first : none, last, false));
-  return true;
-}
-
-bool BarWriter::State::Exists(const Key& key, const std::function<bool(const Bar&)>& match) {
-  {
-    Ends e;
-    if (!OpenEnds(e, fileio::File::kRead)) return false;
-    if (e.count > 0 && (match(e.last) || match(e.first))) return true;
-    if (e.trusted) {
-      size_t at = FirstAtOrAfter(e, key);
-      return at < static_cast<size_t>(e.count) && match(e.At(at));
-    }
-  }
-  return AnyRaw(match);
-}
+using Key = bar_writer_detail::Key;
 
 std::vector<Bar> BarWriter::State::LoadAll(bool& inOrder) {
   const ms::IndexEntry& entry = Entry();

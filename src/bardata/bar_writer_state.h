@@ -1,0 +1,118 @@
+#pragma once
+// The writer's state while a folder is open, shared by its two source files: bar_writer.cpp (the
+// operations, and the whole-file paths) and bar_writer_ends.cpp (the reading of a data file's
+// ends, which changes near the end of a file in order take instead of the whole file).
+#include <array>
+#include <climits>
+#include <cstdint>
+#include <deque>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "bardata/bar_writer.h"
+#include "bardata/file_io.h"
+#include "bardata/metastock_folder.h"
+#include "common/runtime_error.h"
+
+namespace ml {
+
+namespace bar_writer_detail {
+// The order of bars: by date, and for intraday securities by date and time.
+struct Key {
+  int32_t date, time;
+  bool operator<(const Key& o) const { return date != o.date ? date < o.date : time < o.time; }
+  bool operator==(const Key& o) const { return date == o.date && time == o.time; }
+};
+} // namespace bar_writer_detail
+
+struct BarWriter::State {
+  using Key = bar_writer_detail::Key;
+  ms::Folder folder;
+  std::string text;
+  int security = -1;
+
+  void RequireFolder() const {
+    if (text.empty())
+      throw RuntimeError(err::kNoFolderOpen, "No MetaStock folder is open for writing.");
+  }
+  void RequireSecurity() const {
+    RequireFolder();
+    if (security < 0) throw RuntimeError(err::kNoSecurityOpen, "No security is open for writing.");
+  }
+  ms::IndexEntry& Entry() { return folder.index.entries[static_cast<size_t>(security)]; }
+  // The open security's data file, looked for in the folder once per opening.
+  std::filesystem::path dataFile;
+  const std::filesystem::path& DataFile() {
+    if (dataFile.empty()) dataFile = folder.DataFile(Entry());
+    return dataFile;
+  }
+  bool Intraday() { return ms::KeyedByTime(Entry().info); }
+  Key KeyOf(const Bar& b) { return Key{b.Date, Intraday() ? b.Time : 0}; }
+
+  // Every bar of the open security as the reader gives them (none when its data file is
+  // missing): in order, one per date (and time), the one stored last. inOrder tells whether the
+  // file stores them so already; when it does not, a change rewrites the whole file.
+  std::vector<Bar> LoadAll(bool& inOrder);
+  // Bars as stored put into the reader's order.
+  std::vector<Bar> InReaderOrder(std::vector<Bar> bars, bool& inOrder);
+  // The first `count` bars of a data file's bytes.
+  std::vector<Bar> DecodeAll(const std::vector<uint8_t>& bytes, int32_t count);
+  // Merges sorted, unique `input` into `bars` (the given bar wins on equal keys) and stores them;
+  // inOrder as LoadAll gave it.
+  void Merge(std::vector<Bar>& bars, const std::vector<Bar>& input, bool inOrder);
+  // Replaces the open security's bars; records before firstChanged are known to be unchanged.
+  void StoreAll(const std::vector<Bar>& bars, size_t firstChanged, bool wasEmpty);
+  // Writes `bytes` (a header record, then the encoded records from firstChanged on) for a
+  // security of `count` bars from `first` to `last`.
+  void StoreRecords(std::vector<uint8_t>& bytes, size_t count, size_t firstChanged,
+                    const Bar& first, const Bar& last, bool wasEmpty);
+  // Checks a bar before anything is written, encoding it into record (RecordLength bytes).
+  void Check(const Bar& bar, uint8_t* record);
+
+  // The data file's bytes as they are (header and bar records; none when it is missing).
+  struct Raw {
+    std::vector<uint8_t> bytes;
+    int32_t count = 0;
+    size_t length = 0;
+    std::filesystem::path path;
+  };
+  Raw LoadRaw();
+  // Deletes the bars that remove() picks: in a file whose bars are in order by moving later
+  // records up, without re-encoding the rest; else by rewriting the reader's bars without them.
+  void RemoveRaw(Raw& raw, const std::function<bool(const Bar&)>& remove);
+  bool AnyRaw(const std::function<bool(const Bar&)>& match);
+  void WriteIndex(int changed);
+
+  // The data file as far as a change near its end needs it: its header, its first and last
+  // bars, and the bars looked up, read one record at a time from the file kept open.
+  struct Ends {
+    fileio::File file;
+    std::filesystem::path path;
+    const ms::Layout* layout = nullptr;
+    size_t length = 0;
+    int32_t count = 0;
+    Bar first, last;
+    // The bars are in order as far as can be told without reading them all: the header fits
+    // the file's size, and the index's first and last dates (and times) are those of its first
+    // and last bars, as this writer leaves them. A file from elsewhere that fails this (stale
+    // index dates, bars out of order) takes the whole-file paths.
+    bool trusted = false;
+    std::deque<std::pair<size_t, std::array<uint8_t, 32>>> records; // read so far, kept in place
+    const uint8_t* Record(size_t i);
+    Bar At(size_t i) { return ms::DecodeRecord(Record(i), *layout); }
+  };
+  // False when the data file is missing.
+  bool OpenEnds(Ends& ends, fileio::File::Mode mode);
+  // The first bar of a trusted file whose key is not below key (count when there is none).
+  size_t FirstAtOrAfter(Ends& ends, const Key& key);
+  // Removes bars [from, to) of a trusted file when they are its last: a new header count, a
+  // shorter file and the index's last date. False when they are not its last.
+  bool CutTail(Ends& ends, size_t from, size_t to);
+  // Whether a bar matching key and match exists: a lookup in a trusted file, else a scan.
+  bool Exists(const Key& key, const std::function<bool(const Bar&)>& match);
+};
+
+} // namespace ml
