@@ -8,12 +8,13 @@ ML_WIN=$ML_BUILD/win
 ML_JOBS=${ML_JOBS:-$(nproc)}
 ml_xvfb_pid=
 
+# ml_configure [cmake options...]: the options go to both trees.
 ml_configure() {
   local host_log=$ML_BUILD/configure-host.log win_log=$ML_BUILD/configure-win.log
   mkdir -p "$ML_BUILD"
-  cmake -S "$ML_ROOT" -B "$ML_HOST" -G Ninja >"$host_log" 2>&1 &
+  cmake -S "$ML_ROOT" -B "$ML_HOST" -G Ninja "$@" >"$host_log" 2>&1 &
   local h=$!
-  cmake -S "$ML_ROOT" -B "$ML_WIN" -G Ninja \
+  cmake -S "$ML_ROOT" -B "$ML_WIN" -G Ninja "$@" \
     -DCMAKE_TOOLCHAIN_FILE="$ML_ROOT/cmake/mingw-w64-x86_64.cmake" >"$win_log" 2>&1 &
   local w=$!
   local rc=0
@@ -96,4 +97,27 @@ ml_start_desktop_keeper() {
 
 ml_build() {
   cmake --build "$1" -j "$ML_JOBS" "${@:2}"
+}
+
+# The skipped tests of a ctest JUnit file (--output-junit), one "name: reason" line each; the
+# reason is the line that follows GoogleTest's "Skipped" in the test's output.
+ml_skipped_tests() {
+  [ -f "$1" ] || return 0
+  tr -d '\r' <"$1" | awk '
+    /<testcase / { match($0, /name="[^"]*"/); name = substr($0, RSTART + 6, RLENGTH - 7); skip = 0 }
+    /<skipped/ { skip = 1; reason = "" }
+    skip && want { reason = $0; want = 0 }
+    skip && /: Skipped$/ { want = 1 }
+    /<\/testcase>/ { if (skip) print name ": " reason; skip = 0; want = 0 }
+  ' | sed 's/&lt;/</g; s/&gt;/>/g; s/&quot;/"/g; s/&apos;/'"'"'/g; s/&amp;/\&/g'
+}
+
+# Whether this run should have the shared sample folders: the folder the build reads them from
+# exists, or the clone sits beside the shared folder it comes with (our build machines and CI).
+# A clone on its own, without either, skips the tests that read them.
+ml_sample_data_expected() {
+  local fixtures
+  fixtures=$(sed -n 's/^ML_FIXTURES_DIR:[A-Z]*=//p' "$ML_HOST/CMakeCache.txt" 2>/dev/null)
+  [ -n "$fixtures" ] && [ -d "$fixtures" ] && return 0
+  [ -d "$ML_ROOT/../shared" ]
 }

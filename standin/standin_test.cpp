@@ -250,7 +250,7 @@ TEST(ChartData, ListsAndLoadsWhatTheWriterWrote) {
 
 TEST(ChartData, ReadsTheSharedSampleFolders) {
   auto root = ml::test::FixturesDir() / "metastock";
-  if (!std::filesystem::exists(root)) GTEST_SKIP() << "no sample folders at " << root;
+  if (!std::filesystem::exists(root)) GTEST_SKIP() << ml::test::kMissingData << root;
   for (const auto& folder : std::filesystem::directory_iterator(root)) {
     auto entries = ListSecurities(folder.path().string());
     ASSERT_FALSE(entries.empty()) << folder.path();

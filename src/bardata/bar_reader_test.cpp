@@ -24,7 +24,7 @@ using test::WriteBytes;
 
 #define REQUIRE_SAMPLE(var, name) \
   auto var = SampleFolder(name);  \
-  if (var.empty()) GTEST_SKIP() << "sample folder " << name << " absent"
+  if (var.empty()) GTEST_SKIP() << test::kMissingData << test::FixturesDir() / "metastock" / name
 
 struct Listed {
   std::string symbol;
@@ -362,12 +362,9 @@ TEST(BarReaderFolderTest, ReadingChangesNoFile) {
 // The reader decodes an entry only when asked; what it gives must be what decoding the whole
 // index gives, entry by entry, and opening each security by its own facts must find it.
 TEST(BarReaderSampleTest, ListingAgreesWithTheWholeIndexDecoded) {
-  int folders = 0;
   for (const char* name : {"equis-daily-xmaster", "equis-intraday-1min", "stooq-intraday-5min"}) {
-    auto dir = SampleFolder(name);
-    if (dir.empty()) continue;
+    REQUIRE_SAMPLE(dir, name);
     SCOPED_TRACE(name);
-    ++folders;
     ms::Folder whole;
     ms::LoadFolder(whole, dir.string(), true);
     const auto& entries = whole.index.entries;
@@ -396,7 +393,6 @@ TEST(BarReaderSampleTest, ListingAgreesWithTheWholeIndexDecoded) {
       EXPECT_EQ(entries[static_cast<size_t>(first)].info.FileNumber, r.Security().FileNumber);
     }
   }
-  if (folders == 0) GTEST_SKIP() << "no sample folders";
 }
 
 // The reader's order: ascending by date, and for intraday securities by date and time, one bar

@@ -79,29 +79,20 @@ int32_t Feed(ReplayData& d, int32_t& index, std::string& symbol, int32_t offset,
 
 } // namespace
 
-bool FeedBar(ReplayData& d, int32_t& index, std::string& symbol) {
-  Feed(d, index, symbol, 0, 1);
-  return true;
-}
+void FeedBar(ReplayData& d, int32_t& index, std::string& symbol) { Feed(d, index, symbol, 0, 1); }
 
 int32_t FeedBars(ReplayData& d, int32_t& index, std::string& symbol) {
   return Feed(d, index, symbol, 1, kStepSize);
 }
 
-bool RemoveBar(ReplayData& d, int32_t& index, std::string& symbol) {
+void RemoveBar(ReplayData& d, int32_t& index, std::string& symbol) {
   BarWriter writer(d.fileUse);
   OpenStep(d, writer, index, symbol);
   const int32_t last = d.bars.LastIndex();
   if (index <= last) {
     // Written first, so that the delete finds the bar whatever the working copy held.
     WriteBar(d.bars, writer, index);
-    const int32_t date = d.bars.Dates[index];
-    const int32_t time = d.bars.Times[index];
-    if (d.periodBox.Text() != "D") {
-      if (writer.IntradayBarExists(date, time)) writer.DeleteIntradayBar(date, time);
-    } else {
-      if (writer.DailyBarExists(date)) writer.DeleteDailyBar(date);
-    }
+    DeleteBar(d.bars, writer, index, d.periodBox.Text() == "D");
     --index;
   } else {
     // No forward step goes past the last bar; such an index starts over at the first bar.
@@ -109,7 +100,6 @@ bool RemoveBar(ReplayData& d, int32_t& index, std::string& symbol) {
   }
   if (index >= 0 && index <= last) d.state.CurrentPrice = d.bars.Closes[index];
   CloseStep(writer);
-  return true;
 }
 
 int32_t RemoveBars(ReplayData& d, int32_t& index, std::string& symbol) {

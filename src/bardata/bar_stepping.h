@@ -14,8 +14,8 @@
 namespace ml {
 
 // Appends bar index (moving index back to the last bar, writing nothing, when it lies beyond)
-// and makes it current: state.CurrentPrice, CurrentDateText, CurrentTimeText. Always true.
-bool FeedBar(ReplayData& d, int32_t& index, std::string& symbol);
+// and makes it current: state.CurrentPrice, CurrentDateText, CurrentTimeText.
+void FeedBar(ReplayData& d, int32_t& index, std::string& symbol);
 
 // Appends up to thirty bars after index, stopping at the last bar; returns the new index,
 // which is also left in index, and makes that bar current as FeedBar does.
@@ -23,8 +23,8 @@ int32_t FeedBars(ReplayData& d, int32_t& index, std::string& symbol);
 
 // Removes bar index from the working copy and moves index back by one (to -1 from bar 0);
 // state.CurrentPrice follows when a bar remains current. An index past the last bar removes
-// nothing and becomes 0. Always true.
-bool RemoveBar(ReplayData& d, int32_t& index, std::string& symbol);
+// nothing and becomes 0.
+void RemoveBar(ReplayData& d, int32_t& index, std::string& symbol);
 
 // Removes up to thirty bars, index down to index - 29, never bar 0, and returns the new index
 // (the larger of index - 30 and 0); the caller's index stays as it is. state.CurrentPrice

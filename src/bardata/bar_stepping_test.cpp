@@ -98,7 +98,7 @@ TEST(FeedBarTest, AppendsTheBarAndMakesItCurrent) {
     Stepping s(intraday, series, 49);
     int32_t index = 50;
     std::string symbol = " ptt ";
-    EXPECT_TRUE(FeedBar(s.h.data, index, symbol));
+    FeedBar(s.h.data, index, symbol);
     EXPECT_EQ(index, 50);
     EXPECT_EQ(symbol, "PTT");
     EXPECT_TRUE(test::SameBars(s.WorkingCopy(), Slice(series, 0, 50)));
@@ -113,7 +113,7 @@ TEST(FeedBarTest, PastTheLastBarStaysOnItWritingNothing) {
   Stepping s(false, series, 100);
   int32_t index = 101;
   std::string symbol = "PTT";
-  EXPECT_TRUE(FeedBar(s.h.data, index, symbol));
+  FeedBar(s.h.data, index, symbol);
   EXPECT_EQ(index, 100);
   EXPECT_TRUE(test::SameBars(s.WorkingCopy(), series));
   EXPECT_EQ(s.h.state.CurrentPrice, series.Closes[100]);
@@ -134,7 +134,7 @@ TEST(RemoveBarTest, TakesTheCurrentBarAway) {
       s.h.state.CurrentDateText = "kept";
       int32_t index = c.from;
       std::string symbol = "PTT";
-      EXPECT_TRUE(RemoveBar(s.h.data, index, symbol));
+      RemoveBar(s.h.data, index, symbol);
       EXPECT_EQ(index, c.indexAfter) << c.from;
       EXPECT_TRUE(test::SameBars(s.WorkingCopy(), Slice(series, 0, c.lastKept))) << c.from;
       EXPECT_EQ(s.h.state.CurrentPrice, c.priceSet ? series.Closes[c.indexAfter] : -7.0f);

@@ -77,7 +77,8 @@ TEST(BarWriterSampleTest, RoundTripThroughAnEmptyFolder) {
   for (const char* name : {"equis-daily-xmaster", "equis-intraday-1min", "stooq-intraday-5min"}) {
     SCOPED_TRACE(name);
     auto sample = SampleFolder(name);
-    if (sample.empty()) GTEST_SKIP() << "sample folder " << name << " absent";
+    if (sample.empty())
+      GTEST_SKIP() << test::kMissingData << test::FixturesDir() / "metastock" / name;
     TempDir target;
     BarReader r;
     r.OpenDirectory(sample.string());
@@ -121,7 +122,8 @@ TEST(BarWriterSampleTest, RoundTripThroughAnEmptyFolder) {
 // fields differ in the index files, and they agree with the data file.
 TEST(BarWriterSampleTest, ChangesOnlyTheIndexFieldsItOwns) {
   auto sample = SampleFolder("equis-daily-xmaster");
-  if (sample.empty()) GTEST_SKIP() << "sample folder absent";
+  if (sample.empty())
+    GTEST_SKIP() << test::kMissingData << test::FixturesDir() / "metastock" / "equis-daily-xmaster";
   TempDir dir;
   test::CopyMetaStockFiles(sample, dir.Path());
   auto master = ReadBytes(dir.Path() / "MASTER");

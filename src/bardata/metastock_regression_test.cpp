@@ -6,6 +6,7 @@
 #include <iterator>
 #include <vector>
 
+#include "common/test_support.h"
 #include "metastock_harness.h"
 
 namespace {
@@ -13,7 +14,7 @@ namespace {
 TEST(MetaStockRegressionTest, KeptFuzzInputsRunCleanly) {
   std::filesystem::path dir(ML_FUZZ_REGRESSIONS);
   std::error_code ec;
-  if (!std::filesystem::is_directory(dir, ec)) GTEST_SKIP() << "no folder " << dir;
+  if (!std::filesystem::is_directory(dir, ec)) GTEST_SKIP() << ml::test::kMissingData << dir;
   int count = 0;
   for (const auto& entry : std::filesystem::directory_iterator(dir)) {
     if (!entry.is_regular_file() || entry.path().filename().string().rfind("README", 0) == 0)
@@ -24,7 +25,7 @@ TEST(MetaStockRegressionTest, KeptFuzzInputsRunCleanly) {
     EXPECT_NO_THROW(ml::fuzz::RunMetaStockInput(bytes.data(), bytes.size()));
     ++count;
   }
-  if (count == 0) GTEST_SKIP() << "no kept inputs";
+  if (count == 0) GTEST_SKIP() << ml::test::kMissingData << dir;
 }
 
 } // namespace

@@ -148,7 +148,7 @@ TEST(LoadBarsTest, FolderWithoutDataGivesZero) {
 
 TEST(LoadBarsTest, RealDailyFolder) {
   auto folder = test::FixturesDir() / "metastock" / "equis-daily-xmaster";
-  if (!std::filesystem::exists(folder)) GTEST_SKIP() << "no sample folders";
+  if (!std::filesystem::exists(folder)) GTEST_SKIP() << test::kMissingData << folder;
   Harness h;
   h.period.text = "D";
   std::string symbol = ".n225";

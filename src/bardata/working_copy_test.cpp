@@ -150,7 +150,7 @@ TEST(PrepareWorkingCopyFailureTest, OtherFailuresAreReportedWithNumberAndDescrip
 
 TEST(PrepareWorkingCopyTest, RealDailyFolder) {
   fs::path sample = test::FixturesDir() / "metastock" / "equis-daily-xmaster";
-  if (!fs::exists(sample)) GTEST_SKIP() << "no sample folders";
+  if (!fs::exists(sample)) GTEST_SKIP() << test::kMissingData << sample;
   test::TempDir dir;
   fs::copy(sample, dir.Path() / "Data");
   Harness h;

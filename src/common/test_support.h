@@ -1,6 +1,6 @@
 #pragma once
 // Helpers for tests: the number of the error a call raises, a temporary folder removed
-// afterwards, and the shared sample data folders.
+// afterwards, and the shared sample data folders (and the skip message when they are absent).
 #include <atomic>
 #include <chrono>
 #include <filesystem>
@@ -47,6 +47,10 @@ class TempDir {
  private:
   std::filesystem::path path_;
 };
+
+// How a test's skip message begins when the data it reads is absent (a shared sample folder, the
+// kept fuzz inputs): scripts/test names such skips and fails the run where that data belongs.
+inline constexpr char kMissingData[] = "missing test data: ";
 
 // The folder of the shared sample MetaStock data folders; may not exist (tests then skip).
 inline std::filesystem::path FixturesDir() {

@@ -4,6 +4,17 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#if defined(__linux__)
+#include <linux/capability.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+#elif defined(_WIN32)
+#include <fcntl.h>
+#include <io.h>
+#include <share.h>
+#endif
+
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -363,6 +374,50 @@ TEST_F(DbTest, ReconnectOpensTheFileOfTheFailedOpeningOnceItCanBeRead) {
   EXPECT_EQ(ErrorOf([&] { Reconnect(never); }), 3704);
 }
 
+// Keeps a file without write permission from being written by this process for as long as it
+// lives, even where the account may write such files. Root on Linux may through one capability,
+// which the process sets aside (from its effective set only, to take it up again after). Wine run
+// by root lets it too; there the file is held open by a handle that lets others only read it.
+class WritesRefused {
+ public:
+#if defined(__linux__)
+  explicit WritesRefused(const std::string&) {
+    if (syscall(SYS_capget, &header_, data_) != 0) return;
+    had_ = (data_[0].effective & kBit) != 0;
+    data_[0].effective &= ~kBit;
+    if (had_) syscall(SYS_capset, &header_, data_);
+  }
+  ~WritesRefused() {
+    if (!had_) return;
+    data_[0].effective |= kBit;
+    syscall(SYS_capset, &header_, data_);
+  }
+#elif defined(_WIN32)
+  explicit WritesRefused(const std::string& path) {
+    if (std::ofstream(path, std::ios::app).is_open())
+      fd_ = _sopen(path.c_str(), _O_RDONLY, _SH_DENYWR);
+  }
+  ~WritesRefused() {
+    if (fd_ >= 0) _close(fd_);
+  }
+#else
+  explicit WritesRefused(const std::string&) {}
+#endif
+  WritesRefused(const WritesRefused&) = delete;
+  WritesRefused& operator=(const WritesRefused&) = delete;
+
+ private:
+#if defined(__linux__)
+  static constexpr uint32_t kBit = 1u << CAP_DAC_OVERRIDE;
+  __user_cap_header_struct header_{_LINUX_CAPABILITY_VERSION_3, 0};
+  __user_cap_data_struct data_[_LINUX_CAPABILITY_U32S_3]{};
+  bool had_ = false;
+#elif defined(_WIN32)
+  int fd_ = -1;
+#endif
+};
+
+// Whichever account runs it: the file is read-only to the test also as root.
 TEST_F(DbTest, ReadOnlyFileFailsAtTheFirstWrite) {
   Insert(Trade{});
   db.Release();
@@ -376,9 +431,8 @@ TEST_F(DbTest, ReadOnlyFileFailsAtTheFirstWrite) {
       fs::permissions(p, fs::perms::owner_write, fs::perm_options::add, ec);
     }
   } restore{path};
-  if (std::ofstream(path, std::ios::app).is_open()) {
-    GTEST_SKIP() << "this account may write read-only files";
-  }
+  WritesRefused refused(path);
+  ASSERT_FALSE(std::ofstream(path, std::ios::app).is_open()) << "the file is still writable";
   OpenConnection(db.Connection, path, false, "");
   EXPECT_EQ(Count("MyPortfolio"), 1);
   EXPECT_EQ(ErrorOf([&] { Insert(Trade{}); }), SQLITE_READONLY);

@@ -237,24 +237,21 @@ void Feed(Start& st, int32_t first) {
     if (c.doEvents) c.doEvents();
     if (takenOver()) return;
     const int32_t wanted = i;
-    bool fed = false;
     try {
-      fed = FeedBar(c.data, i, s.Symbol);
+      FeedBar(c.data, i, s.Symbol);
     } catch (const RuntimeError& e) {
       // The working copy cannot take the bar (its files gone or held by another program): the
       // feed stops where it stands, and the user is told why.
       GiveUp(st, std::string(kFeedStoppedMessage) + e.Description());
       return;
     }
-    if (fed) {
-      s.CurrentBar = i;
-      const bool shown = RefreshCharts(c, takenOver);
-      if (takenOver()) return;
-      // MetaStock was closed under the feed: nobody sees the bars any more.
-      if (!shown) {
-        GiveUp(st, kChartAppMissingMessage);
-        return;
-      }
+    s.CurrentBar = i;
+    const bool shown = RefreshCharts(c, takenOver);
+    if (takenOver()) return;
+    // MetaStock was closed under the feed: nobody sees the bars any more.
+    if (!shown) {
+      GiveUp(st, kChartAppMissingMessage);
+      return;
     }
     if (s.StopRequested) return;
     // Past the loaded bars: nothing more to feed.

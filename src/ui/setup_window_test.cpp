@@ -654,7 +654,7 @@ fs::path WindowsPath(const fs::path& p) {
 
 TEST_F(Form1Test, ListsTheSecuritiesOfARealFolderAndEnterReadsItAgain) {
   const fs::path sample = WindowsPath(test::FixturesDir() / "metastock" / "equis-daily-xmaster");
-  if (!fs::exists(sample / "MASTER")) GTEST_SKIP() << "no sample folder at " << sample;
+  if (!fs::exists(sample / "MASTER")) GTEST_SKIP() << test::kMissingData << sample;
   const fs::path copy = temp_.Path() / "Daily";
   fs::create_directories(copy);
   for (const auto& entry : fs::directory_iterator(sample)) {
