@@ -20,6 +20,7 @@
 #include "common/runtime_error.h"
 #include "common/test_support.h"
 #include "common/utf16.h"
+#include "desktop/dialog_keys.h"
 #include "desktop/screen.h"
 #include "replay/replay_control.h"
 #include "replay/replay_test_support.h"
@@ -531,6 +532,64 @@ TEST_F(Form1InFrontTest, GraphOpensTheResultsWindowAndBringsAnOpenOneForward) {
   EXPECT_EQ(program_.forms.IfLoaded<FrmResult>(), results); // the same window, not a new one
   EXPECT_EQ(::GetForegroundWindow(), results->hwnd());
   EXPECT_TRUE(results->Visible());
+}
+
+// Types text with real key input into the window that has the keyboard focus, one character at
+// a time, each handled before the next is sent, as a user types.
+void TypeKeyByKey(const std::wstring& text) {
+  for (wchar_t c : text) {
+    INPUT in[2] = {};
+    for (INPUT& i : in) {
+      i.type = INPUT_KEYBOARD;
+      i.ki.wScan = c;
+      i.ki.dwFlags = KEYEVENTF_UNICODE;
+    }
+    in[1].ki.dwFlags |= KEYEVENTF_KEYUP;
+    ASSERT_EQ(::SendInput(2, in, sizeof(INPUT)), 2u);
+    // Until the key release has been handled (a few rounds of the queue, within a second).
+    for (int round = 0; round < 100; ++round) {
+      MSG msg;
+      bool released = false;
+      while (::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+        released = released || msg.message == WM_KEYUP;
+        win::DispatchInput(msg);
+      }
+      if (released) break;
+      ::Sleep(10);
+    }
+  }
+}
+
+// After Close & Return the trading panel is not loaded: the key that completes a market word of
+// the path loads it, hidden, to write its volume box, and the keys after it still reach the path
+// box. The box and "LastPath" hold the whole path, with either decimal separator.
+TEST_F(Form1InFrontTest, APathTypedKeyByKeyKeepsEveryCharacterWhileAPresetLoadsThePanel) {
+  const std::string path = "C:\\Data\\SET\\asx";
+  for (const char* decimal : {".", ","}) {
+    SCOPED_TRACE(std::string("decimal separator ") + decimal);
+    locale_.decimalSeparator = decimal;
+    locale_.groupSeparator = *decimal == '.' ? "," : ".";
+    settings_.values.clear();
+    Store("LastPath", EmptyFolder());
+    Form1& f = Load();
+    f.Show();
+    ASSERT_TRUE(::SetForegroundWindow(f.hwnd()));
+    program_.forms.Unload<Form3>();
+    f.Text3.SetText("");
+    ::SetFocus(f.Text3.hwnd());
+    ASSERT_EQ(program_.forms.IfLoaded<Form3>(), nullptr);
+    TypeKeyByKey(Widen(path));
+    EXPECT_EQ(f.Text3.Text(), path);
+    EXPECT_EQ(Setting("LastPath"), path);
+    EXPECT_EQ(::GetFocus(), f.Text3.hwnd());
+    EXPECT_EQ(::GetForegroundWindow(), f.hwnd());
+    // The preset reached the panel, which stays hidden.
+    Form3* panel = program_.forms.IfLoaded<Form3>();
+    ASSERT_NE(panel, nullptr);
+    EXPECT_FALSE(panel->Visible());
+    EXPECT_EQ(panel->txtContractVol.Text(), std::string("1") + locale_.groupSeparator + "000");
+    UnloadAll();
+  }
 }
 
 // Pumps the thread's pending messages (clicks of image buttons run from a posted message).
