@@ -837,6 +837,70 @@ TEST_F(Form1Test, AStoredPlaceThatCannotBeUsedIsNoPlace) {
   }
 }
 
+// Wholly within the work area of the primary monitor (the screen without the taskbar).
+bool WithinWorkArea(const win::Form& form) {
+  RECT work{}, r{};
+  ::SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
+  ::GetWindowRect(form.hwnd(), &r);
+  return r.left >= work.left && r.top >= work.top && r.right <= work.right &&
+         r.bottom <= work.bottom;
+}
+
+// Places kept from a taller or wider screen (a laptop taken off its monitor) that the windows
+// still touch: each window comes wholly onto the work area, the trading panel docked under the
+// navigation panel included, at the start-up, Start and Close & Return, whatever the decimal
+// separator; the settings keep the stored places until their own rules write them.
+TEST_F(Form1Test, StoredPlacesBeyondTheWorkAreaComeWhollyOntoIt) {
+  struct Case {
+    std::string top, left, navTop, navLeft;
+  } cases[] = {
+      {"11000", "18000", "11700", "100"}, // 733 and 780 px on an 800 px screen
+      {"-1000", "-2000", "-500", "18500"},
+  };
+  for (const char* decimal : {".", ","}) {
+    locale_.decimalSeparator = decimal;
+    locale_.groupSeparator = *decimal == '.' ? "," : ".";
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(decimal) + " " + c.top + ", " + c.left + " / " + c.navTop + ", " +
+                   c.navLeft);
+      settings_.values.clear();
+      Store("LastPath", FolderWithASecurity());
+      Store("Top", c.top);
+      Store("Left", c.left);
+      Store("NavTop", c.navTop);
+      Store("NavLeft", c.navLeft);
+      Form1& f = Load();
+      Form2& nav = *program_.forms.IfLoaded<Form2>();
+      Form3& panel = *program_.forms.IfLoaded<Form3>();
+      EXPECT_TRUE(WithinWorkArea(f));
+      EXPECT_TRUE(WithinWorkArea(nav));
+      EXPECT_TRUE(WithinWorkArea(panel));
+      EXPECT_EQ(panel.Left(), nav.Left());
+      EXPECT_GT(panel.Top(), nav.Top() + nav.Height());
+      // The windows slide to the places they took.
+      const int tpy = win::TwipsPerPixelY();
+      EXPECT_EQ(PositionTwips(program_.Positions.NavTop) / tpy, nav.Top() / tpy);
+      EXPECT_EQ(PositionTwips(program_.Positions.Top) / tpy, f.Top() / tpy);
+      const std::pair<const char*, std::string> stored[] = {
+          {"Top", c.top}, {"Left", c.left}, {"NavTop", c.navTop}, {"NavLeft", c.navLeft}};
+      for (const auto& [key, value] : stored) EXPECT_EQ(Setting(key), value) << key;
+      EXPECT_NO_THROW(f.ShowAndSlideIn());
+      EXPECT_TRUE(WithinWorkArea(f));
+
+      // Start: both panels slide in wholly on the screen.
+      EXPECT_NO_THROW(f.Image3_Click());
+      EXPECT_TRUE(nav.Visible() && WithinWorkArea(nav));
+      Form3& shown = *program_.forms.IfLoaded<Form3>();
+      EXPECT_TRUE(shown.Visible() && WithinWorkArea(shown));
+      // Close & Return: the setup window slides back wholly on the screen.
+      EXPECT_NO_THROW(nav.Image5_Click());
+      Form1& back = *program_.forms.IfLoaded<Form1>();
+      EXPECT_TRUE(back.Visible() && WithinWorkArea(back));
+      UnloadAll();
+    }
+  }
+}
+
 TEST_F(Form1Test, PositionsAreWrittenAndReadWithOneRuleWhateverTheLocale) {
   const int screenH = ::GetSystemMetrics(SM_CYSCREEN) * win::TwipsPerPixelY();
   const int tpy = win::TwipsPerPixelY();

@@ -32,8 +32,8 @@ namespace ids = trading_panel_ids;
 constexpr int16_t kDefaultOpacity = 250;
 
 // The panel's fixed size, in twips, in which every control is placed.
-constexpr int kWidthTwips = 4260;
-constexpr int kHeightTwips = 2115;
+constexpr int kWidthTwips = kForm3WidthTwips;
+constexpr int kHeightTwips = kForm3HeightTwips;
 
 // Colours of the panel beyond the skin's.
 using Looks = win::SkinnedPanel;
@@ -248,7 +248,7 @@ void Form3::Form_Load() {
   // are kept (texts of the one rule of positions, whatever the locale).
   const int16_t navHeight = ToInt16(static_cast<double>(program_.forms.Get<Form2>().Height()));
   const int16_t navTop = PositionTwips(program_.Positions.NavTop);
-  const int32_t top = int32_t{navHeight} + navTop + 100;
+  const int32_t top = int32_t{navHeight} + navTop + kForm3DockGapTwips;
   if (top < INT16_MIN || top > INT16_MAX) err::ThrowOverflow();
   const int16_t left = PositionTwips(program_.Positions.NavLeft);
   Move(left, top);

@@ -45,6 +45,12 @@ inline constexpr int kImage5 = 318;
 // Resource ID of the panel's skin bitmap (resources/trading/form3_skin.bmp).
 inline constexpr int kForm3SkinBitmap = IDB_FORM3_SKIN;
 
+// The panel's size, and the gap between the navigation panel's bottom edge and the panel docked
+// under it, in twips.
+inline constexpr int kForm3WidthTwips = 4260;
+inline constexpr int kForm3HeightTwips = 2115;
+inline constexpr int kForm3DockGapTwips = 100;
+
 // The per-user setting that keeps the panel's opacity between runs.
 inline constexpr const char* kPortfolioTransparentKey = "PorfolioTransparent";
 
