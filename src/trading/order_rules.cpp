@@ -161,6 +161,28 @@ double TradeNumber(float value) {
 
 namespace {
 
+// The fields of one side of the book.
+struct SideFields {
+  float PositionBook::*amount;
+  float PositionBook::*accum;
+  float PositionBook::*avgPrice;
+  float PositionBook::*unrealised;
+  float PositionBook::*realised;
+  float PositionBook::*realisedMoney;
+  float PositionBook::*otherRealised;
+};
+
+SideFields FieldsOf(bool longSide) {
+  if (longSide) {
+    return {&PositionBook::LAmount,     &PositionBook::LAccum,    &PositionBook::LAvgPrice,
+            &PositionBook::LUnrealised, &PositionBook::LRealised, &PositionBook::LRealisedMoney,
+            &PositionBook::SRealised};
+  }
+  return {&PositionBook::SAmount,     &PositionBook::SAccum,    &PositionBook::SAvgPrice,
+          &PositionBook::SUnrealised, &PositionBook::SRealised, &PositionBook::SRealisedMoney,
+          &PositionBook::LRealised};
+}
+
 // The trade row of action after the order, from the book as UpdatePosition left it. A row carries
 // only its own side; the other side's six columns are 0.
 std::vector<ColumnValue> TradeRow(const OrderDesk& d, const PositionBook& b, const char* action,
@@ -184,27 +206,20 @@ std::vector<ColumnValue> TradeRow(const OrderDesk& d, const PositionBook& b, con
   v.push_back(DbValue::Number(RoundByPattern(d.bars.Closes[i], CloseFormat)));
   v.push_back(DbValue::Text(action));
   auto num = [](float f) { return DbValue::Number(TradeNumber(f)); };
-  const DbValue zero = DbValue::Number(0);
-  // Long columns: average, order volume, offset flag, open volume, unrealised, realised.
-  if (longSide) {
-    v.push_back(num(b.LAvgPrice));
-    v.push_back(offset ? zero : num(b.LAmount));
+  // The six columns of one side (average, order volume, offset flag, open volume, unrealised,
+  // realised), long first: the traded side's from the book, the other side's 0.
+  for (const bool columnsLong : {true, false}) {
+    if (columnsLong != longSide) {
+      for (int k = 0; k < 6; ++k) v.push_back(DbValue::Number(0));
+      continue;
+    }
+    const SideFields f = FieldsOf(longSide);
+    v.push_back(num(b.*f.avgPrice));
+    v.push_back(offset ? DbValue::Number(0) : num(b.*f.amount));
     v.push_back(DbValue::Number(offset ? 1 : 0));
-    v.push_back(num(b.LAccum));
-    v.push_back(num(b.LUnrealised));
-    v.push_back(offset ? num(b.LRealised) : zero);
-  } else {
-    for (int k = 0; k < 6; ++k) v.push_back(zero);
-  }
-  if (!longSide) {
-    v.push_back(num(b.SAvgPrice));
-    v.push_back(offset ? zero : num(b.SAmount));
-    v.push_back(DbValue::Number(offset ? 1 : 0));
-    v.push_back(num(b.SAccum));
-    v.push_back(num(b.SUnrealised));
-    v.push_back(offset ? num(b.SRealised) : zero);
-  } else {
-    for (int k = 0; k < 6; ++k) v.push_back(zero);
+    v.push_back(num(b.*f.accum));
+    v.push_back(num(b.*f.unrealised));
+    v.push_back(offset ? num(b.*f.realised) : DbValue::Number(0));
   }
   v.push_back(num(b.BalancePoint));
   v.push_back(num(b.Commission));
@@ -224,25 +239,6 @@ void OrderRules::imgOffsetLong_Click() { Offset(Side::Long); }
 void OrderRules::ImgOffsetShort_Click() { Offset(Side::Short); }
 
 namespace {
-
-// The fields of one side of the book.
-struct SideFields {
-  float PositionBook::*amount;
-  float PositionBook::*accum;
-  float PositionBook::*avgPrice;
-  float PositionBook::*realised;
-  float PositionBook::*realisedMoney;
-  float PositionBook::*otherRealised;
-};
-
-SideFields FieldsOf(bool longSide) {
-  if (longSide) {
-    return {&PositionBook::LAmount,   &PositionBook::LAccum,         &PositionBook::LAvgPrice,
-            &PositionBook::LRealised, &PositionBook::LRealisedMoney, &PositionBook::SRealised};
-  }
-  return {&PositionBook::SAmount,   &PositionBook::SAccum,         &PositionBook::SAvgPrice,
-          &PositionBook::SRealised, &PositionBook::SRealisedMoney, &PositionBook::LRealised};
-}
 
 bool HasCurrentBar(const OrderDesk& d) {
   const int32_t i = d.replay.CurrentBar;
