@@ -142,6 +142,14 @@ class Form3 : public win::Form, public TradingPanelView {
   bool OnClose() override;
 
  private:
+  // The steps of CreateHidden: the borderless window with its skin and fonts; its controls, the
+  // skin under the others; the delay list's entries and the opacity slider; the subclasses that
+  // watch the controls; the tooltips.
+  void CreateSkinnedWindow();
+  void CreatePanelControls();
+  void PrepareDelayAndOpacity();
+  void SubclassControls();
+  void AddTooltips();
   static LRESULT CALLBACK ChildProc(HWND wnd, UINT msg, WPARAM wp, LPARAM lp, UINT_PTR id,
                                     DWORD_PTR data);
   void Order(void (OrderRules::*operation)());
