@@ -30,4 +30,19 @@ bool OnAnyMonitor(int leftTwips, int topTwips, int widthTwips, int heightTwips) 
   return ::MonitorFromRect(&r, MONITOR_DEFAULTTONULL) != nullptr;
 }
 
+TwipsPlace PlaceOnWorkArea(const TwipsRect& window, int overshoot) {
+  const int tpx = TwipsPerPixelX(), tpy = TwipsPerPixelY();
+  const RECT r{TwipsToPixels(window.left, tpx), TwipsToPixels(window.top, tpy),
+               TwipsToPixels(window.left + window.width, tpx),
+               TwipsToPixels(window.top + window.height, tpy)};
+  MONITORINFO info{};
+  info.cbSize = sizeof(info);
+  if (!::GetMonitorInfoW(::MonitorFromRect(&r, MONITOR_DEFAULTTONEAREST), &info)) {
+    return {window.left, window.top};
+  }
+  const RECT& work = info.rcWork;
+  return PlaceWithin(window, {work.left * tpx, work.top * tpy, (work.right - work.left) * tpx,
+                              (work.bottom - work.top) * tpy - overshoot});
+}
+
 } // namespace ml::win

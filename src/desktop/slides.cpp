@@ -9,8 +9,8 @@ namespace ml::win {
 
 namespace {
 
-constexpr int kSlideStep = 50;     // twips
-constexpr int32_t kSlideWait = 10; // milliseconds
+constexpr int kSlideStep = kSlideInOvershootTwips + 1; // twips
+constexpr int32_t kSlideWait = 10;                     // milliseconds
 
 // Places wnd at the given twips; a position left out keeps its current value.
 void PlaceTwips(HWND wnd, const int32_t* left, const int32_t* top) {

@@ -23,5 +23,8 @@ void SlideOut(HWND wnd, const std::string& top, const std::string& left, int16_t
 // above top.
 void SlideIn(HWND wnd, const std::string& top, const std::string& left);
 void SlideIn(HWND wnd, const std::string& top, const std::string& left, int16_t screenHeight);
+// How far below its top (twips) SlideIn may leave a window: its steps are counted from the
+// bottom edge of the screen, and it stops at the last one not above the top.
+inline constexpr int kSlideInOvershootTwips = 49;
 
 } // namespace ml::win

@@ -87,7 +87,10 @@ void DragWindow(HWND wnd) {
 }
 
 void AlwaysOnTop(HWND wnd) {
-  ::SetWindowPos(wnd, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+  // Without SWP_NOACTIVATE the call activates the window, shown or not: a panel loaded hidden
+  // while the user types in another window would take the keys that follow.
+  const UINT activate = ::IsWindowVisible(wnd) ? 0 : SWP_NOACTIVATE;
+  ::SetWindowPos(wnd, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | activate);
 }
 
 LRESULT SkinBehind(HDC dc, HWND window, HWND control, HBRUSH skin) {

@@ -41,7 +41,8 @@ void ReleaseImage(HWND Img);
 // window follows the mouse until the button is released.
 void DragWindow(HWND wnd);
 
-// Keeps wnd above all windows that are not topmost.
+// Keeps wnd above all windows that are not topmost. A hidden window is not activated by it, so that
+// the load of a window nobody sees leaves the keyboard focus where the user types.
 void AlwaysOnTop(HWND wnd);
 
 // The answer to WM_CTLCOLORSTATIC (dc, control) of a label or frame of window that shows the

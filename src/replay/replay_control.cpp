@@ -261,6 +261,10 @@ void Feed(Start& st, int32_t first) {
   }
 
   c.nav.ShowIdleButtons();
+  // Nothing is left to feed: the windows look as after a Pause, so that the next replay can be
+  // chosen and started.
+  c.setup.ShowIdle();
+  c.delayList.SetDelayEnabled(true);
   ShowStatus(c, "End of data feed... ");
   RaisePanels(c);
 }

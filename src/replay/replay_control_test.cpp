@@ -136,7 +136,9 @@ TEST_F(ReplayControlTest, ContinuedStartFeedsToTheEnd) {
   EXPECT_TRUE(nav.play);
   EXPECT_FALSE(nav.pause);
   EXPECT_EQ(nav.status, "End of data feed... ");
-  EXPECT_EQ(setup.look, "running");
+  // Idle as after a Pause, so that the next replay can be chosen.
+  EXPECT_EQ(setup.look, "idle");
+  EXPECT_TRUE(delayList.enabled);
   EXPECT_EQ(BarWaits(), series.LastIndex() - 30);
   EXPECT_EQ(panel.positions.size(), static_cast<size_t>(series.LastIndex() - 30));
   // A continued start rebuilds nothing: no charts closed, no Open dialog.

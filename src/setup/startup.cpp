@@ -114,6 +114,17 @@ FirstRunPlacement PlaceFirstRun(double screenWidth, double screenHeight, int set
   return p;
 }
 
+TwipsPlace PlaceWithin(const TwipsRect& window, const TwipsRect& area) {
+  // One direction: the start that keeps [start, start + size) within [from, from + room), the
+  // start itself where it already is.
+  auto within = [](int start, int size, int from, int room) {
+    if (size >= room || start < from) return from;
+    return start + size > from + room ? from + room - size : start;
+  };
+  return {within(window.left, window.width, area.left, area.width),
+          within(window.top, window.height, area.top, area.height)};
+}
+
 std::string PositionText(double twips) { return DoubleText(twips, kPositionSeparators); }
 
 int16_t PositionTwips(const std::string& text) { return ToInt16(text, kPositionSeparators); }

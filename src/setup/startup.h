@@ -70,6 +70,24 @@ FirstRunPlacement PlaceFirstRun(double screenWidth, double screenHeight, int set
 // True when the stored setup window top means "not placed yet".
 inline bool IsFirstRun(const std::string& topText) { return topText == kDefaultPosition; }
 
+// A window's place and size, or a monitor's work area, in twips of the screen.
+struct TwipsRect {
+  int left = 0;
+  int top = 0;
+  int width = 0;
+  int height = 0;
+};
+struct TwipsPlace {
+  int left = 0;
+  int top = 0;
+  bool operator==(const TwipsPlace&) const = default;
+};
+// Where window goes so that it lies wholly within area: its own place when it does; else moved
+// onto the area, in each direction by no more than it must (a stored place below a shorter screen
+// comes up to its bottom edge). A window wider or taller than the area lines up with the area's
+// left or top edge.
+TwipsPlace PlaceWithin(const TwipsRect& window, const TwipsRect& area);
+
 // Window positions (the settings "Top", "Left", "NavTop", "NavLeft" and WindowPositions) are
 // written and read with one rule whatever the user's locale: a "." before the decimals and no
 // group separators ("8132.5", "-100").

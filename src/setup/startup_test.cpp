@@ -80,6 +80,32 @@ TEST(StartupPlacementTest, PositionsAreWrittenAndReadWithOneRuleWhateverTheLocal
   EXPECT_EQ(PositionTwips(PositionText(8132.5)), 8132);
 }
 
+// A window that does not lie wholly within the work area comes onto it by no more than it must.
+TEST(StartupPlacementTest, PlaceWithinMovesAWindowWhollyOntoTheWorkArea) {
+  const TwipsRect area{0, 0, 19200, 12000}; // 1280 x 800 pixels
+  struct Case {
+    TwipsRect window;
+    TwipsPlace place;
+  };
+  const Case cases[] = {
+      {{100, 8625, 4260, 1155}, {100, 8625}},      // within: stays
+      {{100, 11700, 4260, 1155}, {100, 10845}},    // below the bottom edge: up to it
+      {{100, 11700, 4260, 3370}, {100, 8630}},     // a panel with the one docked under it
+      {{18000, 500, 4290, 2865}, {14910, 500}},    // beyond the right edge
+      {{-300, -45, 4290, 2865}, {0, 0}},           // above and left of the area
+      {{15000, 10000, 4290, 2865}, {14910, 9135}}, // beyond both
+      {{100, 100, 20000, 13000}, {0, 0}},          // larger than the area
+      {{14910, 9135, 4290, 2865}, {14910, 9135}},  // touching the edges from inside
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(PlaceWithin(c.window, area), c.place)
+        << c.window.left << "," << c.window.top << " " << c.window.width << "x" << c.window.height;
+  }
+  // A work area of another monitor, left of and above the primary one.
+  const TwipsRect second{-19200, -3000, 19200, 11400};
+  EXPECT_EQ(PlaceWithin({-2000, 8000, 4290, 2865}, second), (TwipsPlace{-4290, 5535}));
+}
+
 TEST(MarketPresetTest, WordsInThePathCaseSensitiveInOrder) {
   auto words = [](std::string_view path) {
     std::string out;

@@ -16,15 +16,17 @@ namespace {
 constexpr const char* kNoBars = "No bars are loaded: start a replay before trading.";
 constexpr const char* kTooLarge = "Order not taken: the result is too large to keep.";
 constexpr const char* kVolumeNotPositive = "Order not taken: the volume must be above 0.";
+constexpr const char* kNotRecorded = "Order not taken: the database could not record it.";
 
 // An order that cannot be taken as asked; the info label shows the reason.
 struct Refusal {
   std::string message;
 };
 
+// Short enough for the info line with the longest text of a float ("1.234568E+07").
 std::string OffsetBeyondOpenMessage(bool longSide, float open, const NumberSeparators& seps) {
-  return std::string("Order not taken: the ") + (longSide ? "long" : "short") +
-         " side holds only " + FloatText(open, seps) + ".";
+  return std::string("Not taken: the ") + (longSide ? "long" : "short") + " side holds only " +
+         FloatText(open, seps) + ".";
 }
 
 // The conversion failures of one input as the refusal that names it.
@@ -68,6 +70,17 @@ int16_t ReadInt16(const std::string& text, const NumberSeparators& seps, const s
   } catch (const RuntimeError& e) {
     RefuseInput(e, what, true);
   }
+}
+
+// The open volume of a side after an offset of volume, below 0 when the offset is more than is
+// open. The open volume is a float and the typed volume a double: the typed 0.7 lies just above
+// the float 0.7 and 1.1 just below, so a difference taken in double would refuse the one and leave
+// a residue no offset can take for the other. The offset is therefore taken at the open volume's
+// precision, and a volume that agrees with it to the seven digits the panel shows takes it whole.
+float OpenVolumeAfterOffset(float open, double volume) {
+  const float asked = StoreFloat(volume);
+  if (asked == open || TradeNumber(asked) == TradeNumber(open)) return 0;
+  return StoreFloat(static_cast<double>(open) - asked);
 }
 
 struct Charges {
@@ -148,6 +161,28 @@ double TradeNumber(float value) {
 
 namespace {
 
+// The fields of one side of the book.
+struct SideFields {
+  float PositionBook::*amount;
+  float PositionBook::*accum;
+  float PositionBook::*avgPrice;
+  float PositionBook::*unrealised;
+  float PositionBook::*realised;
+  float PositionBook::*realisedMoney;
+  float PositionBook::*otherRealised;
+};
+
+SideFields FieldsOf(bool longSide) {
+  if (longSide) {
+    return {&PositionBook::LAmount,     &PositionBook::LAccum,    &PositionBook::LAvgPrice,
+            &PositionBook::LUnrealised, &PositionBook::LRealised, &PositionBook::LRealisedMoney,
+            &PositionBook::SRealised};
+  }
+  return {&PositionBook::SAmount,     &PositionBook::SAccum,    &PositionBook::SAvgPrice,
+          &PositionBook::SUnrealised, &PositionBook::SRealised, &PositionBook::SRealisedMoney,
+          &PositionBook::LRealised};
+}
+
 // The trade row of action after the order, from the book as UpdatePosition left it. A row carries
 // only its own side; the other side's six columns are 0.
 std::vector<ColumnValue> TradeRow(const OrderDesk& d, const PositionBook& b, const char* action,
@@ -171,27 +206,20 @@ std::vector<ColumnValue> TradeRow(const OrderDesk& d, const PositionBook& b, con
   v.push_back(DbValue::Number(RoundByPattern(d.bars.Closes[i], CloseFormat)));
   v.push_back(DbValue::Text(action));
   auto num = [](float f) { return DbValue::Number(TradeNumber(f)); };
-  const DbValue zero = DbValue::Number(0);
-  // Long columns: average, order volume, offset flag, open volume, unrealised, realised.
-  if (longSide) {
-    v.push_back(num(b.LAvgPrice));
-    v.push_back(offset ? zero : num(b.LAmount));
+  // The six columns of one side (average, order volume, offset flag, open volume, unrealised,
+  // realised), long first: the traded side's from the book, the other side's 0.
+  for (const bool columnsLong : {true, false}) {
+    if (columnsLong != longSide) {
+      for (int k = 0; k < 6; ++k) v.push_back(DbValue::Number(0));
+      continue;
+    }
+    const SideFields f = FieldsOf(longSide);
+    v.push_back(num(b.*f.avgPrice));
+    v.push_back(offset ? DbValue::Number(0) : num(b.*f.amount));
     v.push_back(DbValue::Number(offset ? 1 : 0));
-    v.push_back(num(b.LAccum));
-    v.push_back(num(b.LUnrealised));
-    v.push_back(offset ? num(b.LRealised) : zero);
-  } else {
-    for (int k = 0; k < 6; ++k) v.push_back(zero);
-  }
-  if (!longSide) {
-    v.push_back(num(b.SAvgPrice));
-    v.push_back(offset ? zero : num(b.SAmount));
-    v.push_back(DbValue::Number(offset ? 1 : 0));
-    v.push_back(num(b.SAccum));
-    v.push_back(num(b.SUnrealised));
-    v.push_back(offset ? num(b.SRealised) : zero);
-  } else {
-    for (int k = 0; k < 6; ++k) v.push_back(zero);
+    v.push_back(num(b.*f.accum));
+    v.push_back(num(b.*f.unrealised));
+    v.push_back(offset ? num(b.*f.realised) : DbValue::Number(0));
   }
   v.push_back(num(b.BalancePoint));
   v.push_back(num(b.Commission));
@@ -211,25 +239,6 @@ void OrderRules::imgOffsetLong_Click() { Offset(Side::Long); }
 void OrderRules::ImgOffsetShort_Click() { Offset(Side::Short); }
 
 namespace {
-
-// The fields of one side of the book.
-struct SideFields {
-  float PositionBook::*amount;
-  float PositionBook::*accum;
-  float PositionBook::*avgPrice;
-  float PositionBook::*realised;
-  float PositionBook::*realisedMoney;
-  float PositionBook::*otherRealised;
-};
-
-SideFields FieldsOf(bool longSide) {
-  if (longSide) {
-    return {&PositionBook::LAmount,   &PositionBook::LAccum,         &PositionBook::LAvgPrice,
-            &PositionBook::LRealised, &PositionBook::LRealisedMoney, &PositionBook::SRealised};
-  }
-  return {&PositionBook::SAmount,   &PositionBook::SAccum,         &PositionBook::SAvgPrice,
-          &PositionBook::SRealised, &PositionBook::SRealisedMoney, &PositionBook::LRealised};
-}
 
 bool HasCurrentBar(const OrderDesk& d) {
   const int32_t i = d.replay.CurrentBar;
@@ -258,7 +267,8 @@ void RecordTrade(OrderDesk& d, const std::vector<ColumnValue>& row) {
   } catch (const RuntimeError& e) {
     d.dialogs.ShowMessage(OrderNotRecordedMessage(d.db.Connection.Path(), e),
                           mb::kOkOnly | mb::kCritical | mb::kTaskModal);
-    throw Refusal{};
+    // The info line tells this refusal in short, not an earlier one that it may still show.
+    throw Refusal{kNotRecorded};
   }
 }
 
@@ -359,7 +369,7 @@ void OrderRules::Offset(Side side) {
   const bool done = RunOrder(d_, keptPrice, [&] {
     PositionBook b = d_.book;
     const double volume = ReadVolume(volumeText, seps);
-    b.*f.accum = StoreFloat(b.*f.accum - volume);
+    b.*f.accum = OpenVolumeAfterOffset(b.*f.accum, volume);
     // More than is open would close the side without realising anything, and the money of the
     // closed volume would stay in use for good.
     if (b.*f.accum < 0) throw Refusal{OffsetBeyondOpenMessage(isLong, d_.book.*f.accum, seps)};

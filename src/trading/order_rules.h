@@ -65,8 +65,11 @@ struct OrderDesk {
 //   first check (margin) comes before the volume is read, so it refuses whatever the volume box
 //   holds;
 // - Offset Long or Offset Short of more than the side holds: the info label says how much it
-//   holds (an offset of a side that holds nothing does nothing at all);
-// - the trade row cannot be inserted: OrderNotRecordedMessage in a message box. A connection
+//   holds (an offset of a side that holds nothing does nothing at all). The volume is compared
+//   with the open volume, a 32-bit float, at the float's precision: a volume that agrees with it
+//   to seven significant digits (the text the panel shows) closes the side exactly;
+// - the trade row cannot be inserted: OrderNotRecordedMessage in a message box, and the info label
+//   says in short that the database did not record the order. A connection
 //   found closed (the file was locked or unreadable when it was opened) is opened again first.
 //   The box is task-modal, so that no other command of the program runs inside the order.
 // Every text of the info label fits the trading panel's info line.

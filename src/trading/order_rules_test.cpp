@@ -4,11 +4,13 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <array>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "common/conversions.h"
 #include "common/ports_test_support.h"
 #include "common/test_support.h"
 #include "portfoliodb/report_queries.h"
@@ -263,7 +265,7 @@ TEST_F(OrderTest, FuturesSequenceKeepsTheBookAndWritesOneRowPerOrder) {
     EXPECT_EQ(Rows(), expectedRows);
   }
   EXPECT_THAT(panel.shown, ElementsAre(" Long ", " Short ", "Offset Short ", " Offset Long"));
-  EXPECT_EQ(panel.info, "Order not taken: the long side holds only 1.");
+  EXPECT_EQ(panel.info, "Not taken: the long side holds only 1.");
   EXPECT_THAT(dialogs.boxes, IsEmpty());
 
   // An offset on a side without open volume changes nothing and shows nothing, whatever the
@@ -312,15 +314,15 @@ TEST_F(OrderTest, StockSequenceIsExactToTheFloat) {
            898.21,
            1.979926,
            1000898}},
-      // Nearly all of the rest: the remainder shows the volume's double value, not its float's.
+      // Nearly all of the rest: the remainder is taken at the open volume's float precision.
       {2,
        Act::OffsetLong,
        "6955.59",
-       {-244435.015625f, 535.8579711914062f, 37.51005935668945f, 1243996, 1243996,
-        0.010097656399011612f, 14.12f, 0.35f, 243097.875f, 0, 0, 0, 0, 243097.875f},
+       {-244435.015625f, 535.8579711914062f, 37.51005935668945f, 1243996, 1243996, 0.01025390625f,
+        14.12f, 0.36f, 243097.875f, 0, 0, 0, 0, 243097.875f},
        Row{49.07,
            "Offset Long",
-           {14.12, 0, 1, 0.01009766, 0.35, 243097.9},
+           {14.12, 0, 1, 0.01025391, 0.36, 243097.9},
            kZero,
            243097.9,
            535.858,
@@ -437,6 +439,73 @@ TEST_F(OrderTest, ChargesFollowTheMarketKindOfTheDataFolder) {
     EXPECT_EQ(book.VAT, c.vat);
     EXPECT_EQ(book.UsedMoney,
               static_cast<float>(static_cast<double>(c.commission) + c.amount + c.vat));
+  }
+}
+
+// The open volume is a float, the typed volume a double: an offset of the volume the side was
+// opened with closes it exactly, books its row and realises volume x the move, on both sides and
+// with either decimal separator; only a volume above the open one is refused.
+TEST_F(OrderTest, OffsetOfTheOpenedVolumeClosesTheSideExactly) {
+  struct Case {
+    const char* volume;
+    double realised; // per side: volume x 5.5 points, two decimals, as a float keeps it
+  };
+  const Case cases[] = {{"0.7", 3.85},
+                        {"0.9", 4.95},
+                        {"1.1", 6.05},
+                        {"1.3", 7.15},
+                        {"2.3", 12.65},
+                        {"1234.7", 6790.85},
+                        {"20000001", 110000005.5},
+                        {"1", 5.5},
+                        {"2", 11},
+                        {"1000", 5500}};
+  for (const char* decimal : {".", ","}) {
+    locale.decimalSeparator = decimal;
+    locale.groupSeparator = *decimal == '.' ? "," : ".";
+    for (const Case& c : cases) {
+      for (const bool longSide : {true, false}) {
+        std::string volume = c.volume;
+        std::replace(volume.begin(), volume.end(), '.', *decimal);
+        SCOPED_TRACE(volume + (longSide ? " long" : " short"));
+        book = PositionBook{};
+        book.ContractValue = 400;
+        book.PointValue = 200;
+        book.Portfolio = book.Equity = 1e12f;
+        SetBars({500.0f, 505.5f});
+        const size_t rowsBefore = Rows().size();
+        Do(longSide ? Act::Long : Act::Short, volume);
+        StepTo(1);
+        panel.info.clear();
+        Do(longSide ? Act::OffsetLong : Act::OffsetShort, volume);
+        EXPECT_EQ(panel.info, "");
+        const float realised = static_cast<float>(longSide ? c.realised : -c.realised);
+        EXPECT_EQ(longSide ? book.LAccum : book.SAccum, 0);
+        EXPECT_EQ(longSide ? book.LRealised : book.SRealised, realised);
+        EXPECT_EQ(book.Portfolio, StoreFloat(1e12 + 200 * static_cast<double>(realised)));
+        const std::vector<Row> rows = Rows();
+        ASSERT_EQ(rows.size(), rowsBefore + 2);
+        const Row& offset = rows.back();
+        EXPECT_EQ(offset.position, longSide ? "Offset Long" : "Offset Short");
+        const std::array<double, 6>& side = longSide ? offset.longSide : offset.shortSide;
+        EXPECT_EQ(side[3], 0);                     // open volume
+        EXPECT_EQ(side[5], TradeNumber(realised)); // realised points
+      }
+    }
+  }
+  // A volume above the open one, at the float's precision, is still refused.
+  locale.decimalSeparator = ".";
+  locale.groupSeparator = ",";
+  book = PositionBook{};
+  book.ContractValue = 400;
+  book.PointValue = 200;
+  book.Portfolio = book.Equity = 100000;
+  SetBars({500.0f, 505.5f});
+  Do(Act::Long, "0.7");
+  for (const char* above : {"0.7000001", "0.71", "1"}) {
+    SCOPED_TRACE(above);
+    ExpectNoChange(Act::OffsetLong, above);
+    EXPECT_EQ(panel.info, "Not taken: the long side holds only 0.7.");
   }
 }
 
@@ -613,10 +682,13 @@ TEST_F(OrderTest, FailedInsertTellsTheUserAndPutsTheBookBack) {
   for (Act act : {Act::Long, Act::Short, Act::OffsetLong, Act::OffsetShort}) {
     SCOPED_TRACE(static_cast<int>(act));
     dialogs.boxes.clear();
+    Do(act, "0"); // an earlier refusal of another kind stands on the info line
+    ASSERT_EQ(panel.info, "Order not taken: the volume must be above 0.");
     const size_t shown = panel.shown.size();
     Do(act, "1");
     EXPECT_EQ(book, marked);
     EXPECT_EQ(panel.shown.size(), shown);
+    EXPECT_EQ(panel.info, "Order not taken: the database could not record it.");
     ASSERT_EQ(dialogs.boxes.size(), 1u);
     EXPECT_THAT(dialogs.boxes[0].text, HasSubstr("closed"));
     EXPECT_EQ(dialogs.boxes[0].style, mb::kOkOnly | mb::kCritical | mb::kTaskModal);

@@ -180,7 +180,11 @@ void Form2::Form_Load() {
   // A saved place that cannot be used (no number, beyond 16 bits, on no monitor) counts as none.
   const std::optional<int16_t> top = StoredPosition(pos.NavTop), left = StoredPosition(pos.NavLeft);
   if (pos.NavTop != "0" && top && left && win::OnAnyMonitor(*left, *top, Width(), Height())) {
-    Move(*left, *top);
+    const TwipsPlace place = MoveOntoWorkArea(*left, *top);
+    if (place != TwipsPlace{*left, *top}) {
+      pos.NavTop = std::to_string(place.top);
+      pos.NavLeft = std::to_string(place.left);
+    }
   } else {
     const double firstTop = static_cast<double>(win::ScreenHeightTwips()) -
                             2.5 * static_cast<double>(ToInt16(double(Height()))) - 500.0;
@@ -190,6 +194,18 @@ void Form2::Form_Load() {
     settings.SaveSetting(kSettingsApp, kSettingsSection, kNavTopKey, pos.NavTop);
     settings.SaveSetting(kSettingsApp, kSettingsSection, kNavLeftKey, pos.NavLeft);
   }
+}
+
+TwipsPlace Form2::MoveOntoWorkArea(int left, int top) {
+  // The trading panel docks under this one: a place kept from a taller screen could leave this
+  // panel in sight and the orders below the screen's edge.
+  const TwipsRect desk{left, top, std::max(Width(), kForm3WidthTwips),
+                       Height() + kForm3DockGapTwips + kForm3HeightTwips};
+  // The trading panel docks under the panel's place, not where its slide comes to rest, and
+  // leaves more room below the panel than the slide can overshoot.
+  const TwipsPlace place = win::PlaceOnWorkArea(desk);
+  Move(place.left, place.top);
+  return place;
 }
 
 void Form2::Form_Unload() {

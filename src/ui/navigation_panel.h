@@ -9,6 +9,7 @@
 
 #include "desktop/controls.h"
 #include "desktop/form.h"
+#include "setup/startup.h"
 #include "trading/order_views.h"
 
 namespace ml {
@@ -61,7 +62,13 @@ class Form2 : public win::Form, public StatusLine {
 
   // Makes the panel topmost, rounds and skins it, restores its opacity and places it: at the
   // saved "NavTop"/"NavLeft", or, the first time, near the bottom left of the screen (saved).
+  // A saved place from which the panel, or the trading panel docked under it, would reach beyond
+  // the work area of its monitor is moved onto it (WindowPositions takes that place; the
+  // settings keep theirs).
   void Form_Load() override;
+  // Moves the panel to (left, top), twips, or as near it as keeps the panel and the trading panel
+  // docked under it wholly on the work area of their monitor; the place taken.
+  TwipsPlace MoveOntoWorkArea(int left, int top);
   // Saves iTransparent.
   void Form_Unload() override;
   // A press of any mouse button on the panel or its background drags the panel.

@@ -593,6 +593,52 @@ TEST_F(StartTest, WindowsBeyondSixteenBitTwipsStartAndReturn) {
   }
 }
 
+// A replay fed to the end of its data leaves the windows idle, as a Pause does: after Close &
+// Return the next folder and security can be chosen and started, whatever the decimal separator.
+TEST_F(StartTest, TheEndOfTheDataLeavesTheWindowsReadyForTheNextReplay) {
+  const fs::path second = temp_.Path() / "Second";
+  test::WriteFolder(second, {{"PTT", periodicity::kDaily, kNoInterval, test::DailySeries(30)}});
+  for (const char* decimal : {".", ","}) {
+    SCOPED_TRACE(std::string("decimal ") + decimal);
+    locale_.decimalSeparator = decimal;
+    locale_.groupSeparator = std::string(decimal) == "," ? "." : ",";
+    Store("LastPath", first_.string());
+    Form1& f = Load();
+    dialogs_.boxes.clear();
+    f.Image3_Click();
+    EXPECT_TRUE(dialogs_.boxes.empty()) << dialogs_.boxes.front().text;
+    ASSERT_TRUE(NavShown());
+    EXPECT_EQ(Nav()->Label6.Text(), "End of data feed... ");
+    EXPECT_TRUE(Nav()->Image3.Visible());
+    EXPECT_FALSE(Nav()->Image4.Visible());
+    // The idle look of a Pause.
+    EXPECT_TRUE(f.Text3.Visible() && f.Text3.Enabled());
+    EXPECT_EQ(f.Text3.Text(), first_.string());
+    EXPECT_TRUE(f.Command5.Visible() && f.Command5.Enabled());
+    EXPECT_TRUE(f.Combo1.Enabled());
+    EXPECT_FALSE(f.Label6.Visible());
+    EXPECT_EQ(f.Option1[0].Value(), 1);
+    EXPECT_TRUE(program_.forms.Get<Form3>().Combo2.Enabled());
+
+    ::SendMessageW(Nav()->Image5.hwnd(), BM_CLICK, 0, 0);
+    ASSERT_TRUE(f.Visible());
+    f.Text3.SetText(second.string());
+    ::SendMessageW(f.Text3.hwnd(), WM_CHAR, 13, 0); // Enter lists the folder's securities
+    EXPECT_EQ(f.Combo1.Text(), "PTT");
+    MetaStockRunning();
+    f.Image3_Click();
+    EXPECT_TRUE(dialogs_.boxes.empty()) << dialogs_.boxes.front().text;
+    EXPECT_EQ(program_.Replay.Symbol, "PTT");
+    ASSERT_TRUE(NavShown());
+    EXPECT_EQ(Nav()->Label6.Text(), "End of data feed... ");
+    EXPECT_TRUE(f.Text3.Visible() && f.Combo1.Enabled());
+    program_.forms.Unload<Form1>();
+    program_.forms.Unload<Form2>();
+    program_.forms.Unload<Form3>();
+    program_.forms.CollectGarbage();
+  }
+}
+
 // The start date's calendar left open does not stay on the screen, whatever becomes of the start.
 TEST_F(StartTest, StartClosesTheDateCalendar) {
   Form1& f = Load();

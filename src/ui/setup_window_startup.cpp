@@ -136,23 +136,36 @@ void Form1::PlaceWindows() {
     const FirstRunPlacement place =
         PlaceFirstRun(screenWidth, screenHeight, Width(), Height(), nav.Height());
     // A stored place that cannot be used (no number, beyond 16 bits, on no monitor: a second
-    // screen that is gone) counts as none, and the window is placed as at the first run.
-    auto storedPlace = [](win::Form& form, const std::string& top, const std::string& left) {
+    // screen that is gone) counts as none, and the window is placed as at the first run. One that
+    // reaches beyond the work area of its monitor (kept from a taller screen) is moved onto it,
+    // and the windows slide to that place; the settings keep the stored one.
+    auto storedPlace = [](win::Form& form, std::string& top, std::string& left,
+                          const std::function<TwipsPlace(int, int)>& moveOnto) {
       const std::optional<int16_t> t = StoredPosition(top), l = StoredPosition(left);
-      if (t && l && win::OnAnyMonitor(*l, *t, form.Width(), form.Height())) {
-        form.Move(*l, *t);
-        return true;
+      if (!t || !l || !win::OnAnyMonitor(*l, *t, form.Width(), form.Height())) return false;
+      const TwipsPlace place = moveOnto(*l, *t);
+      if (place != TwipsPlace{*l, *t}) {
+        top = std::to_string(place.top);
+        left = std::to_string(place.left);
       }
-      return false;
+      return true;
     };
+    auto moveSetup = [this](int l, int t) {
+      // The window slides in to its place, and may come to rest a little below it.
+      const TwipsPlace place =
+          win::PlaceOnWorkArea({l, t, Width(), Height()}, win::kSlideInOvershootTwips);
+      Move(place.left, place.top);
+      return place;
+    };
+    auto moveNav = [&nav](int l, int t) { return nav.MoveOntoWorkArea(l, t); };
     const bool firstRun = IsFirstRun(pos.Top);
-    if (firstRun || !storedPlace(*this, pos.Top, pos.Left)) {
+    if (firstRun || !storedPlace(*this, pos.Top, pos.Left, moveSetup)) {
       SetTop(place.setupTop);
       SetLeft(place.setupLeft);
       pos.Top = std::to_string(place.setupTop);
       pos.Left = std::to_string(place.setupLeft);
     }
-    if (firstRun || !storedPlace(nav, pos.NavTop, pos.NavLeft)) {
+    if (firstRun || !storedPlace(nav, pos.NavTop, pos.NavLeft, moveNav)) {
       nav.SetTop(ToInt16(place.navTop));
       nav.SetLeft(place.navLeft);
       pos.NavTop = PositionText(place.navTop);

@@ -20,6 +20,7 @@
 #include "common/runtime_error.h"
 #include "common/test_support.h"
 #include "common/utf16.h"
+#include "desktop/dialog_keys.h"
 #include "desktop/screen.h"
 #include "replay/replay_control.h"
 #include "replay/replay_test_support.h"
@@ -533,6 +534,64 @@ TEST_F(Form1InFrontTest, GraphOpensTheResultsWindowAndBringsAnOpenOneForward) {
   EXPECT_TRUE(results->Visible());
 }
 
+// Types text with real key input into the window that has the keyboard focus, one character at
+// a time, each handled before the next is sent, as a user types.
+void TypeKeyByKey(const std::wstring& text) {
+  for (wchar_t c : text) {
+    INPUT in[2] = {};
+    for (INPUT& i : in) {
+      i.type = INPUT_KEYBOARD;
+      i.ki.wScan = c;
+      i.ki.dwFlags = KEYEVENTF_UNICODE;
+    }
+    in[1].ki.dwFlags |= KEYEVENTF_KEYUP;
+    ASSERT_EQ(::SendInput(2, in, sizeof(INPUT)), 2u);
+    // Until the key release has been handled (a few rounds of the queue, within a second).
+    for (int round = 0; round < 100; ++round) {
+      MSG msg;
+      bool released = false;
+      while (::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+        released = released || msg.message == WM_KEYUP;
+        win::DispatchInput(msg);
+      }
+      if (released) break;
+      ::Sleep(10);
+    }
+  }
+}
+
+// After Close & Return the trading panel is not loaded: the key that completes a market word of
+// the path loads it, hidden, to write its volume box, and the keys after it still reach the path
+// box. The box and "LastPath" hold the whole path, with either decimal separator.
+TEST_F(Form1InFrontTest, APathTypedKeyByKeyKeepsEveryCharacterWhileAPresetLoadsThePanel) {
+  const std::string path = "C:\\Data\\SET\\asx";
+  for (const char* decimal : {".", ","}) {
+    SCOPED_TRACE(std::string("decimal separator ") + decimal);
+    locale_.decimalSeparator = decimal;
+    locale_.groupSeparator = *decimal == '.' ? "," : ".";
+    settings_.values.clear();
+    Store("LastPath", EmptyFolder());
+    Form1& f = Load();
+    f.Show();
+    ASSERT_TRUE(::SetForegroundWindow(f.hwnd()));
+    program_.forms.Unload<Form3>();
+    f.Text3.SetText("");
+    ::SetFocus(f.Text3.hwnd());
+    ASSERT_EQ(program_.forms.IfLoaded<Form3>(), nullptr);
+    TypeKeyByKey(Widen(path));
+    EXPECT_EQ(f.Text3.Text(), path);
+    EXPECT_EQ(Setting("LastPath"), path);
+    EXPECT_EQ(::GetFocus(), f.Text3.hwnd());
+    EXPECT_EQ(::GetForegroundWindow(), f.hwnd());
+    // The preset reached the panel, which stays hidden.
+    Form3* panel = program_.forms.IfLoaded<Form3>();
+    ASSERT_NE(panel, nullptr);
+    EXPECT_FALSE(panel->Visible());
+    EXPECT_EQ(panel->txtContractVol.Text(), std::string("1") + locale_.groupSeparator + "000");
+    UnloadAll();
+  }
+}
+
 // Pumps the thread's pending messages (clicks of image buttons run from a posted message).
 void Pump() {
   MSG msg;
@@ -775,6 +834,70 @@ TEST_F(Form1Test, AStoredPlaceThatCannotBeUsedIsNoPlace) {
     Form1& back = *program_.forms.IfLoaded<Form1>();
     EXPECT_TRUE(ShownOnScreen(back));
     UnloadAll();
+  }
+}
+
+// Wholly within the work area of the primary monitor (the screen without the taskbar).
+bool WithinWorkArea(const win::Form& form) {
+  RECT work{}, r{};
+  ::SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
+  ::GetWindowRect(form.hwnd(), &r);
+  return r.left >= work.left && r.top >= work.top && r.right <= work.right &&
+         r.bottom <= work.bottom;
+}
+
+// Places kept from a taller or wider screen (a laptop taken off its monitor) that the windows
+// still touch: each window comes wholly onto the work area, the trading panel docked under the
+// navigation panel included, at the start-up, Start and Close & Return, whatever the decimal
+// separator; the settings keep the stored places until their own rules write them.
+TEST_F(Form1Test, StoredPlacesBeyondTheWorkAreaComeWhollyOntoIt) {
+  struct Case {
+    std::string top, left, navTop, navLeft;
+  } cases[] = {
+      {"11000", "18000", "11700", "100"}, // 733 and 780 px on an 800 px screen
+      {"-1000", "-2000", "-500", "18500"},
+  };
+  for (const char* decimal : {".", ","}) {
+    locale_.decimalSeparator = decimal;
+    locale_.groupSeparator = *decimal == '.' ? "," : ".";
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(decimal) + " " + c.top + ", " + c.left + " / " + c.navTop + ", " +
+                   c.navLeft);
+      settings_.values.clear();
+      Store("LastPath", FolderWithASecurity());
+      Store("Top", c.top);
+      Store("Left", c.left);
+      Store("NavTop", c.navTop);
+      Store("NavLeft", c.navLeft);
+      Form1& f = Load();
+      Form2& nav = *program_.forms.IfLoaded<Form2>();
+      Form3& panel = *program_.forms.IfLoaded<Form3>();
+      EXPECT_TRUE(WithinWorkArea(f));
+      EXPECT_TRUE(WithinWorkArea(nav));
+      EXPECT_TRUE(WithinWorkArea(panel));
+      EXPECT_EQ(panel.Left(), nav.Left());
+      EXPECT_GT(panel.Top(), nav.Top() + nav.Height());
+      // The windows slide to the places they took.
+      const int tpy = win::TwipsPerPixelY();
+      EXPECT_EQ(PositionTwips(program_.Positions.NavTop) / tpy, nav.Top() / tpy);
+      EXPECT_EQ(PositionTwips(program_.Positions.Top) / tpy, f.Top() / tpy);
+      const std::pair<const char*, std::string> stored[] = {
+          {"Top", c.top}, {"Left", c.left}, {"NavTop", c.navTop}, {"NavLeft", c.navLeft}};
+      for (const auto& [key, value] : stored) EXPECT_EQ(Setting(key), value) << key;
+      EXPECT_NO_THROW(f.ShowAndSlideIn());
+      EXPECT_TRUE(WithinWorkArea(f));
+
+      // Start: both panels slide in wholly on the screen.
+      EXPECT_NO_THROW(f.Image3_Click());
+      EXPECT_TRUE(nav.Visible() && WithinWorkArea(nav));
+      Form3& shown = *program_.forms.IfLoaded<Form3>();
+      EXPECT_TRUE(shown.Visible() && WithinWorkArea(shown));
+      // Close & Return: the setup window slides back wholly on the screen.
+      EXPECT_NO_THROW(nav.Image5_Click());
+      Form1& back = *program_.forms.IfLoaded<Form1>();
+      EXPECT_TRUE(back.Visible() && WithinWorkArea(back));
+      UnloadAll();
+    }
   }
 }
 

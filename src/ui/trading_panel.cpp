@@ -32,8 +32,8 @@ namespace ids = trading_panel_ids;
 constexpr int16_t kDefaultOpacity = 250;
 
 // The panel's fixed size, in twips, in which every control is placed.
-constexpr int kWidthTwips = 4260;
-constexpr int kHeightTwips = 2115;
+constexpr int kWidthTwips = kForm3WidthTwips;
+constexpr int kHeightTwips = kForm3HeightTwips;
 
 // Colours of the panel beyond the skin's.
 using Looks = win::SkinnedPanel;
@@ -112,22 +112,32 @@ Form3::Form3(Program& program) : Form(program.platform.dialogs), program_(progra
 Form3::~Form3() = default;
 
 void Form3::CreateHidden() {
-  const int tppX = win::TwipsPerPixelX();
-  const int tppY = win::TwipsPerPixelY();
+  CreateSkinnedWindow();
+  CreatePanelControls();
+  PrepareDelayAndOpacity();
+  SubclassControls();
+  AddTooltips();
+}
+
+void Form3::CreateSkinnedWindow() {
   if (!Create(WS_EX_TOOLWINDOW, L"Trading", WS_POPUP | WS_CLIPCHILDREN, 0, 0,
-              TwipsToPixels(kWidthTwips, tppX), TwipsToPixels(kHeightTwips, tppY))) {
+              TwipsToPixels(kWidthTwips, win::TwipsPerPixelX()),
+              TwipsToPixels(kHeightTwips, win::TwipsPerPixelY()))) {
     throw RuntimeError(err::kOutOfMemory, "The trading panel could not be created");
   }
   looks_.LoadSkin(kForm3SkinBitmap);
   labelFont_ = win::MakeFont({.face = L"Tahoma", .height = -11, .pitch = VARIABLE_PITCH});
   buttonFont_ =
       win::MakeFont({.face = L"Tahoma", .height = -11, .weight = FW_BOLD, .pitch = VARIABLE_PITCH});
+}
 
+void Form3::CreatePanelControls() {
   const DWORD shown = WS_VISIBLE | WS_CLIPSIBLINGS;
   const DWORD label = shown | SS_LEFT | SS_CENTERIMAGE;
   const DWORD image = shown | BS_OWNERDRAW | WS_TABSTOP;
   const HFONT font = labelFont_.get();
-  const Layout whole{0, 0, TwipsToPixels(kWidthTwips, tppX), TwipsToPixels(kHeightTwips, tppY)};
+  const Layout whole{0, 0, TwipsToPixels(kWidthTwips, win::TwipsPerPixelX()),
+                     TwipsToPixels(kHeightTwips, win::TwipsPerPixelY())};
   const win::ControlSpec controls[] = {
       {L"STATIC", L"", shown | SS_OWNERDRAW, 0, whole, ids::kImage1, &Image1, font},
       {L"STATIC", L"", label | SS_NOPREFIX, 0, kLabel6, ids::kLabel6, &Label6, font},
@@ -158,32 +168,35 @@ void Form3::CreateHidden() {
   });
   // The skin lies under every other control.
   ::SetWindowPos(Image1.hwnd(), HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+}
 
+void Form3::PrepareDelayAndOpacity() {
   for (const char* entry : {"0", "3", "5", "10"}) Combo2.AddItem(entry);
   looks_.AttachOpacitySlider(
       HScrollx, Looks::kOpacityMin, [this] { HScrollx_Scroll(); }, [this] { HScrollx_Change(); });
+}
 
+void Form3::SubclassControls() {
   // Key releases and double clicks land in the combo box's edit field, and the volume box must
   // know where the focus goes when it leaves; both are watched through subclasses.
+  auto watch = [this](HWND control, UINT_PTR id) {
+    ::SetWindowSubclass(control, &Form3::ChildProc, id, reinterpret_cast<DWORD_PTR>(this));
+  };
   COMBOBOXINFO info{};
   info.cbSize = sizeof(info);
   if (::GetComboBoxInfo(Combo2.hwnd(), &info) && info.hwndItem != nullptr) {
     comboEdit_ = info.hwndItem;
-    ::SetWindowSubclass(comboEdit_, &Form3::ChildProc, kComboEditSubclass,
-                        reinterpret_cast<DWORD_PTR>(this));
+    watch(comboEdit_, kComboEditSubclass);
   }
-  ::SetWindowSubclass(txtContractVol.hwnd(), &Form3::ChildProc, kVolumeSubclass,
-                      reinterpret_cast<DWORD_PTR>(this));
-  for (win::Control* line : {&Label6, &lblinfo}) {
-    ::SetWindowSubclass(line->hwnd(), &Form3::ChildProc, kLineSubclass,
-                        reinterpret_cast<DWORD_PTR>(this));
-  }
+  watch(txtContractVol.hwnd(), kVolumeSubclass);
+  for (win::Control* line : {&Label6, &lblinfo}) watch(line->hwnd(), kLineSubclass);
   for (win::Control* button :
        {&imgLong, &imgOffsetLong, &ImgShort, &ImgOffsetShort, &imgGraph, &Image5}) {
-    ::SetWindowSubclass(button->hwnd(), &Form3::ChildProc, kImageButtonSubclass,
-                        reinterpret_cast<DWORD_PTR>(this));
+    watch(button->hwnd(), kImageButtonSubclass);
   }
+}
 
+void Form3::AddTooltips() {
   AddTooltip(tips_, hwnd(), imgLong.hwnd(), "Long");
   AddTooltip(tips_, hwnd(), imgOffsetLong.hwnd(), "Offset Long");
   AddTooltip(tips_, hwnd(), ImgShort.hwnd(), "Short");
@@ -248,7 +261,7 @@ void Form3::Form_Load() {
   // are kept (texts of the one rule of positions, whatever the locale).
   const int16_t navHeight = ToInt16(static_cast<double>(program_.forms.Get<Form2>().Height()));
   const int16_t navTop = PositionTwips(program_.Positions.NavTop);
-  const int32_t top = int32_t{navHeight} + navTop + 100;
+  const int32_t top = int32_t{navHeight} + navTop + kForm3DockGapTwips;
   if (top < INT16_MIN || top > INT16_MAX) err::ThrowOverflow();
   const int16_t left = PositionTwips(program_.Positions.NavLeft);
   Move(left, top);

@@ -45,6 +45,12 @@ inline constexpr int kImage5 = 318;
 // Resource ID of the panel's skin bitmap (resources/trading/form3_skin.bmp).
 inline constexpr int kForm3SkinBitmap = IDB_FORM3_SKIN;
 
+// The panel's size, and the gap between the navigation panel's bottom edge and the panel docked
+// under it, in twips.
+inline constexpr int kForm3WidthTwips = 4260;
+inline constexpr int kForm3HeightTwips = 2115;
+inline constexpr int kForm3DockGapTwips = 100;
+
 // The per-user setting that keeps the panel's opacity between runs.
 inline constexpr const char* kPortfolioTransparentKey = "PorfolioTransparent";
 
@@ -136,6 +142,14 @@ class Form3 : public win::Form, public TradingPanelView {
   bool OnClose() override;
 
  private:
+  // The steps of CreateHidden: the borderless window with its skin and fonts; its controls, the
+  // skin under the others; the delay list's entries and the opacity slider; the subclasses that
+  // watch the controls; the tooltips.
+  void CreateSkinnedWindow();
+  void CreatePanelControls();
+  void PrepareDelayAndOpacity();
+  void SubclassControls();
+  void AddTooltips();
   static LRESULT CALLBACK ChildProc(HWND wnd, UINT msg, WPARAM wp, LPARAM lp, UINT_PTR id,
                                     DWORD_PTR data);
   void Order(void (OrderRules::*operation)());

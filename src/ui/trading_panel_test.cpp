@@ -686,10 +686,10 @@ TEST_F(PanelOrdersTest, OffsetAboveTheOpenVolumeIsRefusedOnTheInfoLine) {
       std::string volume, message;
     };
     const Case cases[] = {
-        {&Form3::imgOffsetLong, "10", "Order not taken: the long side holds only 8."},
+        {&Form3::imgOffsetLong, "10", "Not taken: the long side holds only 8."},
         {&Form3::imgOffsetLong, std::string("8") + decimal + "01",
-         "Order not taken: the long side holds only 8."},
-        {&Form3::ImgOffsetShort, "3", "Order not taken: the short side holds only " + half + "."},
+         "Not taken: the long side holds only 8."},
+        {&Form3::ImgOffsetShort, "3", "Not taken: the short side holds only " + half + "."},
     };
     for (const Case& k : cases) {
       SCOPED_TRACE(k.volume);
@@ -717,6 +717,36 @@ TEST_F(PanelOrdersTest, OffsetAboveTheOpenVolumeIsRefusedOnTheInfoLine) {
   EXPECT_THAT(tp.dialogs.boxes, ::testing::IsEmpty());
 }
 
+// A fractional volume typed for the order and again for its offset closes the side exactly:
+// the position line shows nothing open, and each order has its row.
+TEST_F(PanelOrdersTest, OffsetOfAFractionalVolumeClosesTheSide) {
+  for (const char* decimal : {".", ","}) {
+    tp.locale.decimalSeparator = decimal;
+    tp.locale.groupSeparator = *decimal == '.' ? "," : ".";
+    program.forms.Get<Form1>().txtInitPorfolio.SetText(
+        FormatNumber(100000, MoneyFormat, UserSeparators(tp.locale)));
+    for (const char* volume : {"0.7", "1.1", "2.3"}) {
+      std::string typed = volume;
+      std::replace(typed.begin(), typed.end(), '.', *decimal);
+      SCOPED_TRACE(typed);
+      program.Replay.CurrentBar = 0;
+      Form3& panel = ReloadPanel();
+      const size_t rows = Rows().size();
+      Click(&Form3::imgLong, typed);
+      Click(&Form3::ImgShort, typed);
+      StepTo(1);
+      Click(&Form3::imgOffsetLong, typed);
+      Click(&Form3::ImgOffsetShort, typed);
+      EXPECT_EQ(program.Book.LAccum, 0);
+      EXPECT_EQ(program.Book.SAccum, 0);
+      const std::string avg = std::string("10") + decimal + "0";
+      EXPECT_EQ(panel.Label6.Text(), "( L=0 Avg=" + avg + " )  ( S=0 Avg= " + avg + " ) ");
+      EXPECT_EQ(Rows().size(), rows + 4);
+    }
+  }
+  EXPECT_THAT(tp.dialogs.boxes, ::testing::IsEmpty());
+}
+
 // Every text the orders can put on the info line fits it whole, in the font it is drawn with.
 TEST_F(PanelOrdersTest, EveryMessageOfTheInfoLineFitsIt) {
   Form1& setup = program.forms.Get<Form1>();
@@ -724,6 +754,7 @@ TEST_F(PanelOrdersTest, EveryMessageOfTheInfoLineFitsIt) {
     std::string folder, comm, vat;
     win::Control Form3::*button;
     std::string volume;
+    float held = 1234.5678f; // the open volume of both sides
   };
   const std::string futures = "C:\\MetaStock Data\\Futures\\";
   const std::string stock = "C:\\MetaStock Data\\SET\\";
@@ -740,6 +771,10 @@ TEST_F(PanelOrdersTest, EveryMessageOfTheInfoLineFitsIt) {
       {futures, "45", "-40000", &Form3::ImgShort, "1"},            // VAT beyond 16 bits
       {futures, "45", "7", &Form3::imgOffsetLong, "12345678901"},  // more than is open
       {futures, "45", "7", &Form3::ImgOffsetShort, "12345678901"}, // more than is open
+      // The longest texts of an open volume: seven digits in exponent form.
+      {futures, "45", "7", &Form3::imgOffsetLong, "12345678901", 12345678},
+      {futures, "45", "7", &Form3::ImgOffsetShort, "12345678901", 12345678},
+      {futures, "45", "7", &Form3::ImgOffsetShort, "1", 0.00001234568f},
   };
   std::set<std::string> shown;
   for (const char* decimal : {".", ","}) {
@@ -748,7 +783,7 @@ TEST_F(PanelOrdersTest, EveryMessageOfTheInfoLineFitsIt) {
     for (const Case& k : cases) {
       Form3& panel = Panel();
       PositionBook& b = program.Book;
-      b.LAccum = b.SAccum = 1234.5678f;
+      b.LAccum = b.SAccum = k.held;
       b.LAvgPrice = b.SAvgPrice = 10;
       b.UsedMoney = 0;
       b.ContractValue = 400; // a stock preset before sets it to 100
@@ -803,8 +838,8 @@ TEST_F(PanelOrdersTest, ADatabaseLockedAtStartUpIsOpenedAgainByTheFirstOrder) {
 }
 
 // The file held by another program, whether since the start-up's opening (the connection closed)
-// or since after it: the order is refused with a message that names the file and the reason, and
-// the book and the panel stay as they were.
+// or since after it: the order is refused with a message that names the file and the reason, the
+// book and the position line stay as they were, and the info line tells this refusal in short.
 TEST_F(PanelOrdersTest, ADatabaseHeldRefusesTheOrderNamingTheFileAndTheReason) {
   Form3& panel = Panel();
   for (const bool sinceStartUp : {true, false}) {
@@ -820,13 +855,16 @@ TEST_F(PanelOrdersTest, ADatabaseHeldRefusesTheOrderNamingTheFileAndTheReason) {
     }
     EXPECT_EQ(program.Db.Connection.IsOpen(), !sinceStartUp);
     if (!sinceStartUp) held.emplace(path);
+    Click(&Form3::imgLong, "0"); // an earlier refusal of another kind on the info line
     const PositionBook before = program.Book;
     const std::string line = panel.Label6.Text();
-    const std::string info = panel.lblinfo.Text();
     Click(&Form3::imgLong, "2");
     EXPECT_EQ(program.Book, before);
     EXPECT_EQ(panel.Label6.Text(), line);
-    EXPECT_EQ(panel.lblinfo.Text(), info);
+    EXPECT_EQ(panel.lblinfo.Text(), "Order not taken: the database could not record it.");
+    RECT box{};
+    ::GetClientRect(panel.lblinfo.hwnd(), &box);
+    EXPECT_LE(TextWidthInLabel(panel.lblinfo), box.right);
     ASSERT_EQ(tp.dialogs.boxes.size(), 1u);
     EXPECT_EQ(tp.dialogs.boxes[0].text, "The order was not taken: the portfolio database " + path +
                                             " could not record it.\n\ndatabase is locked");
