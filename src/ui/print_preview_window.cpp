@@ -110,7 +110,30 @@ class graph2::Pane : public win::Window {
 // values, as they would have on a window that was only unloaded.
 class graph2::ChartAccess : public PreviewChart {
  public:
-  explicit ChartAccess(graph2& owner) : owner_(owner) { Remember(); }
+  explicit ChartAccess(graph2& owner) : owner_(owner) {
+    Remember();
+    if (FrmResult* r = owner_.program_.forms.IfLoaded<FrmResult>()) {
+      openWidth_ = static_cast<float>(r->MSChart1.Width());
+      openHeight_ = static_cast<float>(r->MSChart1.Height());
+    }
+  }
+
+  // The results window's chart back at its size at 100 % (what the size bars made of it), or,
+  // where that leaves no room for its plot, at the size it had when the preview opened. A
+  // results window that is not loaded stays so.
+  void GiveBack() {
+    FrmResult* r = owner_.program_.forms.IfLoaded<FrmResult>();
+    if (r == nullptr) return;
+    ChartWindow& chart = r->MSChart1;
+    if (r->chwd > 0 && r->chht > 0) {
+      chart.SetWidth(StoreFloat(r->chwd));
+      chart.SetHeight(StoreFloat(r->chht));
+    }
+    if (!chart.HoldsPlot() && openWidth_ > 0 && openHeight_ > 0) {
+      chart.SetWidth(openWidth_);
+      chart.SetHeight(openHeight_);
+    }
+  }
 
   void SetWidth(float twips) override { Results().MSChart1.SetWidth(twips); }
   void SetHeight(float twips) override { Results().MSChart1.SetHeight(twips); }
@@ -145,6 +168,7 @@ class graph2::ChartAccess : public PreviewChart {
 
   graph2& owner_;
   int32_t chwd_ = 0, chht_ = 0;
+  float openWidth_ = 0, openHeight_ = 0;
 };
 
 graph2::graph2(Program& program) : Form(program.platform.dialogs), program_(program) {}
@@ -336,6 +360,12 @@ void graph2::Form_Load() {
   ::SetScrollPos(HScroll2.hwnd(), SB_CTL, 50, TRUE);
   model_.Load(*chart_);
   ApplyLayout();
+}
+
+void graph2::Form_Unload() {
+  // The preview sizes the results window's chart to its zoom while it shows it; left at that
+  // size, the chart would be the next Preview's 100 %, and each round would halve it.
+  if (chart_) chart_->GiveBack();
 }
 
 void graph2::HScroll2_Change() {

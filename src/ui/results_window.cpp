@@ -460,6 +460,18 @@ void FrmResult::ShowFailure(const std::exception& e) {
 }
 
 void FrmResult::SaveChartAs() {
+  // A chart the open preview has zoomed down to nothing would be saved as a blank picture of a
+  // pixel or a few, and reported with a row as if it held the chart.
+  if (!MSChart1.HoldsPlot()) {
+    RECT size{};
+    ::GetClientRect(MSChart1.hwnd(), &size);
+    dialogs().ShowMessage("The chart is too small to be saved as a picture (" +
+                              std::to_string(size.right) + " x " + std::to_string(size.bottom) +
+                              " pixels): the print preview shows it at its zoom. Set the "
+                              "preview's zoom higher or close the preview, then save again.",
+                          mb::kOkOnly | mb::kExclamation);
+    return;
+  }
   // The picture and its row go together: no picture is written for a database that cannot take
   // the row.
   if (!OpenDatabase()) return;
@@ -485,8 +497,13 @@ void FrmResult::SaveChartAs() {
 
 void FrmResult::PreviewChart() {
   try {
-    chht = ToInt32(MSChart1.Height());
-    chwd = ToInt32(MSChart1.Width());
+    // An open preview has the chart at its zoom: measured now, that size would become the
+    // preview's 100 % and each Preview would shrink the chart further.
+    // (A results window loaded afresh while the preview stayed open has no size to keep yet.)
+    if (program_.forms.IfLoaded<graph2>() == nullptr || chht <= 0 || chwd <= 0) {
+      chht = ToInt32(MSChart1.Height());
+      chwd = ToInt32(MSChart1.Width());
+    }
     ClearClipboard(hwnd());
     MSChart1.EditCopy();
     graph2& preview = program_.forms.Get<graph2>();

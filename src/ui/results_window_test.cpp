@@ -1,5 +1,6 @@
 #include "ui/results_window.h"
 
+#include <commctrl.h>
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
@@ -344,8 +345,110 @@ TEST_F(ResultsTest, PreviewMeasuresTheChartAndOpensThePreviewOnce) {
   f.PreviewChart(); // brings it forward; its load does not run again
   EXPECT_EQ(program.forms.IfLoaded<graph2>(), preview);
   EXPECT_EQ(preview->Model().Zoom(), 80);
-  EXPECT_EQ(f.chwd, 10575 * 8 / 10); // the size the preview gave the chart
+  EXPECT_EQ(f.chwd, 10575); // the preview's zoom is not taken for the chart's own size
+  EXPECT_EQ(f.chht, 8295);
   program.forms.Unload<graph2>();
+  EXPECT_DOUBLE_EQ(f.MSChart1.Width(), 10575); // given back when the preview closes
+  EXPECT_DOUBLE_EQ(f.MSChart1.Height(), 8295);
+}
+
+// A click of the user on the toolbar's button of 1-based index.
+void ClickToolbarButton(const FrmResult& f, int index) {
+  RECT rc{};
+  ASSERT_TRUE(::SendMessageW(f.Toolbar1.hwnd(), TB_GETITEMRECT, index - 1,
+                             reinterpret_cast<LPARAM>(&rc)));
+  const LPARAM at = MAKELPARAM((rc.left + rc.right) / 2, (rc.top + rc.bottom) / 2);
+  ::SendMessageW(f.Toolbar1.hwnd(), WM_MOUSEMOVE, 0, at);
+  ::SendMessageW(f.Toolbar1.hwnd(), WM_LBUTTONDOWN, MK_LBUTTON, at);
+  ::SendMessageW(f.Toolbar1.hwnd(), WM_LBUTTONUP, 0, at);
+}
+
+std::optional<DibFacts> SavedPicture(const std::filesystem::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  const std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(in), {}};
+  if (bytes.size() < 14 || bytes[0] != 'B' || bytes[1] != 'M') return std::nullopt;
+  return ReadDib(std::vector<uint8_t>(bytes.begin() + 14, bytes.end()));
+}
+
+TEST_F(ResultsTest, RoundsOfPreviewLeaveTheChartItsSizeAndSaveAsItsPicture) {
+  InsertReplay();
+  FrmResult& f = Results();
+  f.Show();
+  for (int round = 1; round <= 30; ++round) {
+    SCOPED_TRACE(round);
+    ClickToolbarButton(f, 3); // Preview
+    graph2* g = program.forms.IfLoaded<graph2>();
+    ASSERT_NE(g, nullptr);
+    EXPECT_EQ(f.chwd, 10575);
+    EXPECT_EQ(f.chht, 8295);
+    EXPECT_DOUBLE_EQ(f.MSChart1.Width(), 353 * 15); // at the preview's 50 %
+    // Closed by Cancel, or by its caption's close box.
+    if (round % 2 == 1) {
+      ::SendMessageW(g->cmdcancel.hwnd(), BM_CLICK, 0, 0);
+    } else {
+      ::SendMessageW(g->hwnd(), WM_CLOSE, 0, 0);
+    }
+    program.forms.CollectGarbage();
+    ASSERT_EQ(program.forms.IfLoaded<graph2>(), nullptr);
+    ASSERT_DOUBLE_EQ(f.MSChart1.Width(), 10575);
+    ASSERT_DOUBLE_EQ(f.MSChart1.Height(), 8295);
+  }
+  savePath = (dir.Path() / "after previews.bmp").string();
+  ClickToolbarButton(f, 1); // Save As
+  EXPECT_TRUE(tp.dialogs.boxes.empty());
+  const auto saved = SavedPicture(savePath);
+  ASSERT_TRUE(saved);
+  EXPECT_EQ(saved->width, 705);
+  EXPECT_EQ(saved->height, 553);
+  EXPECT_EQ(ProfileRows(program.Db).size(), 1u);
+}
+
+TEST_F(ResultsTest, SizeBarsStayAndAChartWithoutRoomIsNeitherSavedNorKept) {
+  InsertReplay();
+  FrmResult& f = Results();
+  f.Show();
+  // A taller chart from the size bar stays after the preview, as its next 100 %: twice the
+  // 277 pixels shown at 50 %, at 100 %.
+  f.PreviewChart();
+  graph2* g = &program.forms.Get<graph2>();
+  g->chtscroll[0].SetValue(50);
+  g->cmdcancel_Click();
+  EXPECT_DOUBLE_EQ(f.MSChart1.Height(), 16620);
+  EXPECT_DOUBLE_EQ(f.MSChart1.Width(), 10575);
+
+  // At zoom 0 the chart has no area: Save As says so and writes nothing, no file and no row.
+  f.PreviewChart();
+  g = &program.forms.Get<graph2>();
+  EXPECT_EQ(f.chht, 16620);
+  g->HScroll2.SetValue(0);
+  savePath = (dir.Path() / "nothing.bmp").string();
+  f.SaveChartAs();
+  ASSERT_EQ(tp.dialogs.boxes.size(), 1u);
+  EXPECT_EQ(tp.dialogs.boxes[0].text,
+            "The chart is too small to be saved as a picture (0 x 0 pixels): the print preview "
+            "shows it at its zoom. Set the preview's zoom higher or close the preview, then save "
+            "again.");
+  EXPECT_EQ(tp.dialogs.boxes[0].style, mb::kOkOnly | mb::kExclamation);
+  EXPECT_TRUE(filters.empty()); // not even asked for a file
+  EXPECT_FALSE(std::filesystem::exists(savePath));
+  EXPECT_TRUE(ProfileRows(program.Db).empty());
+
+  // At a zoom that draws it, the chart is saved as it stands.
+  g->HScroll2.SetValue(50);
+  f.SaveChartAs();
+  const auto half = SavedPicture(savePath);
+  ASSERT_TRUE(half);
+  EXPECT_EQ(half->width, 353);
+  EXPECT_EQ(half->height, 554);
+  EXPECT_EQ(ProfileRows(program.Db).size(), 1u);
+
+  // Size bars at 0 leave no chart to give back: it takes its size at the preview's opening.
+  g->chtscroll[0].SetValue(0);
+  g->chtscroll[1].SetValue(0);
+  g->cmdcancel_Click();
+  EXPECT_DOUBLE_EQ(f.MSChart1.Height(), 16620);
+  EXPECT_DOUBLE_EQ(f.MSChart1.Width(), 10575);
+  EXPECT_EQ(tp.dialogs.boxes.size(), 1u);
 }
 
 } // namespace
