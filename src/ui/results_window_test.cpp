@@ -355,8 +355,8 @@ TEST_F(ResultsTest, PreviewMeasuresTheChartAndOpensThePreviewOnce) {
 // A click of the user on the toolbar's button of 1-based index.
 void ClickToolbarButton(const FrmResult& f, int index) {
   RECT rc{};
-  ASSERT_TRUE(::SendMessageW(f.Toolbar1.hwnd(), TB_GETITEMRECT, index - 1,
-                             reinterpret_cast<LPARAM>(&rc)));
+  ASSERT_TRUE(
+      ::SendMessageW(f.Toolbar1.hwnd(), TB_GETITEMRECT, index - 1, reinterpret_cast<LPARAM>(&rc)));
   const LPARAM at = MAKELPARAM((rc.left + rc.right) / 2, (rc.top + rc.bottom) / 2);
   ::SendMessageW(f.Toolbar1.hwnd(), WM_MOUSEMOVE, 0, at);
   ::SendMessageW(f.Toolbar1.hwnd(), WM_LBUTTONDOWN, MK_LBUTTON, at);
