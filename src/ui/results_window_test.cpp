@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <fstream>
 #include <iterator>
 
@@ -449,6 +450,58 @@ TEST_F(ResultsTest, SizeBarsStayAndAChartWithoutRoomIsNeitherSavedNorKept) {
   EXPECT_DOUBLE_EQ(f.MSChart1.Height(), 16620);
   EXPECT_DOUBLE_EQ(f.MSChart1.Width(), 10575);
   EXPECT_EQ(tp.dialogs.boxes.size(), 1u);
+}
+
+// The heights, in pixels, of colour in each column of a saved 24-bit picture that holds any.
+std::vector<int> ColumnHeightsOf(const std::filesystem::path& file, Rgb colour) {
+  std::ifstream in(file, std::ios::binary);
+  const std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(in), {}};
+  const std::vector<uint8_t> dib(bytes.begin() + 14, bytes.end());
+  const auto facts = ReadDib(dib);
+  if (!facts || facts->bitCount != 24) return {};
+  const int rows = std::abs(facts->height);
+  const size_t stride = (static_cast<size_t>(facts->width) * 3 + 3) / 4 * 4;
+  std::vector<int> heights;
+  for (int x = 0; x < facts->width; ++x) {
+    int n = 0;
+    for (int y = 0; y < rows; ++y) {
+      const uint8_t* p = dib.data() + facts->pixelOffset + stride * y + x * 3;
+      n += p[0] == colour.b && p[1] == colour.g && p[2] == colour.r ? 1 : 0;
+    }
+    if (n > 0) heights.push_back(n);
+  }
+  return heights;
+}
+
+TEST_F(ResultsTest, TheLowestPointsOfABarChartGetBarsInTheSavedPicture) {
+  // Two trades at one value, then two a round 500 lower.
+  for (float portfolio : {1998750.0f, 1998750.0f, 1998250.0f, 1998250.0f}) {
+    test::Trade t;
+    t.position = "Offset Long";
+    t.balancePoint = 10;
+    t.portfolio = portfolio;
+    Insert(t);
+  }
+  for (const char* decimal : {".", ","}) {
+    tp.locale.decimalSeparator = decimal;
+    tp.locale.groupSeparator = decimal[0] == ',' ? "." : ",";
+    if (program.forms.IfLoaded<FrmResult>()) program.forms.Unload<FrmResult>();
+    FrmResult& f = Results();
+    for (int index : {0, 1, 5}) { // 2D Bar, 3D Bar, 3D Step
+      const std::string where = std::string(decimal) + " item " + std::to_string(index);
+      f.Combo1.SetListIndex(index);
+      savePath = (dir.Path() / ("bars " + std::to_string(index) + ".bmp")).string();
+      f.SaveChartAs();
+      ASSERT_TRUE(tp.dialogs.boxes.empty()) << where;
+      // The series' green: every column of a bar shows it, the lower bars less high than the
+      // higher ones but several pixels high.
+      const std::vector<int> heights = ColumnHeightsOf(savePath, Rgb{0, 192, 0});
+      ASSERT_FALSE(heights.empty()) << where;
+      const auto [lowest, highest] = std::minmax_element(heights.begin(), heights.end());
+      EXPECT_GE(*lowest, 8) << where;
+      EXPECT_LT(*lowest, *highest) << where;
+    }
+  }
 }
 
 } // namespace
