@@ -8,6 +8,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "desktop/dialog_keys.h"
 #include "results/bmp_file.h"
 #include "ui/clipboard.h"
 #include "ui/print_preview_window.h"
@@ -502,6 +503,137 @@ TEST_F(ResultsTest, TheLowestPointsOfABarChartGetBarsInTheSavedPicture) {
       EXPECT_LT(*lowest, *highest) << where;
     }
   }
+}
+
+// Keys typed on the real keyboard (SendInput): each of keys down in turn, then up in the reverse
+// order; then the thread's messages handled as the program's message loops handle them, for a
+// while after the last one came.
+void Type(std::initializer_list<WORD> keys) {
+  std::vector<INPUT> in;
+  for (WORD k : keys) {
+    INPUT i{};
+    i.type = INPUT_KEYBOARD;
+    i.ki.wVk = k;
+    in.push_back(i);
+  }
+  for (auto k = keys.end(); k != keys.begin();) {
+    INPUT i{};
+    i.type = INPUT_KEYBOARD;
+    i.ki.wVk = *--k;
+    i.ki.dwFlags = KEYEVENTF_KEYUP;
+    in.push_back(i);
+  }
+  ::SendInput(static_cast<UINT>(in.size()), in.data(), sizeof(INPUT));
+  ULONGLONG quiet = ::GetTickCount64() + 300;
+  MSG msg;
+  while (::GetTickCount64() < quiet) {
+    if (::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+      win::DispatchInput(msg);
+      quiet = std::max(quiet, ::GetTickCount64() + 100);
+    } else {
+      ::MsgWaitForMultipleObjects(0, nullptr, FALSE, 20, QS_ALLINPUT);
+    }
+  }
+}
+
+// Where the keyboard is: "button n" for the toolbar's highlighted button n (0-based, separators
+// counted), "list" for the chart type list, else the focused control's id.
+std::string KeyboardAt(const FrmResult& f) {
+  HWND focus = ::GetFocus();
+  if (focus == f.Toolbar1.hwnd()) {
+    return "button " + std::to_string(::SendMessageW(focus, TB_GETHOTITEM, 0, 0));
+  }
+  if (focus == f.Combo1.hwnd() || ::GetParent(focus) == f.Combo1.hwnd()) return "list";
+  return "id " + std::to_string(::GetDlgCtrlID(focus));
+}
+
+// The real keyboard: on a desktop of its own.
+class ResultsInFrontTest : public ResultsTest {};
+
+TEST_F(ResultsInFrontTest, TabWalksAndAltPressesTheButtonsOfBothWindowsAndEscapeCancels) {
+  InsertReplay();
+  FrmResult& f = Results();
+  f.Show();
+  ASSERT_TRUE(::SetForegroundWindow(f.hwnd()));
+  ::SetFocus(f.hwnd());
+
+  // Tab from the window: the seven command buttons, the chart type list, and round again.
+  const std::vector<std::string> order = {"button 0", "button 2",  "button 4",  "button 6",
+                                          "button 8", "button 10", "button 12", "list"};
+  for (size_t i = 0; i <= order.size(); ++i) {
+    Type({VK_TAB});
+    EXPECT_EQ(KeyboardAt(f), order[i % order.size()]) << "Tab " << i;
+  }
+  for (size_t i = order.size(); i-- > 0;) { // from the first button back
+    Type({VK_SHIFT, VK_TAB});
+    EXPECT_EQ(KeyboardAt(f), order[i]) << "Shift+Tab " << i;
+  }
+  EXPECT_TRUE(filters.empty()); // walking presses nothing
+  EXPECT_EQ(f.MSChart1.Model().shadowStyle, 0);
+
+  // "&Save As" and "&Shadow" share S: Alt+S goes to one, then the other; Enter presses it.
+  Type({VK_SHIFT, VK_TAB});
+  ASSERT_EQ(KeyboardAt(f), "list");
+  Type({VK_MENU, 'S'});
+  EXPECT_EQ(KeyboardAt(f), "button 0");
+  Type({VK_MENU, 'S'});
+  EXPECT_EQ(KeyboardAt(f), "button 4");
+  EXPECT_TRUE(filters.empty());
+  Type({VK_RETURN});
+  EXPECT_EQ(f.MSChart1.Model().shadowStyle, 1);
+  // A letter of one button presses it.
+  Type({VK_MENU, 'N'});
+  EXPECT_EQ(f.MSChart1.Model().shadowStyle, 0);
+  Type({VK_MENU, 'E'});
+  EXPECT_EQ(f.MSChart1.Model().wallBrushStyle, 1);
+
+  // Alt+P opens the preview.
+  Type({VK_MENU, 'P'});
+  graph2* g = program.forms.IfLoaded<graph2>();
+  ASSERT_NE(g, nullptr);
+  std::vector<PrintJob> jobs;
+  g->printer = [&jobs](const PrintJob& job) { jobs.push_back(job); };
+  ASSERT_EQ(::GetForegroundWindow(), g->hwnd());
+  const std::vector<HWND> stops = {
+      g->VScroll1.hwnd(),     g->HScroll1.hwnd(), g->HScroll2.hwnd(), g->chtscroll[0].hwnd(),
+      g->chtscroll[1].hwnd(), g->cmdPrint.hwnd(), g->cmdcancel.hwnd()};
+  ::SetFocus(g->hwnd());
+  for (size_t i = 0; i <= stops.size(); ++i) {
+    Type({VK_TAB});
+    EXPECT_EQ(::GetFocus(), stops[i % stops.size()]) << "preview Tab " << i;
+  }
+  for (size_t i = stops.size(); i-- > 0;) {
+    Type({VK_SHIFT, VK_TAB});
+    EXPECT_EQ(::GetFocus(), stops[i]) << "preview Shift+Tab " << i;
+  }
+  // The zoom bar reached by Tab takes the arrow keys.
+  ::SetFocus(g->HScroll2.hwnd());
+  Type({VK_RIGHT});
+  EXPECT_EQ(g->Model().Zoom(), 55);
+  // Alt+R prints, from wherever the focus is.
+  Type({VK_MENU, 'R'});
+  EXPECT_EQ(jobs.size(), 1u);
+  EXPECT_EQ(g->Model().Zoom(), 100);
+  // Escape is Cancel: the preview closes, the clipboard is cleared, the chart has its size.
+  ::SetFocus(g->chtscroll[0].hwnd());
+  Type({VK_ESCAPE});
+  program.forms.CollectGarbage();
+  EXPECT_EQ(program.forms.IfLoaded<graph2>(), nullptr);
+  EXPECT_TRUE(ClipboardDib(f.hwnd()).empty());
+  EXPECT_DOUBLE_EQ(f.MSChart1.Width(), 10575);
+
+  // Alt+C in the preview is its Cancel; in the results window, Close.
+  ASSERT_TRUE(::SetForegroundWindow(f.hwnd()));
+  Type({VK_MENU, 'P'});
+  ASSERT_NE(program.forms.IfLoaded<graph2>(), nullptr);
+  Type({VK_MENU, 'C'});
+  program.forms.CollectGarbage();
+  EXPECT_EQ(program.forms.IfLoaded<graph2>(), nullptr);
+  ASSERT_NE(program.forms.IfLoaded<FrmResult>(), nullptr);
+  ASSERT_TRUE(::SetForegroundWindow(f.hwnd()));
+  Type({VK_MENU, 'C'});
+  EXPECT_EQ(program.forms.IfLoaded<FrmResult>(), nullptr);
+  EXPECT_TRUE(tp.dialogs.boxes.empty());
 }
 
 } // namespace
