@@ -108,11 +108,15 @@ LRESULT CALLBACK ToolbarKeysProc(HWND wnd, UINT msg, WPARAM wp, LPARAM lp, UINT_
       if (wp == VK_RETURN || wp == L' ' || wp == VK_TAB) return 0;
       break;
     case WM_SETFOCUS: {
+      // While the toolbar has the keyboard its highlighted button stays, also when the mouse
+      // leaves it; without the keyboard the highlight follows the mouse alone.
       const LRESULT result = ::DefSubclassProc(wnd, msg, wp, lp);
+      ::SendMessageW(wnd, TB_SETANCHORHIGHLIGHT, TRUE, 0);
       ::SendMessageW(wnd, TB_SETHOTITEM, NextCommandButton(wnd, -1, back), 0);
       return result;
     }
     case WM_KILLFOCUS:
+      ::SendMessageW(wnd, TB_SETANCHORHIGHLIGHT, FALSE, 0);
       ::SendMessageW(wnd, TB_SETHOTITEM, static_cast<WPARAM>(-1), 0);
       break;
     default:
@@ -280,7 +284,6 @@ void FrmResult::FillToolbar() {
   ::SendMessageW(Toolbar1.hwnd(), TB_ADDBUTTONSW, buttons.size(),
                  reinterpret_cast<LPARAM>(buttons.data()));
   ::SendMessageW(Toolbar1.hwnd(), TB_AUTOSIZE, 0, 0);
-  ::SendMessageW(Toolbar1.hwnd(), TB_SETANCHORHIGHLIGHT, TRUE, 0);
   ::SetWindowSubclass(Toolbar1.hwnd(), ToolbarKeysProc, 1, 0);
 }
 
