@@ -374,35 +374,41 @@ std::optional<DibFacts> SavedPicture(const std::filesystem::path& file) {
 
 TEST_F(ResultsTest, RoundsOfPreviewLeaveTheChartItsSizeAndSaveAsItsPicture) {
   InsertReplay();
-  FrmResult& f = Results();
-  f.Show();
-  for (int round = 1; round <= 30; ++round) {
-    SCOPED_TRACE(round);
-    ClickToolbarButton(f, 3); // Preview
-    graph2* g = program.forms.IfLoaded<graph2>();
-    ASSERT_NE(g, nullptr);
-    EXPECT_EQ(f.chwd, 10575);
-    EXPECT_EQ(f.chht, 8295);
-    EXPECT_DOUBLE_EQ(f.MSChart1.Width(), 353 * 15); // at the preview's 50 %
-    // Closed by Cancel, or by its caption's close box.
-    if (round % 2 == 1) {
-      ::SendMessageW(g->cmdcancel.hwnd(), BM_CLICK, 0, 0);
-    } else {
-      ::SendMessageW(g->hwnd(), WM_CLOSE, 0, 0);
+  for (const char* decimal : {".", ","}) {
+    SCOPED_TRACE(decimal);
+    tp.locale.decimalSeparator = decimal;
+    tp.locale.groupSeparator = decimal[0] == ',' ? "." : ",";
+    if (program.forms.IfLoaded<FrmResult>()) program.forms.Unload<FrmResult>();
+    FrmResult& f = Results();
+    f.Show();
+    for (int round = 1; round <= 30; ++round) {
+      SCOPED_TRACE(round);
+      ClickToolbarButton(f, 3); // Preview
+      graph2* g = program.forms.IfLoaded<graph2>();
+      ASSERT_NE(g, nullptr);
+      EXPECT_EQ(f.chwd, 10575);
+      EXPECT_EQ(f.chht, 8295);
+      EXPECT_DOUBLE_EQ(f.MSChart1.Width(), 353 * 15); // at the preview's 50 %
+      // Closed by Cancel, or by its caption's close box.
+      if (round % 2 == 1) {
+        ::SendMessageW(g->cmdcancel.hwnd(), BM_CLICK, 0, 0);
+      } else {
+        ::SendMessageW(g->hwnd(), WM_CLOSE, 0, 0);
+      }
+      program.forms.CollectGarbage();
+      ASSERT_EQ(program.forms.IfLoaded<graph2>(), nullptr);
+      ASSERT_DOUBLE_EQ(f.MSChart1.Width(), 10575);
+      ASSERT_DOUBLE_EQ(f.MSChart1.Height(), 8295);
     }
-    program.forms.CollectGarbage();
-    ASSERT_EQ(program.forms.IfLoaded<graph2>(), nullptr);
-    ASSERT_DOUBLE_EQ(f.MSChart1.Width(), 10575);
-    ASSERT_DOUBLE_EQ(f.MSChart1.Height(), 8295);
+    savePath = (dir.Path() / (std::string("after previews") + decimal + "bmp")).string();
+    ClickToolbarButton(f, 1); // Save As
+    EXPECT_TRUE(tp.dialogs.boxes.empty());
+    const auto saved = SavedPicture(savePath);
+    ASSERT_TRUE(saved);
+    EXPECT_EQ(saved->width, 705);
+    EXPECT_EQ(saved->height, 553);
   }
-  savePath = (dir.Path() / "after previews.bmp").string();
-  ClickToolbarButton(f, 1); // Save As
-  EXPECT_TRUE(tp.dialogs.boxes.empty());
-  const auto saved = SavedPicture(savePath);
-  ASSERT_TRUE(saved);
-  EXPECT_EQ(saved->width, 705);
-  EXPECT_EQ(saved->height, 553);
-  EXPECT_EQ(ProfileRows(program.Db).size(), 1u);
+  EXPECT_EQ(ProfileRows(program.Db).size(), 2u);
 }
 
 TEST_F(ResultsTest, SizeBarsStayAndAChartWithoutRoomIsNeitherSavedNorKept) {
