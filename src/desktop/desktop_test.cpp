@@ -5,10 +5,12 @@
 #include <functional>
 #include <stdexcept>
 #include <thread>
+#include <vector>
 
 #include "common/ports_test_support.h"
 #include "common/runtime_error.h"
 #include "common/utf16.h"
+#include "desktop/dialog_keys.h"
 #include "desktop/fonts.h"
 #include "desktop/handles.h"
 #include "desktop/screen.h"
@@ -153,6 +155,59 @@ TEST(WindowTest, DestructorDestroysTheWindow) {
     raw = w.hwnd();
   }
   EXPECT_FALSE(::IsWindow(raw));
+}
+
+// A shown window of the program with push buttons and a group box, counting the buttons' clicks.
+class KeyedWindow : public Window {
+ public:
+  explicit KeyedWindow(Dialogs& dialogs) : Window(dialogs) {
+    Create(0, L"keys", WS_POPUP | WS_VISIBLE, 0, 0, 300, 200);
+  }
+  HWND Add(const wchar_t* text, DWORD style, int id) {
+    return ::CreateWindowExW(0, L"BUTTON", text, WS_CHILD | WS_VISIBLE | WS_TABSTOP | style, 10,
+                             10 + 20 * id, 100, 18, hwnd(),
+                             reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), nullptr, nullptr);
+  }
+  std::vector<int> clicks;
+
+ protected:
+  bool OnCommand(int id, int code, HWND) override {
+    if (code == BN_CLICKED) clicks.push_back(id);
+    return true;
+  }
+};
+
+TEST(DialogKeysTest, AltLettersAndEscapeReachOnlyTheButtonsTheyName) {
+  FakeDialogs dialogs;
+  KeyedWindow w(dialogs);
+  HWND go = w.Add(L"&Go", BS_PUSHBUTTON, 1);
+  w.Add(L"&Gone", BS_PUSHBUTTON | WS_DISABLED, 2); // a disabled button does not count
+  w.Add(L"A&&B &x", BS_PUSHBUTTON, 3);             // "&&" is an ampersand: the letter is x
+  w.Add(L"&Hold", BS_GROUPBOX, 4);                 // a frame is no button
+  HWND cancel = w.Add(L"Stop", BS_PUSHBUTTON, 5);
+  auto alt = [&](wchar_t c) {
+    MSG msg{go, WM_SYSCHAR, c, 1u << 29, 0, {}};
+    return PressMnemonic(msg);
+  };
+  EXPECT_TRUE(alt(L'g'));
+  EXPECT_TRUE(alt(L'X'));
+  EXPECT_FALSE(alt(L'b'));
+  EXPECT_FALSE(alt(L'h'));
+  EXPECT_FALSE(alt(L'a'));
+  EXPECT_EQ(w.clicks, (std::vector<int>{1, 3}));
+
+  MSG escape{go, WM_KEYDOWN, VK_ESCAPE, 1, 0, {}};
+  EXPECT_FALSE(PressCancelOnEscape(escape)); // no Cancel named: the key stays with the control
+  SetCancelButton(w.hwnd(), cancel);
+  EXPECT_TRUE(PressCancelOnEscape(escape));
+  EXPECT_EQ(w.clicks, (std::vector<int>{1, 3, 5}));
+
+  // A window that is not the program's answers its own keys.
+  HWND other = ::CreateWindowExW(0, L"BUTTON", L"&Go", WS_POPUP | WS_VISIBLE, 0, 0, 50, 20, nullptr,
+                                 nullptr, nullptr, nullptr);
+  MSG foreign{other, WM_SYSCHAR, L'g', 1u << 29, 0, {}};
+  EXPECT_FALSE(PressMnemonic(foreign));
+  ::DestroyWindow(other);
 }
 
 TEST(TextTest, RoundTripsNonAscii) {

@@ -147,10 +147,18 @@ void ForEachTick(const AxisScale& scale, F f) {
   for (double t = scale.lo; t <= scale.hi + scale.step / 2; t += scale.step) f(t);
 }
 
+bool StandsOnBase(int chartType) {
+  return chartType == chart_type::k2dBar || chartType == chart_type::k3dBar ||
+         chartType == chart_type::k3dStep;
+}
+
 // The value scale of a plot about plotHeight high: it covers the finite values, or 0 to 100 when
 // there is none so that an empty chart still shows one, with a tick for about every two lines
-// of text.
-AxisScale ValueScale(const std::vector<std::optional<double>>& values, int plotHeight, int lh) {
+// of text. Bars stand on the scale's floor when it does not reach 0, and a round floor may fall
+// on the lowest value itself: the floor then goes one step further down, so that the lowest
+// bar is as tall as a good part of a step and not a line or nothing.
+AxisScale ValueScale(const std::vector<std::optional<double>>& values, int chartType,
+                     int plotHeight, int lh) {
   double lo = 0, hi = 0;
   bool any = false;
   for (const auto& v : values) {
@@ -163,7 +171,12 @@ AxisScale ValueScale(const std::vector<std::optional<double>>& values, int plotH
     lo = 0;
     hi = 100;
   }
-  return NiceScale(lo, hi, std::max(2, std::max(10, plotHeight) / (lh * 2)));
+  AxisScale scale = NiceScale(lo, hi, std::max(2, std::max(10, plotHeight) / (lh * 2)));
+  const bool onFloor = scale.lo > 0 || scale.hi < 0;
+  if (any && onFloor && StandsOnBase(chartType) && lo - scale.lo < scale.step / 4) {
+    scale.lo -= scale.step;
+  }
+  return scale;
 }
 
 int WidestTickLabel(const AxisScale& scale, const Picture& pic) {
@@ -189,7 +202,7 @@ std::optional<Plot> PlacePlot(const ChartModel& model, const Picture& pic) {
   p.left = pic.pad;
   if (!model.yAxisTitle.empty()) p.left += lh + 4;
 
-  p.scale = ValueScale(model.values, p.bottom - p.top, lh);
+  p.scale = ValueScale(model.values, model.chartType, p.bottom - p.top, lh);
   p.left += WidestTickLabel(p.scale, pic) + 6;
   p.right = pic.width - pic.pad - pic.tm.Width("00") / 2 - p.shadowOff;
 

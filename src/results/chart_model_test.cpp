@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 
 namespace ml {
 namespace {
@@ -208,6 +209,51 @@ TEST(ChartModelTest, BarsAndAreasStandOnZeroOrOnTheScalesFloor) {
       for (size_t i = 0; i < points.size(); ++i) {
         EXPECT_EQ(std::minmax(faces[i][0].y, faces[i][2].y), std::minmax(points[i].y, baseY))
             << where << " row " << i;
+      }
+    }
+  }
+}
+
+TEST(ChartModelTest, EveryBarStandsAboveARoundFloorBelowTheLowestValue) {
+  // The lowest values on a round figure (the floor the scale would take), just above one, and
+  // all below zero; at the results window's size, the preview's half and a larger print.
+  const std::vector<std::vector<std::optional<double>>> series = {
+      {1998750.0, 1998750.0, 1998250.0, 1998250.0},
+      {1998750.0, 1998251.0, 1999000.0},
+      {-1000.0, -1500.0, -1250.0},
+  };
+  const std::pair<int, int> sizes[] = {{705, 553}, {353, 277}, {1133, 553}};
+  for (const auto& values : series) {
+    double lowest = *values[0];
+    for (const auto& v : values) lowest = std::min(lowest, *v);
+    for (int type : {chart_type::k2dBar, chart_type::k3dBar, chart_type::k3dStep}) {
+      for (const auto& [width, height] : sizes) {
+        ChartModel m;
+        m.SetData(std::vector<std::string>(values.size(), "row"), values);
+        m.chartType = type;
+        const ChartScene s = LayoutChart(m, width, height, TextMetrics{});
+        const std::string where = std::to_string(type) + " " + std::to_string(width) + " from " +
+                                  std::to_string(*values[0]);
+        std::vector<int> heights;
+        for (const Shape& sh : s.shapes) {
+          if (sh.fill == m.seriesColor) heights.push_back(sh.points[2].y - sh.points[0].y);
+        }
+        ASSERT_EQ(heights.size(), values.size()) << where;
+        for (int h : heights) EXPECT_GE(h, 4) << where;
+        // The floor is the lowest figure of the axis, a round one below the lowest value.
+        double floor = 0;
+        int floorY = -1;
+        for (const Label& l : s.labels) {
+          if (l.align != Label::Align::kRight || l.at.y <= floorY) continue;
+          std::string digits;
+          for (char c : l.text) {
+            if (c != ',') digits += c;
+          }
+          floor = std::stod(digits);
+          floorY = l.at.y;
+        }
+        EXPECT_LT(floor, lowest) << where;
+        EXPECT_EQ(std::fmod(floor, 50), 0) << where;
       }
     }
   }

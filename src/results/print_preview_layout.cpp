@@ -43,6 +43,11 @@ void PreviewModel::ZoomChanged(int value, PreviewChart& chart) {
   pictureTop_ = StoreFloat(z * dropTop_ / dropZoom_);
 }
 
+std::string OverflowText(int index) {
+  return std::string("Overflow: the chart cannot grow any ") + (index == 0 ? "taller" : "wider") +
+         ", or it would not fit on the page whichever way round the page is turned.";
+}
+
 void PreviewModel::SizeChanged(int index, int value, PreviewChart& chart) {
   const double z = zoom_ / 100.0;
   // At zoom 0 the chart has no size from which one at 100 % could be told.
@@ -52,7 +57,7 @@ void PreviewModel::SizeChanged(int index, int value, PreviewChart& chart) {
   // Checked before the chart is resized: each zoom change takes the enlarged size up again, so
   // a few rounds of growing would otherwise multiply it past what memory holds. The chart keeps
   // whole pixels, which may round its size up a little: its size at 100 % stays at the bound.
-  if (size / z > kMaxChartTwips) err::ThrowOverflow();
+  if (size / z > kMaxChartTwips) throw RuntimeError(err::kOverflow, OverflowText(index));
   const auto atFull = [z](double shown) { return ToInt32(std::min(shown / z, kMaxChartTwips)); };
   if (index == 0) {
     chart.SetHeight(size);

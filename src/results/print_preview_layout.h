@@ -42,6 +42,10 @@ class PreviewChart {
   virtual void Recopy() = 0;
 };
 
+// The description of the failure of a size bar (index 0 height, 1 width) that would take the
+// chart past the page: "Overflow", and what it means, in words.
+std::string OverflowText(int index);
+
 class PreviewModel {
  public:
   // The load: the page at (0, 0), the zoom at 50 with only its text written, then the chart at
@@ -55,7 +59,8 @@ class PreviewModel {
   // Size bar index (0 height, 1 width) changed to value (0 to 100): the chart's height or width
   // becomes value / 25 times the size of the last zoom change, and chht or chwd the size at
   // 100 %; then a re-copy. At zoom 0 there is no size at 100 %: the change is ignored. A size at
-  // 100 % beyond kMaxChartTwips is RuntimeError 6 (Overflow), raised before the chart is touched.
+  // 100 % beyond kMaxChartTwips is RuntimeError 6 with OverflowText(index), raised before the
+  // chart is touched.
   void SizeChanged(int index, int value, PreviewChart& chart);
 
   // The drag of the chart picture; x, y: the mouse inside the picture, twips.

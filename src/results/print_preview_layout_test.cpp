@@ -155,7 +155,9 @@ TEST(PreviewModelTest, ChartSizeAtFullZoomStopsAtThePagesLongSide) {
     } catch (const RuntimeError& e) {
       EXPECT_FALSE(c.fits);
       EXPECT_EQ(e.Number(), err::kOverflow);
-      EXPECT_EQ(e.Description(), "Overflow");
+      EXPECT_EQ(e.Description(),
+                "Overflow: the chart cannot grow any wider, or it would not fit on the page "
+                "whichever way round the page is turned.");
       // The chart was not touched: neither resized nor copied again.
       EXPECT_EQ(p.chart.width, before.width);
       EXPECT_EQ(p.chart.chwd, before.chwd);

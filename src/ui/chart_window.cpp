@@ -54,6 +54,13 @@ struct Rendered {
   int width = 0, height = 0;
 };
 
+// The model laid out for width x height pixels in the chart's font on dc.
+ChartScene Lay(HDC dc, const ChartModel& model, int width, int height) {
+  win::Font font = MakeFont(FontPixels(width, height), false, 0);
+  win::SelectedObject keepFont(dc, font.get());
+  return LayoutChart(model, width, height, Metrics(dc));
+}
+
 Rendered Render(const ChartModel& model, int width, int height) {
   Rendered r;
   r.width = std::max(1, width);
@@ -178,6 +185,13 @@ double ChartWindow::Height() const {
   RECT r{};
   ::GetClientRect(hwnd(), &r);
   return static_cast<double>(r.bottom) * win::TwipsPerPixelY();
+}
+
+bool ChartWindow::HoldsPlot() const {
+  RECT rc{};
+  ::GetClientRect(hwnd(), &rc);
+  win::DeviceContext mem = win::DeviceContext::CompatibleWith(nullptr);
+  return Lay(mem.get(), model_, rc.right, rc.bottom).plot.Width() > 0;
 }
 
 std::vector<uint8_t> ChartWindow::PictureDib() const {

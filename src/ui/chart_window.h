@@ -36,6 +36,10 @@ class ChartWindow : public win::Window {
   // ToDefaults: the model's look back to the chart's defaults.
   void ToDefaults();
 
+  // Whether the chart at its current size has room for its plot: below that its picture shows
+  // at most a title.
+  bool HoldsPlot() const;
+
   // The chart drawn at its current size as a packed DIB (header, then 24-bit pixels).
   std::vector<uint8_t> PictureDib() const;
 

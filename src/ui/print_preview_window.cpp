@@ -9,6 +9,7 @@
 #include "common/conversions.h"
 #include "common/runtime_error.h"
 #include "common/utf16.h"
+#include "desktop/dialog_keys.h"
 #include "desktop/fonts.h"
 #include "desktop/screen.h"
 #include "desktop/window_looks.h"
@@ -110,7 +111,30 @@ class graph2::Pane : public win::Window {
 // values, as they would have on a window that was only unloaded.
 class graph2::ChartAccess : public PreviewChart {
  public:
-  explicit ChartAccess(graph2& owner) : owner_(owner) { Remember(); }
+  explicit ChartAccess(graph2& owner) : owner_(owner) {
+    Remember();
+    if (FrmResult* r = owner_.program_.forms.IfLoaded<FrmResult>()) {
+      openWidth_ = static_cast<float>(r->MSChart1.Width());
+      openHeight_ = static_cast<float>(r->MSChart1.Height());
+    }
+  }
+
+  // The results window's chart back at its size at 100 % (what the size bars made of it), or,
+  // where that leaves no room for its plot, at the size it had when the preview opened. A
+  // results window that is not loaded stays so.
+  void GiveBack() {
+    FrmResult* r = owner_.program_.forms.IfLoaded<FrmResult>();
+    if (r == nullptr) return;
+    ChartWindow& chart = r->MSChart1;
+    if (r->chwd > 0 && r->chht > 0) {
+      chart.SetWidth(StoreFloat(r->chwd));
+      chart.SetHeight(StoreFloat(r->chht));
+    }
+    if (!chart.HoldsPlot() && openWidth_ > 0 && openHeight_ > 0) {
+      chart.SetWidth(openWidth_);
+      chart.SetHeight(openHeight_);
+    }
+  }
 
   void SetWidth(float twips) override { Results().MSChart1.SetWidth(twips); }
   void SetHeight(float twips) override { Results().MSChart1.SetHeight(twips); }
@@ -145,6 +169,7 @@ class graph2::ChartAccess : public PreviewChart {
 
   graph2& owner_;
   int32_t chwd_ = 0, chht_ = 0;
+  float openWidth_ = 0, openHeight_ = 0;
 };
 
 graph2::graph2(Program& program) : Form(program.platform.dialogs), program_(program) {}
@@ -244,16 +269,17 @@ void graph2::PaintPicture(HDC dc) {
 void graph2::CreatePanelControls() {
   const HFONT font = font_.get();
   const DWORD shown = WS_VISIBLE;
+  const DWORD stop = WS_VISIBLE | WS_TABSTOP; // the bars too take the arrow keys
   const win::ControlSpec controls[] = {
-      {L"SCROLLBAR", L"", shown | SBS_VERT, 0, Place{kAreaW, 0, kBar, kAreaH}, ids::kVScroll1,
+      {L"SCROLLBAR", L"", stop | SBS_VERT, 0, Place{kAreaW, 0, kBar, kAreaH}, ids::kVScroll1,
        &VScroll1, font},
-      {L"SCROLLBAR", L"", shown | SBS_HORZ, 0, Place{0, kAreaH, kAreaW, kBar}, ids::kHScroll1,
+      {L"SCROLLBAR", L"", stop | SBS_HORZ, 0, Place{0, kAreaH, kAreaW, kBar}, ids::kHScroll1,
        &HScroll1, font},
       {L"BUTTON", L"", shown | BS_GROUPBOX, 0, Place{4, kPanelTop, kClientW - 8, kPanelH},
        ids::kFrame1, &Frame1, font},
       {L"BUTTON", L"ZOOM", shown | BS_GROUPBOX, 0, Place{12, kPanelTop + 10, 200, kPanelH - 18},
        ids::kFrame2, &Frame2, font},
-      {L"SCROLLBAR", L"", shown | SBS_HORZ, 0, Place{22, kPanelTop + 40, 130, kBar}, ids::kHScroll2,
+      {L"SCROLLBAR", L"", stop | SBS_HORZ, 0, Place{22, kPanelTop + 40, 130, kBar}, ids::kHScroll2,
        &HScroll2, font},
       {L"STATIC", L"", shown | SS_LEFT, 0, Place{160, kPanelTop + 41, 46, 16}, ids::kLabel1,
        &Label1, font},
@@ -261,18 +287,19 @@ void graph2::CreatePanelControls() {
        Place{220, kPanelTop + 10, 220, kPanelH - 18}, ids::kFrame3, &Frame3, font},
       {L"STATIC", L"Height", shown | SS_LEFT, 0, Place{230, kPanelTop + 30, 50, 16}, ids::kLabel2,
        &Label2, font},
-      {L"SCROLLBAR", L"", shown | SBS_HORZ, 0, Place{282, kPanelTop + 29, 148, kBar},
+      {L"SCROLLBAR", L"", stop | SBS_HORZ, 0, Place{282, kPanelTop + 29, 148, kBar},
        ids::kChtscroll0, &chtscroll[0], font},
       {L"STATIC", L"Width", shown | SS_LEFT, 0, Place{230, kPanelTop + 54, 50, 16}, ids::kLabel3,
        &Label3, font},
-      {L"SCROLLBAR", L"", shown | SBS_HORZ, 0, Place{282, kPanelTop + 53, 148, kBar},
+      {L"SCROLLBAR", L"", stop | SBS_HORZ, 0, Place{282, kPanelTop + 53, 148, kBar},
        ids::kChtscroll1, &chtscroll[1], font},
-      {L"BUTTON", L"P&rint", shown | BS_OWNERDRAW | WS_TABSTOP, 0,
-       Place{446, kPanelTop + 28, 68, 30}, ids::kCmdPrint, &cmdPrint, font},
-      {L"BUTTON", L"&Cancel", shown | BS_OWNERDRAW | WS_TABSTOP, 0,
-       Place{520, kPanelTop + 28, 68, 30}, ids::kCmdcancel, &cmdcancel, font},
+      {L"BUTTON", L"P&rint", stop | BS_OWNERDRAW, 0, Place{446, kPanelTop + 28, 68, 30},
+       ids::kCmdPrint, &cmdPrint, font},
+      {L"BUTTON", L"&Cancel", stop | BS_OWNERDRAW, 0, Place{520, kPanelTop + 28, 68, 30},
+       ids::kCmdcancel, &cmdcancel, font},
   };
   win::CreateControls(hwnd(), controls);
+  win::SetCancelButton(hwnd(), cmdcancel.hwnd());
 }
 
 void graph2::AddTooltips() {
@@ -336,6 +363,12 @@ void graph2::Form_Load() {
   ::SetScrollPos(HScroll2.hwnd(), SB_CTL, 50, TRUE);
   model_.Load(*chart_);
   ApplyLayout();
+}
+
+void graph2::Form_Unload() {
+  // The preview sizes the results window's chart to its zoom while it shows it; left at that
+  // size, the chart would be the next Preview's 100 %, and each round would halve it.
+  if (chart_) chart_->GiveBack();
 }
 
 void graph2::HScroll2_Change() {

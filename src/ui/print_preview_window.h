@@ -93,6 +93,8 @@ class graph2 : public win::Form {
   bool MenuChecked(int id) const;
 
   void Form_Load() override;
+  // Gives the results window's chart back its size at 100 %.
+  void Form_Unload() override;
 
   // Event handlers.
   void HScroll2_Change();

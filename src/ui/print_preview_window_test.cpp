@@ -247,7 +247,9 @@ TEST_F(PreviewTest, GrowingTheChartRoundAfterRoundStopsAtThePagesLongSide) {
   // Each step past the bound was told as the run-time error, and the size bar stayed where the
   // chart is.
   ASSERT_FALSE(tp.dialogs.boxes.empty());
-  for (const auto& box : tp.dialogs.boxes) EXPECT_EQ(box.text, "Overflow");
+  for (const auto& box : tp.dialogs.boxes) {
+    EXPECT_TRUE(box.text == OverflowText(0) || box.text == OverflowText(1)) << box.text;
+  }
   EXPECT_LT(g.chtscroll[0].Value(), 100);
   EXPECT_LT(g.chtscroll[1].Value(), 100);
   EXPECT_EQ(g.Label1.Text(), "50%");
@@ -375,7 +377,9 @@ TEST_F(PreviewInFrontTest, HoldingASizeArrowPastTheLimitTellsItOnce) {
     }
     EXPECT_EQ(deepest, 1);
     ASSERT_EQ(tp.dialogs.boxes.size(), 1u);
-    EXPECT_EQ(tp.dialogs.boxes[0].text, "Overflow");
+    EXPECT_EQ(tp.dialogs.boxes[0].text,
+              "Overflow: the chart cannot grow any taller, or it would not fit on the page "
+              "whichever way round the page is turned.");
     EXPECT_EQ(OpenBoxes(), 0);
     EXPECT_EQ(g->chtscroll[0].Value(), 50); // no step past the limit
     EXPECT_EQ(r.chht, chht);

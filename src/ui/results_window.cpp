@@ -62,6 +62,69 @@ LRESULT CALLBACK ComboEditProc(HWND wnd, UINT msg, WPARAM wp, LPARAM lp, UINT_PT
   return ::DefSubclassProc(wnd, msg, wp, lp);
 }
 
+// The toolbar's next command button from item (-1: from outside) forward or back, or -1 past its
+// end.
+int NextCommandButton(HWND toolbar, int item, bool back) {
+  const int count = static_cast<int>(::SendMessageW(toolbar, TB_BUTTONCOUNT, 0, 0));
+  if (item < 0) item = back ? count : -1;
+  for (int i = item + (back ? -1 : 1); i >= 0 && i < count; i += back ? -1 : 1) {
+    TBBUTTON button{};
+    ::SendMessageW(toolbar, TB_GETBUTTON, i, reinterpret_cast<LPARAM>(&button));
+    if (!(button.fsStyle & BTNS_SEP) && (button.fsState & TBSTATE_ENABLED)) return i;
+  }
+  return -1;
+}
+
+// The toolbar is one tab stop of the window whose highlighted button holds the keyboard: Tab and
+// Shift+Tab walk its command buttons before the focus leaves it, the arrow keys move along them,
+// and Enter or the space bar presses the highlighted one.
+LRESULT CALLBACK ToolbarKeysProc(HWND wnd, UINT msg, WPARAM wp, LPARAM lp, UINT_PTR, DWORD_PTR) {
+  const bool back = ::GetKeyState(VK_SHIFT) < 0;
+  const int hot = static_cast<int>(::SendMessageW(wnd, TB_GETHOTITEM, 0, 0));
+  switch (msg) {
+    case WM_GETDLGCODE: {
+      const auto* key = reinterpret_cast<const MSG*>(lp);
+      const bool tabInside = key != nullptr && key->message == WM_KEYDOWN &&
+                             key->wParam == VK_TAB && hot >= 0 &&
+                             NextCommandButton(wnd, hot, back) >= 0;
+      return ::DefSubclassProc(wnd, msg, wp, lp) | DLGC_WANTARROWS | (tabInside ? DLGC_WANTTAB : 0);
+    }
+    case WM_KEYDOWN: {
+      int to = -1;
+      if (wp == VK_TAB) to = NextCommandButton(wnd, hot, back);
+      if (wp == VK_LEFT || wp == VK_RIGHT) to = NextCommandButton(wnd, hot, wp == VK_LEFT);
+      if (to >= 0) ::SendMessageW(wnd, TB_SETHOTITEM, to, 0);
+      if ((wp == VK_RETURN || wp == VK_SPACE) && hot >= 0) {
+        TBBUTTON button{};
+        ::SendMessageW(wnd, TB_GETBUTTON, hot, reinterpret_cast<LPARAM>(&button));
+        ::SendMessageW(::GetParent(wnd), WM_COMMAND, MAKEWPARAM(button.idCommand, BN_CLICKED),
+                       reinterpret_cast<LPARAM>(wnd));
+        return 0;
+      }
+      if (wp == VK_TAB || wp == VK_LEFT || wp == VK_RIGHT) return 0;
+      break;
+    }
+    case WM_CHAR:
+      if (wp == VK_RETURN || wp == L' ' || wp == VK_TAB) return 0;
+      break;
+    case WM_SETFOCUS: {
+      // While the toolbar has the keyboard its highlighted button stays, also when the mouse
+      // leaves it; without the keyboard the highlight follows the mouse alone.
+      const LRESULT result = ::DefSubclassProc(wnd, msg, wp, lp);
+      ::SendMessageW(wnd, TB_SETANCHORHIGHLIGHT, TRUE, 0);
+      ::SendMessageW(wnd, TB_SETHOTITEM, NextCommandButton(wnd, -1, back), 0);
+      return result;
+    }
+    case WM_KILLFOCUS:
+      ::SendMessageW(wnd, TB_SETANCHORHIGHLIGHT, FALSE, 0);
+      ::SendMessageW(wnd, TB_SETHOTITEM, static_cast<WPARAM>(-1), 0);
+      break;
+    default:
+      break;
+  }
+  return ::DefSubclassProc(wnd, msg, wp, lp);
+}
+
 void WriteFile(const std::string& path, const std::vector<uint8_t>& bytes) {
   FILE* f = ::_wfopen(Widen(path).c_str(), L"wb");
   if (f == nullptr) err::ThrowPathFileAccess();
@@ -185,8 +248,8 @@ void FrmResult::CreateTopRow(const Layout& layout) {
   const int comboX = clientW - margin - swatch - 6 - comboW;
   const win::ControlSpec top[] = {
       {TOOLBARCLASSNAMEW, L"",
-       WS_VISIBLE | TBSTYLE_FLAT | TBSTYLE_LIST | TBSTYLE_TOOLTIPS | CCS_NORESIZE | CCS_NODIVIDER |
-           CCS_NOPARENTALIGN,
+       WS_VISIBLE | WS_TABSTOP | TBSTYLE_FLAT | TBSTYLE_LIST | TBSTYLE_TOOLTIPS | CCS_NORESIZE |
+           CCS_NODIVIDER | CCS_NOPARENTALIGN,
        0, Place{0, 2, clientW - comboW - swatch - 3 * margin, toolbarH - 2}, ids::kToolbar1,
        &Toolbar1, font},
       {L"COMBOBOX", L"", WS_VISIBLE | CBS_DROPDOWN | WS_VSCROLL | WS_TABSTOP, 0,
@@ -221,6 +284,7 @@ void FrmResult::FillToolbar() {
   ::SendMessageW(Toolbar1.hwnd(), TB_ADDBUTTONSW, buttons.size(),
                  reinterpret_cast<LPARAM>(buttons.data()));
   ::SendMessageW(Toolbar1.hwnd(), TB_AUTOSIZE, 0, 0);
+  ::SetWindowSubclass(Toolbar1.hwnd(), ToolbarKeysProc, 1, 0);
 }
 
 void FrmResult::FillChartTypeList() {
@@ -460,6 +524,18 @@ void FrmResult::ShowFailure(const std::exception& e) {
 }
 
 void FrmResult::SaveChartAs() {
+  // A chart the open preview has zoomed down to nothing would be saved as a blank picture of a
+  // pixel or a few, and reported with a row as if it held the chart.
+  if (!MSChart1.HoldsPlot()) {
+    RECT size{};
+    ::GetClientRect(MSChart1.hwnd(), &size);
+    dialogs().ShowMessage("The chart is too small to be saved as a picture (" +
+                              std::to_string(size.right) + " x " + std::to_string(size.bottom) +
+                              " pixels): the print preview shows it at its zoom. Set the "
+                              "preview's zoom higher or close the preview, then save again.",
+                          mb::kOkOnly | mb::kExclamation);
+    return;
+  }
   // The picture and its row go together: no picture is written for a database that cannot take
   // the row.
   if (!OpenDatabase()) return;
@@ -485,8 +561,13 @@ void FrmResult::SaveChartAs() {
 
 void FrmResult::PreviewChart() {
   try {
-    chht = ToInt32(MSChart1.Height());
-    chwd = ToInt32(MSChart1.Width());
+    // An open preview has the chart at its zoom: measured now, that size would become the
+    // preview's 100 % and each Preview would shrink the chart further.
+    // (A results window loaded afresh while the preview stayed open has no size to keep yet.)
+    if (program_.forms.IfLoaded<graph2>() == nullptr || chht <= 0 || chwd <= 0) {
+      chht = ToInt32(MSChart1.Height());
+      chwd = ToInt32(MSChart1.Width());
+    }
     ClearClipboard(hwnd());
     MSChart1.EditCopy();
     graph2& preview = program_.forms.Get<graph2>();

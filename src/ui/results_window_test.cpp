@@ -1,11 +1,14 @@
 #include "ui/results_window.h"
 
+#include <commctrl.h>
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <fstream>
 #include <iterator>
 
+#include "desktop/dialog_keys.h"
 #include "results/bmp_file.h"
 #include "ui/clipboard.h"
 #include "ui/print_preview_window.h"
@@ -344,8 +347,299 @@ TEST_F(ResultsTest, PreviewMeasuresTheChartAndOpensThePreviewOnce) {
   f.PreviewChart(); // brings it forward; its load does not run again
   EXPECT_EQ(program.forms.IfLoaded<graph2>(), preview);
   EXPECT_EQ(preview->Model().Zoom(), 80);
-  EXPECT_EQ(f.chwd, 10575 * 8 / 10); // the size the preview gave the chart
+  EXPECT_EQ(f.chwd, 10575); // the preview's zoom is not taken for the chart's own size
+  EXPECT_EQ(f.chht, 8295);
   program.forms.Unload<graph2>();
+  EXPECT_DOUBLE_EQ(f.MSChart1.Width(), 10575); // given back when the preview closes
+  EXPECT_DOUBLE_EQ(f.MSChart1.Height(), 8295);
+}
+
+// A click of the user on the toolbar's button of 1-based index.
+void ClickToolbarButton(const FrmResult& f, int index) {
+  RECT rc{};
+  ASSERT_TRUE(
+      ::SendMessageW(f.Toolbar1.hwnd(), TB_GETITEMRECT, index - 1, reinterpret_cast<LPARAM>(&rc)));
+  const LPARAM at = MAKELPARAM((rc.left + rc.right) / 2, (rc.top + rc.bottom) / 2);
+  ::SendMessageW(f.Toolbar1.hwnd(), WM_MOUSEMOVE, 0, at);
+  ::SendMessageW(f.Toolbar1.hwnd(), WM_LBUTTONDOWN, MK_LBUTTON, at);
+  ::SendMessageW(f.Toolbar1.hwnd(), WM_LBUTTONUP, 0, at);
+}
+
+std::optional<DibFacts> SavedPicture(const std::filesystem::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  const std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(in), {}};
+  if (bytes.size() < 14 || bytes[0] != 'B' || bytes[1] != 'M') return std::nullopt;
+  return ReadDib(std::vector<uint8_t>(bytes.begin() + 14, bytes.end()));
+}
+
+TEST_F(ResultsTest, RoundsOfPreviewLeaveTheChartItsSizeAndSaveAsItsPicture) {
+  InsertReplay();
+  for (const char* decimal : {".", ","}) {
+    SCOPED_TRACE(decimal);
+    tp.locale.decimalSeparator = decimal;
+    tp.locale.groupSeparator = decimal[0] == ',' ? "." : ",";
+    if (program.forms.IfLoaded<FrmResult>()) program.forms.Unload<FrmResult>();
+    FrmResult& f = Results();
+    f.Show();
+    for (int round = 1; round <= 30; ++round) {
+      SCOPED_TRACE(round);
+      ClickToolbarButton(f, 3); // Preview
+      graph2* g = program.forms.IfLoaded<graph2>();
+      ASSERT_NE(g, nullptr);
+      EXPECT_EQ(f.chwd, 10575);
+      EXPECT_EQ(f.chht, 8295);
+      EXPECT_DOUBLE_EQ(f.MSChart1.Width(), 353 * 15); // at the preview's 50 %
+      // Closed by Cancel, or by its caption's close box.
+      if (round % 2 == 1) {
+        ::SendMessageW(g->cmdcancel.hwnd(), BM_CLICK, 0, 0);
+      } else {
+        ::SendMessageW(g->hwnd(), WM_CLOSE, 0, 0);
+      }
+      program.forms.CollectGarbage();
+      ASSERT_EQ(program.forms.IfLoaded<graph2>(), nullptr);
+      ASSERT_DOUBLE_EQ(f.MSChart1.Width(), 10575);
+      ASSERT_DOUBLE_EQ(f.MSChart1.Height(), 8295);
+    }
+    savePath = (dir.Path() / (std::string("after previews") + decimal + "bmp")).string();
+    ClickToolbarButton(f, 1); // Save As
+    EXPECT_TRUE(tp.dialogs.boxes.empty());
+    const auto saved = SavedPicture(savePath);
+    ASSERT_TRUE(saved);
+    EXPECT_EQ(saved->width, 705);
+    EXPECT_EQ(saved->height, 553);
+  }
+  EXPECT_EQ(ProfileRows(program.Db).size(), 2u);
+}
+
+TEST_F(ResultsTest, SizeBarsStayAndAChartWithoutRoomIsNeitherSavedNorKept) {
+  InsertReplay();
+  FrmResult& f = Results();
+  f.Show();
+  // A taller chart from the size bar stays after the preview, as its next 100 %: twice the
+  // 277 pixels shown at 50 %, at 100 %.
+  f.PreviewChart();
+  graph2* g = &program.forms.Get<graph2>();
+  g->chtscroll[0].SetValue(50);
+  g->cmdcancel_Click();
+  EXPECT_DOUBLE_EQ(f.MSChart1.Height(), 16620);
+  EXPECT_DOUBLE_EQ(f.MSChart1.Width(), 10575);
+
+  // At zoom 0 the chart has no area: Save As says so and writes nothing, no file and no row.
+  f.PreviewChart();
+  g = &program.forms.Get<graph2>();
+  EXPECT_EQ(f.chht, 16620);
+  g->HScroll2.SetValue(0);
+  savePath = (dir.Path() / "nothing.bmp").string();
+  f.SaveChartAs();
+  ASSERT_EQ(tp.dialogs.boxes.size(), 1u);
+  EXPECT_EQ(tp.dialogs.boxes[0].text,
+            "The chart is too small to be saved as a picture (0 x 0 pixels): the print preview "
+            "shows it at its zoom. Set the preview's zoom higher or close the preview, then save "
+            "again.");
+  EXPECT_EQ(tp.dialogs.boxes[0].style, mb::kOkOnly | mb::kExclamation);
+  EXPECT_TRUE(filters.empty()); // not even asked for a file
+  EXPECT_FALSE(std::filesystem::exists(savePath));
+  EXPECT_TRUE(ProfileRows(program.Db).empty());
+
+  // At a zoom that draws it, the chart is saved as it stands.
+  g->HScroll2.SetValue(50);
+  f.SaveChartAs();
+  const auto half = SavedPicture(savePath);
+  ASSERT_TRUE(half);
+  EXPECT_EQ(half->width, 353);
+  EXPECT_EQ(half->height, 554);
+  EXPECT_EQ(ProfileRows(program.Db).size(), 1u);
+
+  // Size bars at 0 leave no chart to give back: it takes its size at the preview's opening.
+  g->chtscroll[0].SetValue(0);
+  g->chtscroll[1].SetValue(0);
+  g->cmdcancel_Click();
+  EXPECT_DOUBLE_EQ(f.MSChart1.Height(), 16620);
+  EXPECT_DOUBLE_EQ(f.MSChart1.Width(), 10575);
+  EXPECT_EQ(tp.dialogs.boxes.size(), 1u);
+}
+
+// The heights, in pixels, of colour in each column of a saved 24-bit picture that holds any.
+std::vector<int> ColumnHeightsOf(const std::filesystem::path& file, Rgb colour) {
+  std::ifstream in(file, std::ios::binary);
+  const std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(in), {}};
+  const std::vector<uint8_t> dib(bytes.begin() + 14, bytes.end());
+  const auto facts = ReadDib(dib);
+  if (!facts || facts->bitCount != 24) return {};
+  const int rows = std::abs(facts->height);
+  const size_t stride = (static_cast<size_t>(facts->width) * 3 + 3) / 4 * 4;
+  std::vector<int> heights;
+  for (int x = 0; x < facts->width; ++x) {
+    int n = 0;
+    for (int y = 0; y < rows; ++y) {
+      const uint8_t* p = dib.data() + facts->pixelOffset + stride * y + x * 3;
+      n += p[0] == colour.b && p[1] == colour.g && p[2] == colour.r ? 1 : 0;
+    }
+    if (n > 0) heights.push_back(n);
+  }
+  return heights;
+}
+
+TEST_F(ResultsTest, TheLowestPointsOfABarChartGetBarsInTheSavedPicture) {
+  // Two trades at one value, then two a round 500 lower.
+  for (float portfolio : {1998750.0f, 1998750.0f, 1998250.0f, 1998250.0f}) {
+    test::Trade t;
+    t.position = "Offset Long";
+    t.balancePoint = 10;
+    t.portfolio = portfolio;
+    Insert(t);
+  }
+  for (const char* decimal : {".", ","}) {
+    tp.locale.decimalSeparator = decimal;
+    tp.locale.groupSeparator = decimal[0] == ',' ? "." : ",";
+    if (program.forms.IfLoaded<FrmResult>()) program.forms.Unload<FrmResult>();
+    FrmResult& f = Results();
+    for (int index : {0, 1, 5}) { // 2D Bar, 3D Bar, 3D Step
+      const std::string where = std::string(decimal) + " item " + std::to_string(index);
+      f.Combo1.SetListIndex(index);
+      savePath = (dir.Path() / ("bars " + std::to_string(index) + ".bmp")).string();
+      f.SaveChartAs();
+      ASSERT_TRUE(tp.dialogs.boxes.empty()) << where;
+      // The series' green: every column of a bar shows it, the lower bars less high than the
+      // higher ones but several pixels high.
+      const std::vector<int> heights = ColumnHeightsOf(savePath, Rgb{0, 192, 0});
+      ASSERT_FALSE(heights.empty()) << where;
+      const auto [lowest, highest] = std::minmax_element(heights.begin(), heights.end());
+      EXPECT_GE(*lowest, 8) << where;
+      EXPECT_LT(*lowest, *highest) << where;
+    }
+  }
+}
+
+// Keys typed on the real keyboard (SendInput): each of keys down in turn, then up in the reverse
+// order; then the thread's messages handled as the program's message loops handle them, for a
+// while after the last one came.
+void Type(std::initializer_list<WORD> keys) {
+  std::vector<INPUT> in;
+  for (WORD k : keys) {
+    INPUT i{};
+    i.type = INPUT_KEYBOARD;
+    i.ki.wVk = k;
+    in.push_back(i);
+  }
+  for (auto k = keys.end(); k != keys.begin();) {
+    INPUT i{};
+    i.type = INPUT_KEYBOARD;
+    i.ki.wVk = *--k;
+    i.ki.dwFlags = KEYEVENTF_KEYUP;
+    in.push_back(i);
+  }
+  ::SendInput(static_cast<UINT>(in.size()), in.data(), sizeof(INPUT));
+  ULONGLONG quiet = ::GetTickCount64() + 300;
+  MSG msg;
+  while (::GetTickCount64() < quiet) {
+    if (::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+      win::DispatchInput(msg);
+      quiet = std::max(quiet, ::GetTickCount64() + 100);
+    } else {
+      ::MsgWaitForMultipleObjects(0, nullptr, FALSE, 20, QS_ALLINPUT);
+    }
+  }
+}
+
+// Where the keyboard is: "button n" for the toolbar's highlighted button n (0-based, separators
+// counted), "list" for the chart type list, else the focused control's id.
+std::string KeyboardAt(const FrmResult& f) {
+  HWND focus = ::GetFocus();
+  if (focus == f.Toolbar1.hwnd()) {
+    return "button " + std::to_string(::SendMessageW(focus, TB_GETHOTITEM, 0, 0));
+  }
+  if (focus == f.Combo1.hwnd() || ::GetParent(focus) == f.Combo1.hwnd()) return "list";
+  return "id " + std::to_string(::GetDlgCtrlID(focus));
+}
+
+// The real keyboard: on a desktop of its own.
+class ResultsInFrontTest : public ResultsTest {};
+
+TEST_F(ResultsInFrontTest, TabWalksAndAltPressesTheButtonsOfBothWindowsAndEscapeCancels) {
+  InsertReplay();
+  FrmResult& f = Results();
+  f.Show();
+  ASSERT_TRUE(::SetForegroundWindow(f.hwnd()));
+  ::SetFocus(f.hwnd());
+
+  // Tab from the window: the seven command buttons, the chart type list, and round again.
+  const std::vector<std::string> order = {"button 0", "button 2",  "button 4",  "button 6",
+                                          "button 8", "button 10", "button 12", "list"};
+  for (size_t i = 0; i <= order.size(); ++i) {
+    Type({VK_TAB});
+    EXPECT_EQ(KeyboardAt(f), order[i % order.size()]) << "Tab " << i;
+  }
+  for (size_t i = order.size(); i-- > 0;) { // from the first button back
+    Type({VK_SHIFT, VK_TAB});
+    EXPECT_EQ(KeyboardAt(f), order[i]) << "Shift+Tab " << i;
+  }
+  EXPECT_TRUE(filters.empty()); // walking presses nothing
+  EXPECT_EQ(f.MSChart1.Model().shadowStyle, 0);
+
+  // "&Save As" and "&Shadow" share S: Alt+S goes to one, then the other; Enter presses it.
+  Type({VK_SHIFT, VK_TAB});
+  ASSERT_EQ(KeyboardAt(f), "list");
+  Type({VK_MENU, 'S'});
+  EXPECT_EQ(KeyboardAt(f), "button 0");
+  Type({VK_MENU, 'S'});
+  EXPECT_EQ(KeyboardAt(f), "button 4");
+  EXPECT_TRUE(filters.empty());
+  Type({VK_RETURN});
+  EXPECT_EQ(f.MSChart1.Model().shadowStyle, 1);
+  // A letter of one button presses it.
+  Type({VK_MENU, 'N'});
+  EXPECT_EQ(f.MSChart1.Model().shadowStyle, 0);
+  Type({VK_MENU, 'E'});
+  EXPECT_EQ(f.MSChart1.Model().wallBrushStyle, 1);
+
+  // Alt+P opens the preview.
+  Type({VK_MENU, 'P'});
+  graph2* g = program.forms.IfLoaded<graph2>();
+  ASSERT_NE(g, nullptr);
+  std::vector<PrintJob> jobs;
+  g->printer = [&jobs](const PrintJob& job) { jobs.push_back(job); };
+  ASSERT_EQ(::GetForegroundWindow(), g->hwnd());
+  const std::vector<HWND> stops = {
+      g->VScroll1.hwnd(),     g->HScroll1.hwnd(), g->HScroll2.hwnd(), g->chtscroll[0].hwnd(),
+      g->chtscroll[1].hwnd(), g->cmdPrint.hwnd(), g->cmdcancel.hwnd()};
+  ::SetFocus(g->hwnd());
+  for (size_t i = 0; i <= stops.size(); ++i) {
+    Type({VK_TAB});
+    EXPECT_EQ(::GetFocus(), stops[i % stops.size()]) << "preview Tab " << i;
+  }
+  for (size_t i = stops.size(); i-- > 0;) {
+    Type({VK_SHIFT, VK_TAB});
+    EXPECT_EQ(::GetFocus(), stops[i]) << "preview Shift+Tab " << i;
+  }
+  // The zoom bar reached by Tab takes the arrow keys.
+  ::SetFocus(g->HScroll2.hwnd());
+  Type({VK_RIGHT});
+  EXPECT_EQ(g->Model().Zoom(), 55);
+  // Alt+R prints, from wherever the focus is.
+  Type({VK_MENU, 'R'});
+  EXPECT_EQ(jobs.size(), 1u);
+  EXPECT_EQ(g->Model().Zoom(), 100);
+  // Escape is Cancel: the preview closes, the clipboard is cleared, the chart has its size.
+  ::SetFocus(g->chtscroll[0].hwnd());
+  Type({VK_ESCAPE});
+  program.forms.CollectGarbage();
+  EXPECT_EQ(program.forms.IfLoaded<graph2>(), nullptr);
+  EXPECT_TRUE(ClipboardDib(f.hwnd()).empty());
+  EXPECT_DOUBLE_EQ(f.MSChart1.Width(), 10575);
+
+  // Alt+C in the preview is its Cancel; in the results window, Close.
+  ASSERT_TRUE(::SetForegroundWindow(f.hwnd()));
+  Type({VK_MENU, 'P'});
+  ASSERT_NE(program.forms.IfLoaded<graph2>(), nullptr);
+  Type({VK_MENU, 'C'});
+  program.forms.CollectGarbage();
+  EXPECT_EQ(program.forms.IfLoaded<graph2>(), nullptr);
+  ASSERT_NE(program.forms.IfLoaded<FrmResult>(), nullptr);
+  ASSERT_TRUE(::SetForegroundWindow(f.hwnd()));
+  Type({VK_MENU, 'C'});
+  EXPECT_EQ(program.forms.IfLoaded<FrmResult>(), nullptr);
+  EXPECT_TRUE(tp.dialogs.boxes.empty());
 }
 
 } // namespace
