@@ -429,6 +429,23 @@ void DeleteAll(Connection& conn, std::string_view table) {
   st.Run();
 }
 
+void CheckDeleteAll(Connection& conn, std::string_view table) {
+  RequireOpen(conn);
+  sqlite3* db = conn.Handle();
+  // An exclusive transaction waits for every other reader and writer of the file as the
+  // emptying's own commit would, and the delete inside it meets what the statement would meet.
+  struct Rollback {
+    sqlite3* db;
+    ~Rollback() {
+      if (!sqlite3_get_autocommit(db)) sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+    }
+  } rollback{db};
+  const int rc = sqlite3_exec(db, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr);
+  if (rc != SQLITE_OK) ThrowSqlite(db, rc);
+  Statement st(db, "DELETE FROM " + QuoteName(table));
+  st.Run();
+}
+
 void PortfolioDb::Release() noexcept {
   Connection.Close();
   Recordset.Close();

@@ -197,5 +197,10 @@ void InsertRecord(Connection& conn, std::string_view table, const std::vector<Co
 
 // Deletes every row of table; an empty table stays empty.
 void DeleteAll(Connection& conn, std::string_view table);
+// Whether DeleteAll(conn, table) can be made now, tried and undone: a transaction that takes the
+// file for itself deletes every row and is rolled back, so the file stays as it was. Fails as
+// DeleteAll would (3704 on a closed connection; "database is locked" when another program holds
+// the file, after the short wait; a read-only file, a missing table).
+void CheckDeleteAll(Connection& conn, std::string_view table);
 
 } // namespace ml

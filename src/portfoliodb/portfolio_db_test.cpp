@@ -336,6 +336,51 @@ TEST_F(DbTest, LockedFileFailsInsteadOfWaitingForever) {
   EXPECT_EQ(Count("MyPortfolio"), 2);
 }
 
+// The emptying tried ahead: it changes nothing, and fails where the emptying would, with the
+// same error, once the file is held by another connection.
+TEST_F(DbTest, CheckDeleteAllTriesTheEmptyingAndUndoesIt) {
+  Insert(Trade{});
+  Insert(Trade{});
+  CheckDeleteAll(db.Connection, kTradeTable);
+  EXPECT_EQ(Count("MyPortfolio"), 2);
+  EXPECT_EQ(ErrorOf([&] { CheckDeleteAll(db.Connection, "NoSuchTable"); }), SQLITE_ERROR);
+  struct Holder {
+    const char* name;
+    const char* begin;
+    bool tryTheEmptying; // each failing attempt waits for the file a while
+  };
+  for (const Holder& k : {Holder{"a reader", "BEGIN; SELECT count(*) FROM MyPortfolio", true},
+                          Holder{"an exclusive holder", "BEGIN EXCLUSIVE", false}}) {
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open(path.c_str(), &other), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(other, k.begin, nullptr, nullptr, nullptr), SQLITE_OK) << k.name;
+    try {
+      CheckDeleteAll(db.Connection, kTradeTable);
+      ADD_FAILURE() << "the check passed while " << k.name << " held the file";
+    } catch (const RuntimeError& e) {
+      EXPECT_EQ(e.Number(), SQLITE_BUSY) << k.name;
+      EXPECT_EQ(e.Description(), "database is locked") << k.name;
+    }
+    if (k.tryTheEmptying) {
+      EXPECT_EQ(ErrorOf([&] { DeleteAll(db.Connection, kTradeTable); }), SQLITE_BUSY) << k.name;
+    }
+    sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_close(other);
+    EXPECT_EQ(Count("MyPortfolio"), 2) << k.name;
+    // No transaction is left open: the connection writes as before.
+    Insert(Trade{});
+    EXPECT_EQ(Count("MyPortfolio"), 3) << k.name;
+    db.Connection.Close();
+    OpenConnection(db.Connection, path, false, "");
+    EXPECT_EQ(Count("MyPortfolio"), 3) << k.name;
+    DeleteAll(db.Connection, kTradeTable);
+    Insert(Trade{});
+    Insert(Trade{});
+  }
+  db.Connection.Close();
+  EXPECT_EQ(ErrorOf([&] { CheckDeleteAll(db.Connection, kTradeTable); }), 3704);
+}
+
 TEST_F(DbTest, ReconnectOpensTheFileOfTheFailedOpeningOnceItCanBeRead) {
   Insert(Trade{});
   db.Release();
@@ -437,6 +482,7 @@ TEST_F(DbTest, ReadOnlyFileFailsAtTheFirstWrite) {
   EXPECT_EQ(Count("MyPortfolio"), 1);
   EXPECT_EQ(ErrorOf([&] { Insert(Trade{}); }), SQLITE_READONLY);
   EXPECT_EQ(ErrorOf([&] { DeleteAll(db.Connection, kTradeTable); }), SQLITE_READONLY);
+  EXPECT_EQ(ErrorOf([&] { CheckDeleteAll(db.Connection, kTradeTable); }), SQLITE_READONLY);
   EXPECT_EQ(Count("MyPortfolio"), 1);
   db.Release();
 }

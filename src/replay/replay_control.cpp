@@ -151,22 +151,25 @@ bool TakeDelay(Start& st) {
   return false;
 }
 
+// A fresh start takes the working folder of the data folder chosen now, not the one of start-up.
+void TakeTheWorkFolder(Start& st) {
+  ReplayState& s = st.c.data.state;
+  if (st.fresh) s.WorkFolder = WorkFolderFor(s.DataFolder);
+}
+
 // A fresh start begins a new book when the setup window asks for it (a continued one keeps the
-// trades recorded so far) and takes the working folder of the data folder chosen now, not the
-// one of start-up. CheckFreshStart has opened a closed database file again.
+// trades recorded so far). It does so only once the chart is open and the working copy built, so
+// that a start that fails on the way leaves the last replay's trades as they were.
+// CheckFreshStart has opened a closed database file again and tried the emptying.
 bool BeginTheBook(Start& st) {
   ReplayContext& c = st.c;
-  ReplayState& s = c.data.state;
-  if (!st.fresh) return true;
-  if (c.setup.EmptyTradeTableTicked()) {
-    try {
-      DeleteAll(c.db.Connection, kTradeTable);
-    } catch (const RuntimeError& e) {
-      GiveUp(st, TradeTableNotEmptiedMessage(c.db.Connection.Path(), e));
-      return false;
-    }
+  if (!st.fresh || !c.setup.EmptyTradeTableTicked()) return true;
+  try {
+    DeleteAll(c.db.Connection, kTradeTable);
+  } catch (const RuntimeError& e) {
+    GiveUp(st, TradeTableNotEmptiedMessage(c.db.Connection.Path(), e));
+    return false;
   }
-  s.WorkFolder = WorkFolderFor(s.DataFolder);
   return true;
 }
 
@@ -313,12 +316,20 @@ bool CheckFreshStart(ReplayContext& c) {
     return false;
   }
   // A database file that could not be opened before (held by another program at start-up) is
-  // opened now, while a start that cannot empty the trade table still changes nothing.
+  // opened now, and the emptying of the trade table is tried and undone (the file may have been
+  // taken since), while a start that cannot empty it still changes nothing.
   if (c.setup.EmptyTradeTableTicked()) {
     try {
       Reconnect(c.db.Connection);
     } catch (const RuntimeError& e) {
       c.data.dialogs.ShowMessage(NotOpenedMessage(c.db.Connection, e),
+                                 mb::kOkOnly | mb::kExclamation);
+      return false;
+    }
+    try {
+      CheckDeleteAll(c.db.Connection, kTradeTable);
+    } catch (const RuntimeError& e) {
+      c.data.dialogs.ShowMessage(TradeTableNotEmptiedMessage(c.db.Connection.Path(), e),
                                  mb::kOkOnly | mb::kExclamation);
       return false;
     }
@@ -337,14 +348,18 @@ void StartSimulation(ReplayContext& c, const std::string& frmName) {
   std::optional<Preparing> preparing(std::in_place, s);
 
   // The steps in their order; the trade table is emptied (BeginTheBook) only once the start is
-  // known to be made, so that a refused start changes nothing.
+  // known to go through, right before the first bar, so that a refused or failed start leaves it
+  // as it was.
   if (!ClaimTheFeed(st)) return;
   ShowRunningLook(c);
-  if (!TakeDelay(st) || !BeginTheBook(st) || !OpenTheChart(st)) return;
+  if (!TakeDelay(st)) return;
+  TakeTheWorkFolder(st);
+  if (!OpenTheChart(st)) return;
   if (!BringTheChartForward(st, st.fresh ? "Mode [Date]... " : "Mode [Continues]... ")) return;
   int32_t first = -1; // the first bar to feed, when not the one after CurrentBar
   if (!BuildTheWorkingCopy(st, first)) return;
   if (!BringTheChartForward(st, "Begin of data feed ... ")) return;
+  if (!BeginTheBook(st)) return;
   s.FreshStartDue = false;
 
   preparing.reset();

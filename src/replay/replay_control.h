@@ -49,20 +49,21 @@ std::string TradeTableNotEmptiedMessage(const std::string& file, const RuntimeEr
 // Whether a fresh start can be made with the setup window as it stands: a symbol chosen, a delay
 // that DelayFromText takes (an empty delay list counts as "3"), a period code that the period rule
 // opens, a security that holds bars in the data folder, and, when the trade table is to be
-// emptied, a database file that opens (a closed connection is opened again, Reconnect). Tells the
-// user what stands in the way and returns false; changes nothing else.
+// emptied, a database file that opens (a closed connection is opened again, Reconnect) and lets
+// the table be emptied now (CheckDeleteAll). Tells the user what stands in the way and returns
+// false; changes nothing else.
 bool CheckFreshStart(ReplayContext& c);
 
 // Starts a replay and feeds bars until the data end or a Pause. frmName is the name of the window
 // that asks: "Form1" (the setup window) makes a fresh start, any other name continues after the
 // current bar, unless the last fresh start failed, which makes this one fresh too.
 //
-// A fresh start first makes the checks of CheckFreshStart, then empties the trade table when the
-// setup window asks for it (a continued start never does), takes the working folder from the data
-// folder chosen now (WorkFolderFor), opens the chart and rebuilds the working copy. When it cannot
-// (the trade table cannot be emptied, MetaStock missing, the chart not opened, the working copy not
-// built) the user is told what failed, the panels go idle and the setup window comes back, ready
-// for the next start.
+// A fresh start first makes the checks of CheckFreshStart, then takes the working folder from the
+// data folder chosen now (WorkFolderFor), opens the chart, rebuilds the working copy and, right
+// before the first bar, empties the trade table when the setup window asks for it (a continued
+// start never does). When it cannot (MetaStock missing, the chart not opened, the working copy not
+// built, the trade table not emptied) the user is told what failed, the panels go idle and the
+// setup window comes back, ready for the next start, and the trade table is as it was.
 //
 // A delay that is no whole number of seconds up to 32, MetaStock missing when it is to be brought
 // to the front at a continued start (also when the feed finds it closed), or a bar that the

@@ -7,7 +7,6 @@
 #include <functional>
 #include <iterator>
 #include <map>
-#include <optional>
 
 #include "bardata/working_copy.h"
 #include "common/conversions.h"
@@ -292,8 +291,43 @@ TEST_F(ReplayControlTest, FreshStartOpensTheClosedDatabaseAgainOrNamesItBeforeAn
   EXPECT_EQ(nav.status, "End of data feed... ");
 }
 
+// A database file taken by another program after start-up (the connection open): the fresh start
+// tries the emptying of the trade table before anything changes, names the file and the reason,
+// and leaves the windows, the working copy and the trades as they were.
+TEST_F(ReplayControlTest, FreshStartNamesADatabaseTakenSinceStartUpBeforeAnythingChanges) {
+  PausedAt(10);
+  h.state.StopRequested = false;
+  Insert(test::Trade{});
+  Insert(test::Trade{});
+  const auto files = FolderFiles(workDir);
+  app.log.clear();
+  h.dialogs.boxes.clear();
+  setup.look = "design";
+  {
+    test::HeldDatabase held(path);
+    StartSimulation(c, "Form1");
+    ASSERT_EQ(h.dialogs.boxes.size(), 1u);
+    EXPECT_EQ(h.dialogs.boxes[0].text, "The trades of the last replay could not be deleted from " +
+                                           path + ": database is locked");
+    EXPECT_EQ(h.dialogs.boxes[0].style, mb::kOkOnly | mb::kExclamation);
+    EXPECT_TRUE(app.log.empty());
+    EXPECT_EQ(FolderFiles(workDir), files);
+    EXPECT_EQ(setup.look, "design");
+    EXPECT_TRUE(nav.play && nav.pause);
+    EXPECT_EQ(h.state.CurrentBar, 10);
+    EXPECT_FALSE(h.state.FreshStartDue);
+  }
+  EXPECT_EQ(Count(kTradeTable), 2);
+  h.dialogs.boxes.clear();
+  StartSimulation(c, "Form1");
+  EXPECT_TRUE(h.dialogs.boxes.empty()) << h.dialogs.boxes.front().text;
+  EXPECT_EQ(Count(kTradeTable), 0);
+  EXPECT_EQ(nav.status, "End of data feed... ");
+}
+
 // Each failing fresh start tells the user what failed and leaves the panels idle with the setup
-// window back; the next start, corrected, is a whole fresh start again, also when it is Play.
+// window back and the trades of the last replay in the table; the next start, corrected, is a
+// whole fresh start again, also when it is Play.
 TEST_F(ReplayControlTest, FailedFreshStartIsToldAndTheNextStartIsFreshAgain) {
   struct Case {
     std::string name;
@@ -304,11 +338,7 @@ TEST_F(ReplayControlTest, FailedFreshStartIsToldAndTheNextStartIsFreshAgain) {
   };
   const std::string data = dataDir.string();
   std::deque<FakeChartApp::Win> metaStock = app.windows;
-  std::optional<test::HeldDatabase> held;
   const Case cases[] = {
-      {"database held", [&] { held.emplace(path); }, [&] { held.reset(); },
-       "The trades of the last replay could not be deleted from " + path + ": database is locked",
-       "Form1"},
       {"MetaStock missing",
        [&] {
          app.windows.clear();
@@ -336,6 +366,7 @@ TEST_F(ReplayControlTest, FailedFreshStartIsToldAndTheNextStartIsFreshAgain) {
     PausedAt(30);
     h.state.StopRequested = false;
     Insert(test::Trade{});
+    const int rows = Count(kTradeTable);
     h.startDate.year = series.Dates[20] / 10000;
     h.startDate.month = series.Dates[20] / 100 % 100;
     h.startDate.day = series.Dates[20] % 100;
@@ -354,6 +385,7 @@ TEST_F(ReplayControlTest, FailedFreshStartIsToldAndTheNextStartIsFreshAgain) {
     EXPECT_TRUE(delayList.enabled) << k.name;
     EXPECT_TRUE(h.state.StopRequested) << k.name;
     EXPECT_EQ(nav.status, kNotStartedStatus) << k.name;
+    EXPECT_EQ(Count(kTradeTable), rows) << k.name; // the last replay's trades stay
 
     k.mendIt();
     h.dialogs.boxes.clear();

@@ -725,11 +725,22 @@ void Form1::Image3_Click() {
   SettingsStore& settings = program_.platform.settings;
   SaveProgramSetting(settings, setting::kTop, std::to_string(Top()));
   SaveProgramSetting(settings, setting::kLeft, std::to_string(Left()));
+  Form2& nav = program_.forms.Get<Form2>();
+  const std::string navTop = GetProgramSetting(settings, setting::kNavTop, kDefaultPosition);
+  const std::string navLeft = GetProgramSetting(settings, setting::kNavLeft, kDefaultPosition);
   win::SlideOut(hwnd(), std::to_string(Top()), std::to_string(Left()));
   Hide();
-  Form2& nav = program_.forms.Get<Form2>();
   nav.Show();
   win::SlideIn(nav.hwnd(), program_.Positions.NavTop, program_.Positions.NavLeft);
+  // The slides let window messages run: a close of the panel meanwhile (Close & Return, Alt+F4,
+  // WM_CLOSE) has brought this window back and calls the start off before anything is typed,
+  // written or fed, and before a panel is touched again. The panel's stored place stays as it
+  // was, not the one where the close caught it on its way.
+  if (program_.forms.IfLoaded<Form2>() != &nav) {
+    SaveProgramSetting(settings, setting::kNavTop, navTop);
+    SaveProgramSetting(settings, setting::kNavLeft, navLeft);
+    return;
+  }
   program_.forms.Get<Form3>().Show();
   StartSimulation(*this);
 }

@@ -137,6 +137,8 @@ class Form1 : public win::Form, public SetupRatesView, public SetupWindowView {
   void Command5_Click();
   void Option1_Click(int Index);
   void DTPicker1_Change();
+  // Start: once the fields make a start, this window slides away, the navigation panel slides in
+  // and the replay starts fresh; a close of the panel while it slides in calls the start off.
   void Image3_Click();
   void Image5_Click();
   void imgGraph_Click();

@@ -392,8 +392,8 @@ TEST_F(StartTest, StartBuildsTheWorkingCopyInTheFolderChosenLast) {
 }
 
 // Each failing start tells the user what failed and leaves the setup window shown and usable,
-// the panels (when shown at all) idle; the corrected start that follows, by Start or by Play,
-// builds the working copy afresh.
+// the panels (when shown at all) idle and the last replay's trades in the table; the corrected
+// start that follows, by Start or by Play, builds the working copy afresh.
 TEST_F(StartTest, FailedStartsLeaveTheWindowsReadyForTheCorrectedStart) {
   const fs::path other = temp_.Path() / "Other";
   test::WriteFolder(other, {{"NONE", periodicity::kDaily, kNoInterval, BarSeries{}}});
@@ -440,7 +440,13 @@ TEST_F(StartTest, FailedStartsLeaveTheWindowsReadyForTheCorrectedStart) {
        [&] { f.Text3.SetText(first_.string()); }, "1617\r", true, false},
       {"database held", [&] { held.emplace(dbPath); }, [&] { held.reset(); },
        "The trades of the last replay could not be deleted from " + dbPath + ": database is locked",
-       true, true},
+       false, false},
+  };
+  auto trades = [&] {
+    PortfolioDb reader;
+    OpenConnection(reader.Connection, dbPath, false, "");
+    auto q = OpenRecordset(reader.Recordset, reader.Connection, "select count(*) from MyPortfolio");
+    return static_cast<int>(reader.Recordset.Field(0).AsNumber());
   };
   for (const Case& k : cases) {
     program_.forms.Unload<Form2>();
@@ -449,6 +455,8 @@ TEST_F(StartTest, FailedStartsLeaveTheWindowsReadyForTheCorrectedStart) {
     fs::create_directories(first_ / "Simulate");
     f.ShowIdle(); // as a Pause leaves it
     f.Show();
+    InsertRow(program_.Db.Connection, kTradeTable, test::TradeRow(test::Trade{}));
+    const int rows = trades();
     k.breakIt();
     dialogs_.boxes.clear();
     f.Image3_Click();
@@ -467,6 +475,7 @@ TEST_F(StartTest, FailedStartsLeaveTheWindowsReadyForTheCorrectedStart) {
     }
 
     k.mendIt();
+    EXPECT_EQ(trades(), rows) << k.name; // the last replay's trades stay
     dialogs_.boxes.clear();
     chartApp_.log.clear();
     if (k.byPlay) {

@@ -1,6 +1,7 @@
 // End to end under Wine: Portfolio.db held by another program while Marketloom starts. While it
 // is still held, Start names the file and the reason and nothing starts; once it is free, Start
-// opens it again, bars feed, and a Long is stored.
+// opens it again, bars feed, and a Long is stored. Taken again while the program has it open,
+// Start names it before anything moves, and the Long stays.
 #include "desktop/win.h"
 
 #include <cstdio>
@@ -111,6 +112,40 @@ int wmain(int argc, wchar_t** argv) {
   CheckShown(WaitSeconds([&] { return ::IsWindowVisible(form1) != FALSE; }, 60),
              "Close & Return brings back the setup window");
   ml::e2e::WaitStill(form1, 15);
+
+  // Taken again while the program has it open: Start tries the emptying of the trade table
+  // before anything moves, names the file and the reason, and the Long stays.
+  held.emplace(db);
+  RECT before{};
+  ::GetWindowRect(form1, &before);
+  Click(form1, setup_ids::kImage3);
+  box = WaitMessageBox(pid, 60);
+  if (box == nullptr) Fail("no message at a Start with the database taken since start-up");
+  const std::string taken = TextOf(::GetDlgItem(box, 0xFFFF));
+  CheckShown(taken == "The trades of the last replay could not be deleted from " +
+                          Narrow(db.wstring()) + ": database is locked",
+             "the message names the file and the reason: " + taken);
+  RECT now{};
+  ::GetWindowRect(form1, &now);
+  nav = session.Form(nav_ids::kLabel6);
+  HWND trading = session.Form(ml::trading_panel_ids::kImgLong);
+  CheckShown(::IsWindowVisible(form1) && ::EqualRect(&before, &now) &&
+                 (nav == nullptr || !::IsWindowVisible(nav)) &&
+                 (trading == nullptr || !::IsWindowVisible(trading)),
+             "nothing has slid: the setup window stands alone where it was");
+  Shot(shots, L"3-taken");
+  ::PostMessageW(box, WM_COMMAND, IDOK, 0);
+  WaitSeconds([&] { return !::IsWindow(box) || !::IsWindowVisible(box); }, 60);
+  held.reset();
+  ::GetWindowRect(form1, &now);
+  nav = session.Form(nav_ids::kLabel6);
+  CheckShown(::IsWindowVisible(form1) && ::EqualRect(&before, &now) &&
+                 ::IsWindowEnabled(::GetDlgItem(form1, setup_ids::kText3)) &&
+                 ::IsWindowEnabled(::GetDlgItem(form1, setup_ids::kCombo1)) &&
+                 (nav == nullptr || !::IsWindowVisible(nav)),
+             "the setup window stays alone and usable");
+  CheckShown(LongRows(db) == 1, "the Long of the last replay stays");
+
   Click(form1, setup_ids::kImage5);
   CheckShown(session.WaitEnded(60), "Close Program ends the program");
   ml::e2e::EndStandIn();

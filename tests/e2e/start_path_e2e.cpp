@@ -1,8 +1,9 @@
 // End to end under Wine: the way from Start to the first fed bar, as a user walks it with
 // mistakes. Starts refused for a money box without money and failed for MetaStock missing, each
-// followed by the corrected start (the second by Play, which then starts afresh); trades kept over
-// Pause and Play; then a second data folder chosen in the setup window, whose own Simulate folder
-// takes the working copy while the first folder's stays as it was.
+// leaving the last replay's trades in the table and followed by the corrected start (the second by
+// Play, which then starts afresh); trades kept over Pause and Play; then a second data folder
+// chosen in the setup window, whose own Simulate folder takes the working copy while the first
+// folder's stays as it was.
 #include "desktop/win.h"
 
 #include <cstdio>
@@ -109,6 +110,19 @@ void Pause(HWND nav) {
   Check(WaitFor([&] { return Shown(nav, nav_ids::kImage3); }, 60), "Pause shows Play again");
 }
 
+// The trades of an earlier replay, in a database made before the program starts.
+constexpr int kOldTrades = 2;
+void WriteOldTrades(const fs::path& db) {
+  ml::PortfolioDb pdb;
+  ml::OpenConnection(pdb.Connection, Narrow(db.wstring()), false, "");
+  for (int i = 0; i < kOldTrades; ++i) {
+    ml::InsertRow(pdb.Connection, ml::kTradeTable,
+                  {{"Profile", ml::DbValue::Number(1)},
+                   {"Symbol", ml::DbValue::Text("OLD")},
+                   {"Position", ml::DbValue::Text("Long")}});
+  }
+}
+
 int TradeRows(const fs::path& db) {
   ml::PortfolioDb pdb;
   ml::OpenConnection(pdb.Connection, Narrow(db.wstring()), false, "");
@@ -149,6 +163,7 @@ int wmain(int argc, wchar_t** argv) {
   const fs::path nowhere = first.parent_path() / L"Nowhere";
   fs::create_directories(nowhere);
   SetProgramPath(nowhere.wstring() + L"\\");
+  WriteOldTrades(session.Database());
   session.Start();
   const DWORD pid = session.Pid();
   HWND form1 = session.SetupWindow();
@@ -183,6 +198,8 @@ int wmain(int argc, wchar_t** argv) {
         "the navigation panel is idle: Play shown, Pause hidden");
   Check(nav != nullptr && TextOf(::GetDlgItem(nav, nav_ids::kLabel6)) != "End of data feed... ",
         "the status line does not tell of a data end");
+  Check(TradeRows(session.Database()) == kOldTrades,
+        "the trades of the last replay stay after the failed start");
   Shot(shots, L"1-metastock-missing");
   if (nav == nullptr) Fail("no navigation panel");
 
