@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
+#include <climits>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -258,11 +260,15 @@ TEST(DecodeColumnsTest, AgreesWithDecodeBarForEveryLayoutAndCount) {
         }
       }
       auto n = static_cast<size_t>(count);
-      std::vector<int32_t> dates(n, -1), times(n, -1);
+      std::vector<int32_t> dates, times;
       std::vector<float> values[6];
-      for (auto& v : values) v.assign(n, -1.0f);
       for (DecodeUnit unit : units) {
         SCOPED_TRACE(testing::Message() << "unit " << static_cast<int>(unit));
+        // Values no decode gives (a NaN; whole numbers beyond any date or time), so that a unit
+        // that leaves an element unwritten fails instead of passing on the unit before it.
+        dates.assign(n, INT32_MIN);
+        times.assign(n, INT32_MIN);
+        for (auto& v : values) v.assign(n, std::bit_cast<float>(0x7FC0DEADu));
         DecodeColumnsWith(unit, bytes.data(), count, layout, dates.data(), times.data(),
                           values[0].data(), values[1].data(), values[2].data(), values[3].data(),
                           values[4].data(), values[5].data());
