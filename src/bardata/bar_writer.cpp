@@ -30,8 +30,9 @@ bool IsMetaStockFileName(const std::string& name) {
          std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
-// Only what the deletes and tests of existence look at.
-Bar DateAndTime(const uint8_t* record, const ms::Layout& layout) {
+} // namespace
+
+Bar bar_writer_detail::DateAndTime(const uint8_t* record, const ms::Layout& layout) {
   Bar bar;
   bar.Date = ms::DateFromCyymmdd(ms::FloatFromMbf(record + layout.offset[ms::kDate]));
   if (layout.offset[ms::kTime] >= 0) {
@@ -41,6 +42,8 @@ Bar DateAndTime(const uint8_t* record, const ms::Layout& layout) {
   }
   return bar;
 }
+
+namespace {
 
 // One value as MbfFromFloat writes it; `refused` gains a bit for values MBF cannot hold.
 inline void PutMbfValue(float value, uint8_t* b, uint32_t& refused) {
@@ -81,6 +84,7 @@ inline void PutWholeColumn(const int32_t* values, int32_t bias, size_t n, uint8_
 } // namespace
 
 using Key = bar_writer_detail::Key;
+using bar_writer_detail::DateAndTime;
 
 std::vector<Bar> BarWriter::State::LoadAll(bool& inOrder) {
   const ms::IndexEntry& entry = Entry();
@@ -88,7 +92,7 @@ std::vector<Bar> BarWriter::State::LoadAll(bool& inOrder) {
   std::vector<uint8_t> bytes;
   inOrder = true;
   if (!fileio::ReadAll(path, bytes)) return {};
-  int32_t count = ms::BarCountOf(bytes.data(), bytes.size(), entry.layout, fileio::Text(path));
+  int32_t count = ms::BarsHeldOf(bytes.data(), bytes.size(), entry.layout, fileio::Text(path));
   return InReaderOrder(DecodeAll(bytes, count), inOrder);
 }
 
@@ -136,7 +140,7 @@ BarWriter::State::Raw BarWriter::State::LoadRaw() {
   raw.path = DataFile();
   if (fileio::ReadAll(raw.path, raw.bytes)) {
     raw.count =
-        ms::BarCountOf(raw.bytes.data(), raw.bytes.size(), entry.layout, fileio::Text(raw.path));
+        ms::BarsHeldOf(raw.bytes.data(), raw.bytes.size(), entry.layout, fileio::Text(raw.path));
     raw.bytes.resize((static_cast<size_t>(raw.count) + 1) * raw.length);
   }
   return raw;
@@ -176,7 +180,8 @@ void BarWriter::State::RemoveRaw(Raw& raw, const std::function<bool(const Bar&)>
   if (kept > first)
     regions.push_back({(first + 1) * raw.length, raw.bytes.data() + (first + 1) * raw.length,
                        (kept - first) * raw.length});
-  fileio::WriteRegions(raw.path, regions, false, static_cast<int64_t>(raw.bytes.size()));
+  KnowInOrder(
+      fileio::WriteRegions(raw.path, regions, false, static_cast<int64_t>(raw.bytes.size())));
   Bar none;
   bool hasBars = kept > 0;
   WriteIndex(ms::UpdateIndexDates(
@@ -226,7 +231,8 @@ void BarWriter::State::StoreRecords(std::vector<uint8_t>& bytes, size_t count, s
     regions.push_back({(firstChanged + 1) * length, bytes.data() + length, bytes.size() - length});
   std::error_code ec;
   if (!fs::exists(path, ec)) regions.front() = {0, bytes.data(), length};
-  fileio::WriteRegions(path, regions, true, static_cast<int64_t>((count + 1) * length));
+  KnowInOrder(
+      fileio::WriteRegions(path, regions, true, static_cast<int64_t>((count + 1) * length)));
   WriteIndex(ms::UpdateIndexDates(folder.index, entry, count > 0, first, last, wasEmpty));
 }
 
@@ -485,7 +491,9 @@ void BarWriter::WriteBar(int32_t date, int32_t time, float open, float high, flo
           ms::PutU16(header, static_cast<uint16_t>(count + 2));
           e.file.Write((count + 1) * e.length, record.data(), e.length);
           e.file.Write(2, header, 2);
-          e.file.Finish(-1);
+          fileio::Stamp stamp;
+          e.file.Finish(-1, &stamp);
+          s.KnowInOrder(stamp);
           s.WriteIndex(ms::UpdateIndexDates(s.folder.index, s.Entry(), true,
                                             count > 0 ? e.first : bar, bar, count == 0));
           return;
@@ -497,7 +505,9 @@ void BarWriter::WriteBar(int32_t date, int32_t time, float open, float high, flo
         if (s.KeyOf(e.At(at)) == key && (at + 1 == count || key < s.KeyOf(e.At(at + 1)))) {
           if (std::memcmp(e.Record(at), record.data(), e.length) != 0)
             e.file.Write((at + 1) * e.length, record.data(), e.length);
-          e.file.Finish(-1);
+          fileio::Stamp stamp;
+          e.file.Finish(-1, &stamp);
+          s.KnowInOrder(stamp);
           return;
         }
       }

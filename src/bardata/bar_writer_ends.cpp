@@ -4,8 +4,66 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
+#include <mutex>
+#include <unordered_map>
+
+#include "bardata/metastock_format.h"
 
 namespace ml {
+namespace {
+
+// The data files known to hold their bars in order, each with the stamp it had then. A file
+// whose stamp differs was written since, by this process or another program.
+struct InOrderFiles {
+  std::mutex lock;
+  std::unordered_map<std::string, fileio::Stamp> stamps;
+};
+
+InOrderFiles& Known() {
+  static InOrderFiles files;
+  return files;
+}
+
+} // namespace
+
+bool BarWriter::State::KnownInOrder(const std::filesystem::path& path, const fileio::Stamp& stamp) {
+  InOrderFiles& known = Known();
+  std::lock_guard hold(known.lock);
+  auto it = known.stamps.find(fileio::Text(path));
+  return it != known.stamps.end() && it->second == stamp;
+}
+
+void BarWriter::State::KnowInOrder(const fileio::Stamp& stamp) {
+  InOrderFiles& known = Known();
+  std::lock_guard hold(known.lock);
+  known.stamps[fileio::Text(DataFile())] = stamp;
+}
+
+bool BarWriter::State::AscendsThroughout(Ends& e) {
+  // Decoded a block at a time, as the reader decodes them, so that the keys compared are the
+  // ones it orders by.
+  constexpr size_t kBlock = 2048;
+  auto n = static_cast<size_t>(e.count);
+  auto bytes = std::make_unique_for_overwrite<uint8_t[]>((n + 1) * e.length);
+  e.file.Read(e.length, bytes.get() + e.length, n * e.length);
+  std::vector<int32_t> dates(kBlock + 1), times(kBlock + 1);
+  std::vector<float> values(kBlock);
+  const bool byTime = Intraday();
+  for (size_t at = 0; at < n; at += kBlock) {
+    size_t block = std::min(kBlock, n - at);
+    // Slot 0 keeps the block before's last key, so that the step between blocks is looked at.
+    ms::DecodeColumns(bytes.get() + at * e.length, static_cast<int32_t>(block), *e.layout,
+                      dates.data() + 1, times.data() + 1, values.data(), values.data(),
+                      values.data(), values.data(), values.data(), values.data());
+    size_t from = at == 0 ? 1 : 0;
+    if (!ms::InOrder(dates.data() + from, times.data() + from, block + 1 - from, byTime))
+      return false;
+    dates[0] = dates[block];
+    times[0] = times[block];
+  }
+  return true;
+}
 
 const uint8_t* BarWriter::State::Ends::Record(size_t i) {
   for (const auto& [at, bytes] : records)
@@ -22,10 +80,12 @@ bool BarWriter::State::OpenEnds(Ends& e, fileio::File::Mode mode) {
   e.length = static_cast<size_t>(entry.layout.RecordLength());
   e.path = DataFile();
   if (!e.file.Open(e.path, mode)) return false;
-  uint64_t size = e.file.Size();
+  e.stamp = e.file.StampNow();
+  uint64_t size = e.stamp.size;
   uint8_t head[64] = {};
   e.file.Read(0, head, static_cast<size_t>(std::min<uint64_t>(size, 2 * e.length)));
-  e.count = ms::BarCountOf(head, static_cast<size_t>(size), entry.layout, fileio::Text(e.path));
+  // A partial record at the end is left out, as the reader leaves it out.
+  e.count = ms::BarsHeldOf(head, static_cast<size_t>(size), entry.layout, fileio::Text(e.path));
   bool fits = size == (static_cast<uint64_t>(e.count) + 1) * e.length;
   if (e.count == 0) {
     e.trusted = fits;
@@ -37,6 +97,10 @@ bool BarWriter::State::OpenEnds(Ends& e, fileio::File::Mode mode) {
                !entry.inXmaster && folder.index.emasterInStep;
   e.trusted = fits && entry.info.FirstDate == e.first.Date && entry.info.LastDate == e.last.Date &&
               (!times || (entry.firstTime == e.first.Time && entry.lastTime == e.last.Time));
+  if (e.trusted && !KnownInOrder(e.path, e.stamp)) {
+    e.trusted = AscendsThroughout(e);
+    if (e.trusted) KnowInOrder(e.stamp);
+  }
   return true;
 }
 
@@ -78,7 +142,9 @@ bool BarWriter::State::CutTail(Ends& e, size_t from, size_t to) {
   uint8_t header[2];
   ms::PutU16(header, static_cast<uint16_t>(from + 1));
   e.file.Write(2, header, 2);
-  e.file.Finish(static_cast<int64_t>((from + 1) * e.length));
+  fileio::Stamp stamp;
+  e.file.Finish(static_cast<int64_t>((from + 1) * e.length), &stamp);
+  KnowInOrder(stamp);
   WriteIndex(
       ms::UpdateIndexDates(folder.index, Entry(), hasBars, hasBars ? e.first : none, last, false));
   return true;

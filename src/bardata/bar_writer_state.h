@@ -26,6 +26,9 @@ struct Key {
   bool operator<(const Key& o) const { return date != o.date ? date < o.date : time < o.time; }
   bool operator==(const Key& o) const { return date == o.date && time == o.time; }
 };
+// Only what the deletes and tests of existence look at: the date and time of a record, read
+// as the reader reads them.
+Bar DateAndTime(const uint8_t* record, const ms::Layout& layout);
 } // namespace bar_writer_detail
 
 struct BarWriter::State {
@@ -95,17 +98,26 @@ struct BarWriter::State {
     size_t length = 0;
     int32_t count = 0;
     Bar first, last;
-    // The bars are in order as far as can be told without reading them all: the header fits
-    // the file's size, and the index's first and last dates (and times) are those of its first
-    // and last bars, as this writer leaves them. A file from elsewhere that fails this (stale
-    // index dates, bars out of order) takes the whole-file paths.
+    // The bars are in order, one per date (and time), the header fits the file's size, and the
+    // index's first and last dates (and times) are those of its first and last bars, as this
+    // writer leaves them. The order is known without reading the bars when this process wrote
+    // the file or read it whole and found it so, and the file's stamp is still the one it had
+    // then; any other file is read whole once to tell. A file that fails this (stale index
+    // dates, bars out of order or twice, a partial last record) takes the whole-file paths.
     bool trusted = false;
+    fileio::Stamp stamp;
     std::deque<std::pair<size_t, std::array<uint8_t, 32>>> records; // read so far, kept in place
     const uint8_t* Record(size_t i);
     Bar At(size_t i) { return ms::DecodeRecord(Record(i), *layout); }
   };
   // False when the data file is missing.
   bool OpenEnds(Ends& ends, fileio::File::Mode mode);
+  // Whether the bars of an opened file ascend by date (and time) throughout; reads it whole.
+  bool AscendsThroughout(Ends& ends);
+  // Notes that the open security's data file, with this stamp, holds its bars in order (every
+  // change of this writer leaves it so).
+  void KnowInOrder(const fileio::Stamp& stamp);
+  static bool KnownInOrder(const std::filesystem::path& path, const fileio::Stamp& stamp);
   // The first bar of a trusted file whose key is not below key (count when there is none).
   size_t FirstAtOrAfter(Ends& ends, const Key& key);
   // Removes bars [from, to) of a trusted file when they are its last: a new header count, a

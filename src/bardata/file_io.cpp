@@ -71,6 +71,20 @@ uint64_t File::Size() {
   return static_cast<uint64_t>(st.st_size);
 #endif
 }
+Stamp File::StampNow() {
+#ifdef _WIN32
+  if (std::fflush(file_) != 0) Fail("write", path_);
+  return StampOfHandle(_get_osfhandle(_fileno(file_)));
+#else
+  struct stat st {};
+  if (::fstat(fd_, &st) != 0) Fail("read", path_);
+  auto ns = [](const timespec& t) {
+    return static_cast<uint64_t>(t.tv_sec) * 1000000000u + static_cast<uint64_t>(t.tv_nsec);
+  };
+  return Stamp{static_cast<uint64_t>(st.st_size), ns(st.st_mtim), ns(st.st_ctim),
+               static_cast<uint64_t>(st.st_ino), static_cast<uint64_t>(st.st_dev)};
+#endif
+}
 void File::Read(uint64_t offset, uint8_t* out, size_t length) {
 #ifdef _WIN32
   if (_fseeki64(file_, static_cast<int64_t>(offset), SEEK_SET) != 0 ||
@@ -107,15 +121,17 @@ void File::Write(uint64_t offset, const uint8_t* data, size_t length) {
   }
 #endif
 }
-void File::Finish(int64_t newSize) {
+void File::Finish(int64_t newSize, Stamp* stamp) {
 #ifdef _WIN32
   if (std::fflush(file_) != 0) Fail("write", path_);
   if (newSize >= 0 && _chsize_s(_fileno(file_), newSize) != 0) Fail("shorten", path_);
+  if (stamp) *stamp = StampNow();
   int closed = std::fclose(file_);
   file_ = nullptr;
   if (closed != 0) Fail("write", path_);
 #else
   if (newSize >= 0 && ::ftruncate(fd_, static_cast<off_t>(newSize)) != 0) Fail("shorten", path_);
+  if (stamp) *stamp = StampNow();
   int closed = ::close(fd_);
   fd_ = -1;
   if (closed != 0) Fail("write", path_);
@@ -196,13 +212,15 @@ int64_t ReadAt(const fs::path& path, uint64_t offset, uint8_t* out, size_t lengt
   return static_cast<int64_t>(size);
 }
 
-void WriteRegions(const fs::path& path, const std::vector<Region>& regions, bool create,
-                  int64_t newSize) {
+Stamp WriteRegions(const fs::path& path, const std::vector<Region>& regions, bool create,
+                   int64_t newSize) {
   File h;
   if (!h.Open(path, create ? File::kCreate : File::kUpdate)) Fail("open for writing", path);
   for (const Region& r : regions)
     if (r.length > 0) h.Write(r.offset, r.data, r.length);
-  h.Finish(newSize);
+  Stamp stamp;
+  h.Finish(newSize, &stamp);
+  return stamp;
 }
 
 } // namespace ml::fileio
