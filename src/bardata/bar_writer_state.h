@@ -8,6 +8,7 @@
 #include <deque>
 #include <filesystem>
 #include <functional>
+#include <span>
 #include <string>
 #include <utility>
 #include <vector>
@@ -26,6 +27,19 @@ struct Key {
   bool operator<(const Key& o) const { return date != o.date ? date < o.date : time < o.time; }
   bool operator==(const Key& o) const { return date == o.date && time == o.time; }
 };
+// The eight arrays given to WriteBars.
+struct Given {
+  std::span<const int32_t> dates, times;
+  std::span<const float> opens, highs, lows, closes, volumes, oi;
+  size_t Size() const;
+  Bar At(size_t i) const;
+  std::vector<Bar> Bars() const;
+  // Raises kBadBar for arrays of different lengths.
+  void CheckLengths() const;
+  // Whether the bars ascend by date (and time where intraday), none twice.
+  bool InOrder(bool intraday) const;
+};
+
 // Only what the deletes and tests of existence look at: the date and time of a record, read
 // as the reader reads them.
 Bar DateAndTime(const uint8_t* record, const ms::Layout& layout);
@@ -33,6 +47,7 @@ Bar DateAndTime(const uint8_t* record, const ms::Layout& layout);
 
 struct BarWriter::State {
   using Key = bar_writer_detail::Key;
+  using Given = bar_writer_detail::Given;
   ms::Folder folder;
   std::string text;
   int security = -1;
@@ -68,10 +83,24 @@ struct BarWriter::State {
   void Merge(std::vector<Bar>& bars, const std::vector<Bar>& input, bool inOrder);
   // Replaces the open security's bars; records before firstChanged are known to be unchanged.
   void StoreAll(const std::vector<Bar>& bars, size_t firstChanged, bool wasEmpty);
-  // Writes `bytes` (a header record, then the encoded records from firstChanged on) for a
-  // security of `count` bars from `first` to `last`.
-  void StoreRecords(std::vector<uint8_t>& bytes, size_t count, size_t firstChanged,
+  // Writes the `size` bytes at `bytes` (a header record, then the encoded records from
+  // firstChanged on) for a security of `count` bars from `first` to `last`.
+  void StoreRecords(uint8_t* bytes, size_t size, size_t count, size_t firstChanged,
                     const Bar& first, const Bar& last, bool wasEmpty);
+
+  // The steps of WriteBars. Bars given in order are encoded straight into the records to write
+  // and, when they all come after the file's last bar, written after it as they are; any other
+  // bars are checked, put in order (the one given last of a date wins) and merged.
+  void WriteInOrder(const Given& given);
+  // Encodes given bars in order into consecutive records at out, raising kBadBar for the first
+  // one that cannot be stored.
+  void EncodeInOrder(const Given& given, uint8_t* out);
+  // Whether bars from `first` on all come after the last bar of a file known to be in order
+  // (or an empty or missing one); sets count to the file's bars and first to its first bar.
+  bool AllAfterLast(Bar& first, size_t& count);
+  void WriteAnyOrder(const Given& given);
+  // The file's bars (as the reader gives them) merged with sorted, unique input, and stored.
+  void MergeGiven(const std::vector<Bar>& input);
   // Checks a bar before anything is written, encoding it into record (RecordLength bytes).
   void Check(const Bar& bar, uint8_t* record);
 

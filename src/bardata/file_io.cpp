@@ -212,15 +212,13 @@ int64_t ReadAt(const fs::path& path, uint64_t offset, uint8_t* out, size_t lengt
   return static_cast<int64_t>(size);
 }
 
-Stamp WriteRegions(const fs::path& path, const std::vector<Region>& regions, bool create,
-                   int64_t newSize) {
+void WriteRegions(const fs::path& path, const std::vector<Region>& regions, bool create,
+                  int64_t newSize, Stamp* stamp) {
   File h;
   if (!h.Open(path, create ? File::kCreate : File::kUpdate)) Fail("open for writing", path);
   for (const Region& r : regions)
     if (r.length > 0) h.Write(r.offset, r.data, r.length);
-  Stamp stamp;
-  h.Finish(newSize, &stamp);
-  return stamp;
+  h.Finish(newSize, stamp);
 }
 
 } // namespace ml::fileio

@@ -103,9 +103,10 @@ struct Region {
 };
 
 // Writes the regions into an existing file, or into a new one when create is set; then, when
-// newSize >= 0, cuts the file to newSize bytes. Returns the stamp the changes leave.
-Stamp WriteRegions(const std::filesystem::path& path, const std::vector<Region>& regions,
-                   bool create = false, int64_t newSize = -1);
+// newSize >= 0, cuts the file to newSize bytes. stamp, when given, receives the stamp the changes
+// leave.
+void WriteRegions(const std::filesystem::path& path, const std::vector<Region>& regions,
+                  bool create = false, int64_t newSize = -1, Stamp* stamp = nullptr);
 
 #ifdef _WIN32
 // The stamp of an open file by its operating-system handle (win32/).

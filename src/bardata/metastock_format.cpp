@@ -196,8 +196,6 @@ bool ValidDate(int32_t d) {
   return !(month == 2 && day == 29 && !leap);
 }
 
-bool ValidTime(int32_t t) { return t >= 0 && t <= 235959 && t / 100 % 100 < 60 && t % 100 < 60; }
-
 uint8_t Layout::Bitset() const {
   uint8_t bits = 0;
   for (int f = 0; f < kFieldCount; ++f)
