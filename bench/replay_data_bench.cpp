@@ -100,7 +100,14 @@ void BM_RemoveBars(benchmark::State& st) {
 // Bare system calls on the working copy's files.
 struct Files {
   std::filesystem::path folder;
-  explicit Files(const std::string& work) : folder(work) {}
+  explicit Files(const std::string& work) : folder(work) {
+    int fd = Open(folder / "MASTER", O_RDONLY);
+    Read(fd, masterRecord, 53, 53);
+    ::close(fd);
+    fd = Open(folder / "EMASTER", O_RDONLY);
+    Read(fd, emasterRecord, 192, 192);
+    ::close(fd);
+  }
 
   static int Open(const std::filesystem::path& path, int flags) {
     int fd = ::open(path.c_str(), flags);
@@ -123,18 +130,17 @@ struct Files {
       ::close(fd);
     }
   }
-  // The security's MASTER and EMASTER records written.
+  // The security's MASTER and EMASTER records written (the writer has them from reading the
+  // index files whole).
   void WriteIndexRecords() const {
-    uint8_t record[192] = {};
     int fd = Open(folder / "MASTER", O_RDWR);
-    Read(fd, record, 53, 53);
-    Write(fd, record, 53, 53);
+    Write(fd, masterRecord, 53, 53);
     ::close(fd);
     fd = Open(folder / "EMASTER", O_RDWR);
-    Read(fd, record, 192, 192);
-    Write(fd, record, 192, 192);
+    Write(fd, emasterRecord, 192, 192);
     ::close(fd);
   }
+  uint8_t masterRecord[53] = {}, emasterRecord[192] = {};
   // The data file's header and its last record read; returns the bar count.
   static size_t ReadEnd(int fd, uint8_t* header, uint8_t* last) {
     Read(fd, header, 64, 0);
@@ -153,11 +159,13 @@ struct Files {
     ::close(fd);
     WriteIndexRecords();
   }
-  // The last bar removed: the header's count and a shorter file.
+  // The last bar removed: the header's count and a shorter file, and the new last bar read for
+  // the index's last date.
   void RemoveLast() const {
     uint8_t header[64], last[32];
     int fd = Open(folder / "F1.DAT", O_RDWR);
     size_t count = ReadEnd(fd, header, last);
+    Read(fd, last, 32, static_cast<off_t>((count - 1) * 32));
     uint16_t records = static_cast<uint16_t>(count);
     Write(fd, reinterpret_cast<uint8_t*>(&records), 2, 2);
     if (::ftruncate(fd, static_cast<off_t>(count * 32)) != 0) std::abort();

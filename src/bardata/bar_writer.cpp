@@ -1,6 +1,7 @@
 #include "bardata/bar_writer.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cmath>
 #include <cstdint>
@@ -467,11 +468,15 @@ void BarWriter::WriteBar(int32_t date, int32_t time, float open, float high, flo
         if (e.count < kMaxBars) {
           uint8_t header[2];
           ms::PutU16(header, static_cast<uint16_t>(count + 2));
-          e.file.Write((count + 1) * e.length, record.data(), e.length);
-          e.file.Write(2, header, 2);
+          e.File().Write((count + 1) * e.length, record.data(), e.length);
+          e.File().Write(2, header, 2);
           fileio::Stamp stamp;
-          e.file.Finish(-1, &stamp);
-          s.KnowInOrder(stamp);
+          e.File().Finish(-1, &stamp);
+          std::array<uint8_t, 32> added{};
+          std::memcpy(added.data(), record.data(), e.length);
+          e.records.emplace_back(count, added);
+          e.count += 1;
+          s.KnowInOrder(stamp, &e);
           s.WriteIndex(ms::UpdateIndexDates(s.folder.index, s.Entry(), true,
                                             count > 0 ? e.first : bar, bar, count == 0));
           return;
@@ -481,11 +486,14 @@ void BarWriter::WriteBar(int32_t date, int32_t time, float open, float high, flo
         // The same date (and time), the bar after it later (a repeat stored next would be the
         // one read): the first and last dates stay; a bar stored as given is not written again.
         if (s.KeyOf(e.At(at)) == key && (at + 1 == count || key < s.KeyOf(e.At(at + 1)))) {
-          if (std::memcmp(e.Record(at), record.data(), e.length) != 0)
-            e.file.Write((at + 1) * e.length, record.data(), e.length);
+          // A bar stored as given is not written again.
+          if (std::memcmp(e.Record(at), record.data(), e.length) == 0) return;
+          e.File().Write((at + 1) * e.length, record.data(), e.length);
           fileio::Stamp stamp;
-          e.file.Finish(-1, &stamp);
-          s.KnowInOrder(stamp);
+          e.File().Finish(-1, &stamp);
+          for (auto& [i, bytes] : e.records)
+            if (i == at) std::memcpy(bytes.data(), record.data(), e.length);
+          s.KnowInOrder(stamp, &e);
           return;
         }
       }

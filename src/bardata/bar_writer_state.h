@@ -121,7 +121,12 @@ struct BarWriter::State {
   // The data file as far as a change near its end needs it: its header, its first and last
   // bars, and the bars looked up, read one record at a time from the file kept open.
   struct Ends {
+    // Opened at the first read or write that the ends remembered from an earlier call do not
+    // answer.
+    fileio::File& File();
     fileio::File file;
+    bool opened = false;
+    fileio::File::Mode mode = fileio::File::kRead;
     std::filesystem::path path;
     const ms::Layout* layout = nullptr;
     size_t length = 0;
@@ -144,9 +149,12 @@ struct BarWriter::State {
   // Whether the bars of an opened file ascend by date (and time) throughout; reads it whole.
   bool AscendsThroughout(Ends& ends);
   // Notes that the open security's data file, with this stamp, holds its bars in order (every
-  // change of this writer leaves it so).
-  void KnowInOrder(const fileio::Stamp& stamp);
+  // change of this writer leaves it so); with ends, also its bar count and its first and last
+  // records, which a later call then takes instead of reading them.
+  void KnowInOrder(const fileio::Stamp& stamp, Ends* ends = nullptr);
   static bool KnownInOrder(const std::filesystem::path& path, const fileio::Stamp& stamp);
+  // Fills ends from what KnowInOrder kept when the file's stamp is still the one it had then.
+  bool RememberedEnds(Ends& ends);
   // The first bar of a trusted file whose key is not below key (count when there is none).
   size_t FirstAtOrAfter(Ends& ends, const Key& key);
   // Removes bars [from, to) of a trusted file when they are its last: a new header count, a

@@ -71,6 +71,18 @@ uint64_t File::Size() {
   return static_cast<uint64_t>(st.st_size);
 #endif
 }
+#ifndef _WIN32
+namespace {
+Stamp StampOfStat(const struct stat& st) {
+  auto ns = [](const timespec& t) {
+    return static_cast<uint64_t>(t.tv_sec) * 1000000000u + static_cast<uint64_t>(t.tv_nsec);
+  };
+  return Stamp{static_cast<uint64_t>(st.st_size), ns(st.st_mtim), ns(st.st_ctim),
+               static_cast<uint64_t>(st.st_ino), static_cast<uint64_t>(st.st_dev)};
+}
+} // namespace
+#endif
+
 Stamp File::StampNow() {
 #ifdef _WIN32
   if (std::fflush(file_) != 0) Fail("write", path_);
@@ -78,11 +90,18 @@ Stamp File::StampNow() {
 #else
   struct stat st {};
   if (::fstat(fd_, &st) != 0) Fail("read", path_);
-  auto ns = [](const timespec& t) {
-    return static_cast<uint64_t>(t.tv_sec) * 1000000000u + static_cast<uint64_t>(t.tv_nsec);
-  };
-  return Stamp{static_cast<uint64_t>(st.st_size), ns(st.st_mtim), ns(st.st_ctim),
-               static_cast<uint64_t>(st.st_ino), static_cast<uint64_t>(st.st_dev)};
+  return StampOfStat(st);
+#endif
+}
+
+bool StampOf(const fs::path& path, Stamp& stamp) {
+#ifdef _WIN32
+  return StampOfPath(path, stamp);
+#else
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0) return false;
+  stamp = StampOfStat(st);
+  return true;
 #endif
 }
 void File::Read(uint64_t offset, uint8_t* out, size_t length) {

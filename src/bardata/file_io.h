@@ -44,6 +44,9 @@ struct Stamp {
   bool operator==(const Stamp&) const = default;
 };
 
+// The stamp of the file at path without opening it; false when it does not exist.
+bool StampOf(const std::filesystem::path& path, Stamp& stamp);
+
 // One open file, shared with other programs.
 class File {
  public:
@@ -109,8 +112,9 @@ void WriteRegions(const std::filesystem::path& path, const std::vector<Region>& 
                   bool create = false, int64_t newSize = -1, Stamp* stamp = nullptr);
 
 #ifdef _WIN32
-// The stamp of an open file by its operating-system handle (win32/).
+// The stamp of an open file by its operating-system handle, and of a file by its path (win32/).
 Stamp StampOfHandle(intptr_t handle);
+bool StampOfPath(const std::filesystem::path& path, Stamp& stamp);
 #endif
 
 } // namespace ml::fileio
