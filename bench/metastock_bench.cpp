@@ -3,11 +3,9 @@
 // from the same starting state as the operation, into buffers kept across runs, without decoding
 // or checking.
 #include <benchmark/benchmark.h>
-#include <fcntl.h>
-#include <unistd.h>
 
-#include <sys/stat.h>
-
+#include <chrono>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <memory>
@@ -17,6 +15,7 @@
 #include "bardata/bar_reader.h"
 #include "bardata/bar_writer.h"
 #include "bardata/metastock_format.h"
+#include "floor_io.h"
 
 namespace {
 namespace fs = std::filesystem;
@@ -24,8 +23,16 @@ namespace fs = std::filesystem;
 constexpr int kBars = 65000;
 constexpr int kSecurities = 2846;
 
+// A scratch folder of this run's own.
+const fs::path& RunFolder() {
+  static const fs::path folder =
+      fs::temp_directory_path() /
+      ("ml-bench-" + std::to_string(std::chrono::steady_clock::now().time_since_epoch().count()));
+  return folder;
+}
+
 fs::path Scratch(const std::string& name) {
-  fs::path p = fs::temp_directory_path() / ("ml-bench-" + std::to_string(::getpid())) / name;
+  fs::path p = RunFolder() / name;
   fs::remove_all(p);
   fs::create_directories(p);
   return p;
@@ -33,17 +40,14 @@ fs::path Scratch(const std::string& name) {
 
 // A whole file read into a buffer kept across runs (grown, never zero-filled, when too small).
 size_t ReadInto(const fs::path& path, std::unique_ptr<uint8_t[]>& buffer, size_t& capacity) {
-  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) std::abort();
-  struct stat st {};
-  if (::fstat(fd, &st) != 0) std::abort();
-  auto size = static_cast<size_t>(st.st_size);
+  floorio::Handle file = floorio::Open(path, floorio::kRead);
+  auto size = static_cast<size_t>(floorio::Size(file));
   if (size > capacity) {
     buffer = std::make_unique_for_overwrite<uint8_t[]>(size);
     capacity = size;
   }
-  if (::pread(fd, buffer.get(), size, 0) != static_cast<ssize_t>(size)) std::abort();
-  ::close(fd);
+  if (floorio::ReadAt(file, buffer.get(), size, 0) != size) std::abort();
+  floorio::Close(file);
   return size;
 }
 
@@ -58,28 +62,26 @@ struct Kept {
 
 // Untimed set-up reads.
 std::vector<uint8_t> ReadFile(const fs::path& path) {
-  std::vector<uint8_t> out;
-  int fd = ::open(path.c_str(), O_RDONLY);
-  if (fd < 0) return out;
-  off_t size = ::lseek(fd, 0, SEEK_END);
-  out.resize(static_cast<size_t>(size));
-  if (::pread(fd, out.data(), out.size(), 0) != size) out.clear();
-  ::close(fd);
+  floorio::Handle file = floorio::Open(path, floorio::kRead);
+  std::vector<uint8_t> out(static_cast<size_t>(floorio::Size(file)));
+  if (floorio::ReadAt(file, out.data(), out.size(), 0) != out.size()) std::abort();
+  floorio::Close(file);
   return out;
 }
 
-void WriteFile(const fs::path& path, const uint8_t* data, size_t size, off_t offset = 0,
+// Writes bytes at offset into a file, created when missing and emptied first when truncate is
+// set.
+void WriteFile(const fs::path& path, const uint8_t* data, size_t size, uint64_t offset = 0,
                bool truncate = true) {
-  int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | (truncate ? O_TRUNC : 0), 0644);
-  if (fd < 0 || ::pwrite(fd, data, size, offset) != static_cast<ssize_t>(size)) std::abort();
-  ::close(fd);
+  floorio::Handle file = floorio::Open(path, truncate ? floorio::kCreateEmpty : floorio::kCreate);
+  floorio::WriteAt(file, data, size, offset);
+  floorio::Close(file);
 }
 
-// Written to the disk, so that a timed cut of the file does not also drop its unwritten pages.
 void Sync(const fs::path& path) {
-  int fd = ::open(path.c_str(), O_RDWR);
-  if (fd < 0 || ::fdatasync(fd) != 0) std::abort();
-  ::close(fd);
+  floorio::Handle file = floorio::Open(path, floorio::kUpdate);
+  floorio::Sync(file);
+  floorio::Close(file);
 }
 
 struct Series {
@@ -223,14 +225,12 @@ void BM_WriteBarsFloor(benchmark::State& state) {
     state.ResumeTiming();
     benchmark::DoNotOptimize(kept.Read(0, dir / "MASTER"));
     benchmark::DoNotOptimize(kept.Read(1, dir / "EMASTER"));
-    int fd = ::open((dir / "F1.DAT").c_str(), O_RDWR | O_CLOEXEC);
+    floorio::Handle file = floorio::Open(dir / "F1.DAT", floorio::kUpdate);
     uint8_t head[64];
-    if (fd < 0 || ::pread(fd, head, 64, 0) != 32) std::abort();
-    if (::pwrite(fd, data.data() + 32, data.size() - 32, 32) !=
-            static_cast<ssize_t>(data.size() - 32) ||
-        ::pwrite(fd, data.data() + 2, 2, 2) != 2)
-      std::abort();
-    ::close(fd);
+    if (floorio::ReadAt(file, head, 64, 0) != 32) std::abort();
+    floorio::WriteAt(file, data.data() + 32, data.size() - 32, 32);
+    floorio::WriteAt(file, data.data() + 2, 2, 2);
+    floorio::Close(file);
     WriteFile(dir / "MASTER", master.data() + 53, 53, 53, false);
     WriteFile(dir / "EMASTER", emaster.data() + 192, 192, 192, false);
   }
@@ -287,16 +287,15 @@ void BM_AppendBarFloor(benchmark::State& state) {
   for (auto _ : state) {
     benchmark::DoNotOptimize(kept.Read(0, dir / "MASTER"));
     benchmark::DoNotOptimize(kept.Read(1, dir / "EMASTER"));
-    int fd = ::open((dir / "F1.DAT").c_str(), O_RDWR | O_CLOEXEC);
-    if (fd < 0 || ::pread(fd, head, 64, 0) < 32) std::abort();
+    floorio::Handle file = floorio::Open(dir / "F1.DAT", floorio::kUpdate);
+    if (floorio::ReadAt(file, head, 64, 0) < 32) std::abort();
     count = static_cast<size_t>(head[2] | (head[3] << 8)) - 1;
-    if (count > 0 && ::pread(fd, last, 32, static_cast<off_t>(count * 32)) != 32) std::abort();
+    if (count > 0 && floorio::ReadAt(file, last, 32, count * 32) != 32) std::abort();
     record[0] = static_cast<uint8_t>(count);
     auto records = static_cast<uint16_t>(count + 2);
-    if (::pwrite(fd, record, 32, static_cast<off_t>((count + 1) * 32)) != 32 ||
-        ::pwrite(fd, &records, 2, 2) != 2)
-      std::abort();
-    ::close(fd);
+    floorio::WriteAt(file, record, 32, (count + 1) * 32);
+    floorio::WriteAt(file, &records, 2, 2);
+    floorio::Close(file);
     WriteFile(dir / "MASTER", master.data() + 53, 53, 53, false);
     WriteFile(dir / "EMASTER", emaster.data() + 192, 192, 192, false);
     if (count + 1 >= 60000) { // as the writer's run starts again below the bar limit
@@ -350,16 +349,17 @@ void BM_DeleteRangeFloor(benchmark::State& state) {
     state.ResumeTiming();
     benchmark::DoNotOptimize(kept.Read(0, dir / "MASTER"));
     benchmark::DoNotOptimize(kept.Read(1, dir / "EMASTER"));
-    int fd = ::open((dir / "F1.DAT").c_str(), O_RDWR | O_CLOEXEC);
+    floorio::Handle file = floorio::Open(dir / "F1.DAT", floorio::kUpdate);
     uint8_t header[64], record[32];
-    if (::pread(fd, header, 64, 0) != 64) std::abort();
+    if (floorio::ReadAt(file, header, 64, 0) != 64) std::abort();
     for (size_t lo = 0, hi = kBars; hi - lo > 1;) { // the bars before 2000-03-01 stay: 27,500
       size_t mid = lo + (hi - lo) / 2;
-      if (::pread(fd, record, 32, static_cast<off_t>((mid + 1) * 32)) != 32) std::abort();
+      if (floorio::ReadAt(file, record, 32, (mid + 1) * 32) != 32) std::abort();
       (mid < 27500 ? lo : hi) = mid;
     }
-    if (::pwrite(fd, header, 4, 0) != 4 || ::ftruncate(fd, 32 * (27500 + 1)) != 0) std::abort();
-    ::close(fd);
+    floorio::WriteAt(file, header, 4, 0);
+    floorio::Truncate(file, 32 * (27500 + 1));
+    floorio::Close(file);
     WriteFile(dir / "MASTER", master.data() + 53, 53, 53, false);
     WriteFile(dir / "EMASTER", emaster.data() + 192, 192, 192, false);
   }
@@ -369,9 +369,15 @@ BENCHMARK(BM_DeleteRangeFloor)->Unit(benchmark::kMicrosecond);
 } // namespace
 
 int main(int argc, char** argv) {
+  using ml::ms::DecodeUnit;
+  const char* unit = ml::ms::HasDecodeUnit(DecodeUnit::kAvx512) ? "AVX-512"
+                     : ml::ms::HasDecodeUnit(DecodeUnit::kAvx2) ? "AVX2"
+                     : ml::ms::HasDecodeUnit(DecodeUnit::kSse2) ? "SSE2"
+                                                                : "scalar";
+  std::fprintf(stderr, "Decoding with %s.\n", unit);
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
-  fs::remove_all(fs::temp_directory_path() / ("ml-bench-" + std::to_string(::getpid())));
+  fs::remove_all(RunFolder());
   return 0;
 }

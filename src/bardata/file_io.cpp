@@ -43,6 +43,8 @@ bool File::Open(const fs::path& path, Mode mode) {
   const wchar_t* how = mode == kRead ? L"rb" : L"r+b";
   file_ = _wfopen(path.c_str(), how);
   if (!file_ && mode == kCreate && errno == ENOENT) file_ = _wfopen(path.c_str(), L"w+b");
+  // Unbuffered: each read or write is one call of the system, whatever its size, as elsewhere.
+  if (file_ && std::setvbuf(file_, nullptr, _IONBF, 0) != 0) Fail("open", path);
   if (file_) return true;
 #else
   int flags = (mode == kRead ? O_RDONLY : O_RDWR) | O_CLOEXEC | (mode == kCreate ? O_CREAT : 0);

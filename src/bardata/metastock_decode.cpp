@@ -9,10 +9,11 @@
 #include <emmintrin.h>
 #define ML_DECODE_SSE2 1
 #endif
-// Processors that have AVX2 decode eight bars at a time; the choice is made when running. Not on
-// Windows: its ABI keeps the stack 16-byte aligned, and GCC there may spill 32-byte registers
-// with aligned moves (a crash that Wine's stack layout hides).
-#if defined(ML_DECODE_SSE2) && defined(__GNUC__) && !defined(_WIN32)
+// Processors that have AVX2 decode eight bars at a time; the choice is made when running. On
+// Windows the ABI keeps the stack only 16-byte aligned and GCC may spill 32-byte registers there
+// with aligned moves, so the Windows build assembles this file with every aligned vector move
+// made an unaligned one (see CMakeLists.txt), which runs as fast on aligned data.
+#if defined(ML_DECODE_SSE2) && defined(__GNUC__)
 #include <immintrin.h>
 #define ML_DECODE_AVX2 1
 #endif
