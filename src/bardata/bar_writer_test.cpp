@@ -617,6 +617,13 @@ void CheckDamagedCopies(const fs::path& clean, const std::string& symbol, int32_
       w.DeleteDailyBar(b.Date);
     }
   };
+  // A bar deleted by a writer of its own, and from the model.
+  auto deleteBar = [&](const fs::path& f, Model& m, const Bar& b) {
+    BarWriter w;
+    open(w, f);
+    remove(w, b);
+    erase(m, [&](const Bar& x) { return keyOf(x) == keyOf(b); });
+  };
   auto write = [](BarWriter& w, const Bar& b) {
     w.WriteBar(b.Date, b.Time, b.Open, b.High, b.Low, b.Close, b.Volume, b.OpenInterest);
   };
@@ -643,21 +650,9 @@ void CheckDamagedCopies(const fs::path& clean, const std::string& symbol, int32_
          write(w, after);
          m.push_back(after);
        }},
-      {"delete one",
-       [&](const fs::path& f, Model& m, const Bar& b) {
-         BarWriter w;
-         open(w, f);
-         remove(w, b);
-         erase(m, [&](const Bar& x) { return keyOf(x) == keyOf(b); });
-       }},
+      {"delete one", [&](const fs::path& f, Model& m, const Bar& b) { deleteBar(f, m, b); }},
       {"delete the last",
-       [&](const fs::path& f, Model& m, const Bar&) {
-         BarWriter w;
-         open(w, f);
-         Bar last = m.back();
-         remove(w, last);
-         erase(m, [&](const Bar& x) { return keyOf(x) == keyOf(last); });
-       }},
+       [&](const fs::path& f, Model& m, const Bar&) { deleteBar(f, m, Bar(m.back())); }},
       {"delete a range to the end",
        [&](const fs::path& f, Model& m, const Bar&) {
          BarWriter w;
