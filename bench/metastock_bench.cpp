@@ -1,17 +1,21 @@
-// The data library against floors measured in the same run: each floor makes the bare system
-// calls that move the same bytes (open, read or write, close), without decoding or checking.
+// The data library against floors measured in the same run: each floor makes exactly the bare
+// system calls that move the bytes the operation must move (open, read or write, cut, close),
+// from the same starting state as the operation, into buffers kept across runs, without decoding
+// or checking.
 #include <benchmark/benchmark.h>
-#include <fcntl.h>
-#include <unistd.h>
 
+#include <chrono>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "bardata/bar_reader.h"
 #include "bardata/bar_writer.h"
 #include "bardata/metastock_format.h"
+#include "floor_io.h"
 
 namespace {
 namespace fs = std::filesystem;
@@ -19,36 +23,65 @@ namespace fs = std::filesystem;
 constexpr int kBars = 65000;
 constexpr int kSecurities = 2846;
 
+// A scratch folder of this run's own.
+const fs::path& RunFolder() {
+  static const fs::path folder =
+      fs::temp_directory_path() /
+      ("ml-bench-" + std::to_string(std::chrono::steady_clock::now().time_since_epoch().count()));
+  return folder;
+}
+
 fs::path Scratch(const std::string& name) {
-  fs::path p = fs::temp_directory_path() / ("ml-bench-" + std::to_string(::getpid())) / name;
+  fs::path p = RunFolder() / name;
   fs::remove_all(p);
   fs::create_directories(p);
   return p;
 }
 
+// A whole file read into a buffer kept across runs (grown, never zero-filled, when too small).
+size_t ReadInto(const fs::path& path, std::unique_ptr<uint8_t[]>& buffer, size_t& capacity) {
+  floorio::Handle file = floorio::Open(path, floorio::kRead);
+  auto size = static_cast<size_t>(floorio::Size(file));
+  if (size > capacity) {
+    buffer = std::make_unique_for_overwrite<uint8_t[]>(size);
+    capacity = size;
+  }
+  if (floorio::ReadAt(file, buffer.get(), size, 0) != size) std::abort();
+  floorio::Close(file);
+  return size;
+}
+
+// Buffers a floor keeps across its runs, one per file it reads whole.
+struct Kept {
+  std::unique_ptr<uint8_t[]> buffers[3];
+  size_t capacity[3] = {};
+  size_t Read(int slot, const fs::path& path) {
+    return ReadInto(path, buffers[slot], capacity[slot]);
+  }
+};
+
+// Untimed set-up reads.
 std::vector<uint8_t> ReadFile(const fs::path& path) {
-  std::vector<uint8_t> out;
-  int fd = ::open(path.c_str(), O_RDONLY);
-  if (fd < 0) return out;
-  off_t size = ::lseek(fd, 0, SEEK_END);
-  out.resize(static_cast<size_t>(size));
-  if (::pread(fd, out.data(), out.size(), 0) != size) out.clear();
-  ::close(fd);
+  floorio::Handle file = floorio::Open(path, floorio::kRead);
+  std::vector<uint8_t> out(static_cast<size_t>(floorio::Size(file)));
+  if (floorio::ReadAt(file, out.data(), out.size(), 0) != out.size()) std::abort();
+  floorio::Close(file);
   return out;
 }
 
-void WriteFile(const fs::path& path, const uint8_t* data, size_t size, off_t offset = 0,
+// Writes bytes at offset into a file, created when missing and emptied first when truncate is
+// set.
+void WriteFile(const fs::path& path, const uint8_t* data, size_t size, uint64_t offset = 0,
                bool truncate = true) {
-  int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | (truncate ? O_TRUNC : 0), 0644);
-  if (fd < 0 || ::pwrite(fd, data, size, offset) != static_cast<ssize_t>(size)) std::abort();
-  ::close(fd);
+  floorio::Handle file = floorio::Open(path, truncate ? floorio::kCreateEmpty : floorio::kCreate);
+  floorio::WriteAt(file, data, size, offset);
+  floorio::Close(file);
 }
 
-// Written to the disk, so that a timed cut of the file does not also drop its unwritten pages.
 void Sync(const fs::path& path) {
-  int fd = ::open(path.c_str(), O_RDWR);
-  if (fd < 0 || ::fdatasync(fd) != 0) std::abort();
-  ::close(fd);
+  floorio::Handle file = floorio::Open(path, floorio::kUpdate);
+  floorio::Sync(file);
+  floorio::Close(file);
 }
 
 struct Series {
@@ -124,9 +157,11 @@ BENCHMARK(BM_ListSecurities);
 
 void BM_ListSecuritiesFloor(benchmark::State& state) {
   fs::path dir = ManyFolder();
+  Kept kept;
   for (auto _ : state) {
+    int slot = 0;
     for (const char* name : {"MASTER", "EMASTER", "XMASTER"})
-      benchmark::DoNotOptimize(ReadFile(dir / name).size());
+      benchmark::DoNotOptimize(kept.Read(slot++, dir / name));
   }
 }
 BENCHMARK(BM_ListSecuritiesFloor);
@@ -147,9 +182,11 @@ BENCHMARK(BM_LoadBars)->Unit(benchmark::kMicrosecond);
 
 void BM_LoadBarsFloor(benchmark::State& state) {
   fs::path dir = BigFolder("loadfloor");
+  Kept kept;
   for (auto _ : state) {
+    int slot = 0;
     for (const char* name : {"MASTER", "EMASTER", "F1.DAT"})
-      benchmark::DoNotOptimize(ReadFile(dir / name).size());
+      benchmark::DoNotOptimize(kept.Read(slot++, dir / name));
   }
 }
 BENCHMARK(BM_LoadBarsFloor)->Unit(benchmark::kMicrosecond);
@@ -173,14 +210,27 @@ void BM_WriteBars(benchmark::State& state) {
 }
 BENCHMARK(BM_WriteBars)->Unit(benchmark::kMicrosecond);
 
+// From the same emptied data file as the writer: the index files read, the header read, the
+// records and the header's count written, the index records written.
 void BM_WriteBarsFloor(benchmark::State& state) {
   fs::path dir = BigFolder("writefloor");
   std::vector<uint8_t> data = ReadFile(dir / "F1.DAT");
   std::vector<uint8_t> master = ReadFile(dir / "MASTER"), emaster = ReadFile(dir / "EMASTER");
+  std::vector<uint8_t> header(32, 0);
+  header[2] = 1;
+  Kept kept;
   for (auto _ : state) {
-    benchmark::DoNotOptimize(ReadFile(dir / "MASTER").size());
-    benchmark::DoNotOptimize(ReadFile(dir / "EMASTER").size());
-    WriteFile(dir / "F1.DAT", data.data(), data.size());
+    state.PauseTiming();
+    WriteFile(dir / "F1.DAT", header.data(), header.size()); // no bars again
+    state.ResumeTiming();
+    benchmark::DoNotOptimize(kept.Read(0, dir / "MASTER"));
+    benchmark::DoNotOptimize(kept.Read(1, dir / "EMASTER"));
+    floorio::Handle file = floorio::Open(dir / "F1.DAT", floorio::kUpdate);
+    uint8_t head[64];
+    if (floorio::ReadAt(file, head, 64, 0) != 32) std::abort();
+    floorio::WriteAt(file, data.data() + 32, data.size() - 32, 32);
+    floorio::WriteAt(file, data.data() + 2, 2, 2);
+    floorio::Close(file);
     WriteFile(dir / "MASTER", master.data() + 53, 53, 53, false);
     WriteFile(dir / "EMASTER", emaster.data() + 192, 192, 192, false);
   }
@@ -220,36 +270,62 @@ void BM_AppendBar(benchmark::State& state) {
 }
 BENCHMARK(BM_AppendBar)->Unit(benchmark::kMicrosecond);
 
+// From the same start as the writer (the bars cut away, then appended one by one): the index
+// files read, the header and the first and last records read, a record written after the last
+// (the file grows) and the header's count, the index records written.
 void BM_AppendBarFloor(benchmark::State& state) {
   fs::path dir = BigFolder("appendfloor");
-  uint8_t record[32] = {}, header[32];
   std::vector<uint8_t> master = ReadFile(dir / "MASTER"), emaster = ReadFile(dir / "EMASTER");
+  auto empty = [&] {
+    uint8_t header[32] = {0, 0, 1, 0};
+    WriteFile(dir / "F1.DAT", header, 32);
+  };
+  empty();
+  uint8_t head[64], last[32], record[32] = {};
+  Kept kept;
+  size_t count = 0;
   for (auto _ : state) {
-    benchmark::DoNotOptimize(ReadFile(dir / "MASTER").size());
-    benchmark::DoNotOptimize(ReadFile(dir / "EMASTER").size());
-    int fd = ::open((dir / "F1.DAT").c_str(), O_RDWR);
-    if (::pread(fd, header, 32, 0) != 32) std::abort();
-    if (::pread(fd, record, 32, 32 * 1000) != 32) std::abort();
-    if (::pwrite(fd, record, 32, 32 * 1000) != 32) std::abort();
-    if (::pwrite(fd, header, 4, 0) != 4) std::abort();
-    ::close(fd);
+    benchmark::DoNotOptimize(kept.Read(0, dir / "MASTER"));
+    benchmark::DoNotOptimize(kept.Read(1, dir / "EMASTER"));
+    floorio::Handle file = floorio::Open(dir / "F1.DAT", floorio::kUpdate);
+    if (floorio::ReadAt(file, head, 64, 0) < 32) std::abort();
+    count = static_cast<size_t>(head[2] | (head[3] << 8)) - 1;
+    if (count > 0 && floorio::ReadAt(file, last, 32, count * 32) != 32) std::abort();
+    record[0] = static_cast<uint8_t>(count);
+    auto records = static_cast<uint16_t>(count + 2);
+    floorio::WriteAt(file, record, 32, (count + 1) * 32);
+    floorio::WriteAt(file, &records, 2, 2);
+    floorio::Close(file);
     WriteFile(dir / "MASTER", master.data() + 53, 53, 53, false);
     WriteFile(dir / "EMASTER", emaster.data() + 192, 192, 192, false);
+    if (count + 1 >= 60000) { // as the writer's run starts again below the bar limit
+      state.PauseTiming();
+      empty();
+      state.ResumeTiming();
+    }
   }
 }
 BENCHMARK(BM_AppendBarFloor)->Unit(benchmark::kMicrosecond);
 
+// The security of 65,000 bars again, as the working copy's build leaves it before its cut: written
+// whole by the writer into an emptied data file.
+void Refill(const fs::path& dir) {
+  static const Series s = MakeSeries();
+  uint8_t header[32] = {0, 0, 1, 0};
+  WriteFile(dir / "F1.DAT", header, 32);
+  ml::BarWriter w;
+  w.OpenDirectory(dir.string());
+  w.OpenSecurity("BIG", ml::periodicity::kIntraday, 1);
+  w.WriteBars(s.dates, s.times, s.opens, s.highs, s.lows, s.closes, s.volumes, s.oi);
+  Sync(dir / "F1.DAT");
+}
+
 // Cutting a series as the working copy does: from a date to the last bar.
 void BM_DeleteRange(benchmark::State& state) {
   fs::path dir = BigFolder("delete");
-  std::vector<uint8_t> full = ReadFile(dir / "F1.DAT");
-  std::vector<uint8_t> master = ReadFile(dir / "MASTER"), emaster = ReadFile(dir / "EMASTER");
   for (auto _ : state) {
-    state.PauseTiming(); // the security of 65,000 bars again, its index too
-    WriteFile(dir / "F1.DAT", full.data(), full.size());
-    WriteFile(dir / "MASTER", master.data(), master.size());
-    WriteFile(dir / "EMASTER", emaster.data(), emaster.size());
-    Sync(dir / "F1.DAT");
+    state.PauseTiming();
+    Refill(dir);
     state.ResumeTiming();
     ml::BarWriter w;
     w.OpenDirectory(dir.string());
@@ -265,25 +341,25 @@ BENCHMARK(BM_DeleteRange)->Unit(benchmark::kMicrosecond);
 // reads, a new header count, a shorter file and the index records.
 void BM_DeleteRangeFloor(benchmark::State& state) {
   fs::path dir = BigFolder("deletefloor");
-  std::vector<uint8_t> full = ReadFile(dir / "F1.DAT");
   std::vector<uint8_t> master = ReadFile(dir / "MASTER"), emaster = ReadFile(dir / "EMASTER");
+  Kept kept;
   for (auto _ : state) {
     state.PauseTiming();
-    WriteFile(dir / "F1.DAT", full.data(), full.size());
-    Sync(dir / "F1.DAT");
+    Refill(dir);
     state.ResumeTiming();
-    benchmark::DoNotOptimize(ReadFile(dir / "MASTER").size());
-    benchmark::DoNotOptimize(ReadFile(dir / "EMASTER").size());
-    int fd = ::open((dir / "F1.DAT").c_str(), O_RDWR);
+    benchmark::DoNotOptimize(kept.Read(0, dir / "MASTER"));
+    benchmark::DoNotOptimize(kept.Read(1, dir / "EMASTER"));
+    floorio::Handle file = floorio::Open(dir / "F1.DAT", floorio::kUpdate);
     uint8_t header[64], record[32];
-    if (::pread(fd, header, 64, 0) != 64) std::abort();
+    if (floorio::ReadAt(file, header, 64, 0) != 64) std::abort();
     for (size_t lo = 0, hi = kBars; hi - lo > 1;) { // the bars before 2000-03-01 stay: 27,500
       size_t mid = lo + (hi - lo) / 2;
-      if (::pread(fd, record, 32, static_cast<off_t>((mid + 1) * 32)) != 32) std::abort();
+      if (floorio::ReadAt(file, record, 32, (mid + 1) * 32) != 32) std::abort();
       (mid < 27500 ? lo : hi) = mid;
     }
-    if (::pwrite(fd, header, 4, 0) != 4 || ::ftruncate(fd, 32 * (27500 + 1)) != 0) std::abort();
-    ::close(fd);
+    floorio::WriteAt(file, header, 4, 0);
+    floorio::Truncate(file, 32 * (27500 + 1));
+    floorio::Close(file);
     WriteFile(dir / "MASTER", master.data() + 53, 53, 53, false);
     WriteFile(dir / "EMASTER", emaster.data() + 192, 192, 192, false);
   }
@@ -293,9 +369,15 @@ BENCHMARK(BM_DeleteRangeFloor)->Unit(benchmark::kMicrosecond);
 } // namespace
 
 int main(int argc, char** argv) {
+  using ml::ms::DecodeUnit;
+  const char* unit = ml::ms::HasDecodeUnit(DecodeUnit::kAvx512) ? "AVX-512"
+                     : ml::ms::HasDecodeUnit(DecodeUnit::kAvx2) ? "AVX2"
+                     : ml::ms::HasDecodeUnit(DecodeUnit::kSse2) ? "SSE2"
+                                                                : "scalar";
+  std::fprintf(stderr, "Decoding with %s.\n", unit);
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
-  fs::remove_all(fs::temp_directory_path() / ("ml-bench-" + std::to_string(::getpid())));
+  fs::remove_all(RunFolder());
   return 0;
 }

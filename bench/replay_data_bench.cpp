@@ -6,8 +6,6 @@
 // thirty-bar step back deletes one bar per call of the data library, so its floor removes thirty
 // bars one at a time. The build runs next to the data library calls it is made of.
 #include <benchmark/benchmark.h>
-#include <fcntl.h>
-#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -20,6 +18,7 @@
 #include "bardata/replay_data_test_support.h"
 #include "bardata/working_copy.h"
 #include "common/test_support.h"
+#include "floor_io.h"
 
 namespace ml {
 namespace {
@@ -100,68 +99,65 @@ void BM_RemoveBars(benchmark::State& st) {
 // Bare system calls on the working copy's files.
 struct Files {
   std::filesystem::path folder;
-  explicit Files(const std::string& work) : folder(work) {}
+  explicit Files(const std::string& work) : folder(work) {
+    floorio::Handle file = floorio::Open(folder / "MASTER", floorio::kRead);
+    if (floorio::ReadAt(file, masterRecord, 53, 53) != 53) std::abort();
+    floorio::Close(file);
+    file = floorio::Open(folder / "EMASTER", floorio::kRead);
+    if (floorio::ReadAt(file, emasterRecord, 192, 192) != 192) std::abort();
+    floorio::Close(file);
+  }
 
-  static int Open(const std::filesystem::path& path, int flags) {
-    int fd = ::open(path.c_str(), flags);
-    if (fd < 0) std::abort();
-    return fd;
-  }
-  static void Read(int fd, uint8_t* out, size_t length, off_t offset) {
-    if (::pread(fd, out, length, offset) != static_cast<ssize_t>(length)) std::abort();
-  }
-  static void Write(int fd, const uint8_t* data, size_t length, off_t offset) {
-    if (::pwrite(fd, data, length, offset) != static_cast<ssize_t>(length)) std::abort();
-  }
   // Opening the folder: every index file read whole.
   void ReadIndex() const {
     uint8_t bytes[4096];
     for (const char* name : {"MASTER", "EMASTER"}) {
-      int fd = Open(folder / name, O_RDONLY);
-      off_t size = ::lseek(fd, 0, SEEK_END);
-      Read(fd, bytes, static_cast<size_t>(size), 0);
-      ::close(fd);
+      floorio::Handle file = floorio::Open(folder / name, floorio::kRead);
+      auto size = static_cast<size_t>(floorio::Size(file));
+      if (floorio::ReadAt(file, bytes, size, 0) != size) std::abort();
+      floorio::Close(file);
     }
   }
-  // The security's MASTER and EMASTER records written.
+  // The security's MASTER and EMASTER records written (the writer has them from reading the
+  // index files whole).
   void WriteIndexRecords() const {
-    uint8_t record[192] = {};
-    int fd = Open(folder / "MASTER", O_RDWR);
-    Read(fd, record, 53, 53);
-    Write(fd, record, 53, 53);
-    ::close(fd);
-    fd = Open(folder / "EMASTER", O_RDWR);
-    Read(fd, record, 192, 192);
-    Write(fd, record, 192, 192);
-    ::close(fd);
+    floorio::Handle file = floorio::Open(folder / "MASTER", floorio::kUpdate);
+    floorio::WriteAt(file, masterRecord, 53, 53);
+    floorio::Close(file);
+    file = floorio::Open(folder / "EMASTER", floorio::kUpdate);
+    floorio::WriteAt(file, emasterRecord, 192, 192);
+    floorio::Close(file);
   }
+  uint8_t masterRecord[53] = {}, emasterRecord[192] = {};
   // The data file's header and its last record read; returns the bar count.
-  static size_t ReadEnd(int fd, uint8_t* header, uint8_t* last) {
-    Read(fd, header, 64, 0);
+  static size_t ReadEnd(floorio::Handle file, uint8_t* header, uint8_t* last) {
+    if (floorio::ReadAt(file, header, 64, 0) != 64) std::abort();
     size_t count = static_cast<size_t>(header[2] | (header[3] << 8)) - 1;
-    Read(fd, last, 32, static_cast<off_t>(count * 32));
+    if (floorio::ReadAt(file, last, 32, count * 32) != 32) std::abort();
     return count;
   }
   // One bar appended: the record at the end and the header's count.
   void Append() const {
     uint8_t header[64], last[32];
-    int fd = Open(folder / "F1.DAT", O_RDWR);
-    size_t count = ReadEnd(fd, header, last);
-    Write(fd, last, 32, static_cast<off_t>((count + 1) * 32));
-    uint16_t records = static_cast<uint16_t>(count + 2);
-    Write(fd, reinterpret_cast<uint8_t*>(&records), 2, 2);
-    ::close(fd);
+    floorio::Handle file = floorio::Open(folder / "F1.DAT", floorio::kUpdate);
+    size_t count = ReadEnd(file, header, last);
+    floorio::WriteAt(file, last, 32, (count + 1) * 32);
+    auto records = static_cast<uint16_t>(count + 2);
+    floorio::WriteAt(file, &records, 2, 2);
+    floorio::Close(file);
     WriteIndexRecords();
   }
-  // The last bar removed: the header's count and a shorter file.
+  // The last bar removed: the header's count and a shorter file, and the new last bar read for
+  // the index's last date.
   void RemoveLast() const {
     uint8_t header[64], last[32];
-    int fd = Open(folder / "F1.DAT", O_RDWR);
-    size_t count = ReadEnd(fd, header, last);
-    uint16_t records = static_cast<uint16_t>(count);
-    Write(fd, reinterpret_cast<uint8_t*>(&records), 2, 2);
-    if (::ftruncate(fd, static_cast<off_t>(count * 32)) != 0) std::abort();
-    ::close(fd);
+    floorio::Handle file = floorio::Open(folder / "F1.DAT", floorio::kUpdate);
+    size_t count = ReadEnd(file, header, last);
+    if (floorio::ReadAt(file, last, 32, (count - 1) * 32) != 32) std::abort();
+    auto records = static_cast<uint16_t>(count);
+    floorio::WriteAt(file, &records, 2, 2);
+    floorio::Truncate(file, count * 32);
+    floorio::Close(file);
     WriteIndexRecords();
   }
 };

@@ -1,11 +1,13 @@
 #include "bardata/bar_writer.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <functional>
+#include <memory>
 #include <system_error>
 
 #include "bardata/bar_writer_state.h"
@@ -30,8 +32,9 @@ bool IsMetaStockFileName(const std::string& name) {
          std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
-// Only what the deletes and tests of existence look at.
-Bar DateAndTime(const uint8_t* record, const ms::Layout& layout) {
+} // namespace
+
+Bar bar_writer_detail::DateAndTime(const uint8_t* record, const ms::Layout& layout) {
   Bar bar;
   bar.Date = ms::DateFromCyymmdd(ms::FloatFromMbf(record + layout.offset[ms::kDate]));
   if (layout.offset[ms::kTime] >= 0) {
@@ -42,45 +45,11 @@ Bar DateAndTime(const uint8_t* record, const ms::Layout& layout) {
   return bar;
 }
 
-// One value as MbfFromFloat writes it; `refused` gains a bit for values MBF cannot hold.
-inline void PutMbfValue(float value, uint8_t* b, uint32_t& refused) {
-  uint32_t ieee;
-  std::memcpy(&ieee, &value, 4);
-  uint32_t exponent = (ieee >> 23) & 0xFFu;
-  refused |= static_cast<uint32_t>(exponent >= 254);
-  uint32_t u = ((exponent + 2) << 24) | ((ieee >> 8) & 0x800000u) | (ieee & 0x7FFFFFu);
-  u = exponent == 0 ? 0u : u;
-  if constexpr (std::endian::native == std::endian::little) {
-    std::memcpy(b, &u, 4);
-  } else {
-    b[0] = static_cast<uint8_t>(u);
-    b[1] = static_cast<uint8_t>(u >> 8);
-    b[2] = static_cast<uint8_t>(u >> 16);
-    b[3] = static_cast<uint8_t>(u >> 24);
-  }
-}
-
-// A column of n values into the field at `out` of n records of `stride` bytes; a refused value is
-// only noted, so the loop runs without a branch per value.
-inline void PutMbfColumn(const float* values, size_t n, uint8_t* out, size_t stride,
-                         uint32_t& refused) {
-  uint32_t any = 0;
-  for (size_t i = 0; i < n; ++i) PutMbfValue(values[i], out + i * stride, any);
-  refused |= any;
-}
-
-// Whole numbers less `bias`, as floats (dates as CYYMMDD, times as they are).
-inline void PutWholeColumn(const int32_t* values, int32_t bias, size_t n, uint8_t* out,
-                           size_t stride, uint32_t& refused) {
-  uint32_t any = 0;
-  for (size_t i = 0; i < n; ++i)
-    PutMbfValue(static_cast<float>(values[i] - bias), out + i * stride, any);
-  refused |= any;
-}
-
-} // namespace
+namespace {} // namespace
 
 using Key = bar_writer_detail::Key;
+using bar_writer_detail::DateAndTime;
+using bar_writer_detail::Given;
 
 std::vector<Bar> BarWriter::State::LoadAll(bool& inOrder) {
   const ms::IndexEntry& entry = Entry();
@@ -88,7 +57,7 @@ std::vector<Bar> BarWriter::State::LoadAll(bool& inOrder) {
   std::vector<uint8_t> bytes;
   inOrder = true;
   if (!fileio::ReadAll(path, bytes)) return {};
-  int32_t count = ms::BarCountOf(bytes.data(), bytes.size(), entry.layout, fileio::Text(path));
+  int32_t count = ms::BarsHeldOf(bytes.data(), bytes.size(), entry.layout, fileio::Text(path));
   return InReaderOrder(DecodeAll(bytes, count), inOrder);
 }
 
@@ -136,7 +105,7 @@ BarWriter::State::Raw BarWriter::State::LoadRaw() {
   raw.path = DataFile();
   if (fileio::ReadAll(raw.path, raw.bytes)) {
     raw.count =
-        ms::BarCountOf(raw.bytes.data(), raw.bytes.size(), entry.layout, fileio::Text(raw.path));
+        ms::BarsHeldOf(raw.bytes.data(), raw.bytes.size(), entry.layout, fileio::Text(raw.path));
     raw.bytes.resize((static_cast<size_t>(raw.count) + 1) * raw.length);
   }
   return raw;
@@ -176,7 +145,9 @@ void BarWriter::State::RemoveRaw(Raw& raw, const std::function<bool(const Bar&)>
   if (kept > first)
     regions.push_back({(first + 1) * raw.length, raw.bytes.data() + (first + 1) * raw.length,
                        (kept - first) * raw.length});
-  fileio::WriteRegions(raw.path, regions, false, static_cast<int64_t>(raw.bytes.size()));
+  fileio::Stamp stamp;
+  fileio::WriteRegions(raw.path, regions, false, static_cast<int64_t>(raw.bytes.size()), &stamp);
+  KnowInOrder(stamp);
   Bar none;
   bool hasBars = kept > 0;
   WriteIndex(ms::UpdateIndexDates(
@@ -209,24 +180,26 @@ void BarWriter::State::StoreAll(const std::vector<Bar>& bars, size_t firstChange
     ms::EncodeBar(bars[i], entry.layout, bytes.data() + (i - firstChanged + 1) * length);
   }
   Bar none;
-  StoreRecords(bytes, bars.size(), firstChanged, bars.empty() ? none : bars.front(),
-               bars.empty() ? none : bars.back(), wasEmpty);
+  StoreRecords(bytes.data(), bytes.size(), bars.size(), firstChanged,
+               bars.empty() ? none : bars.front(), bars.empty() ? none : bars.back(), wasEmpty);
 }
 
-void BarWriter::State::StoreRecords(std::vector<uint8_t>& bytes, size_t count, size_t firstChanged,
+void BarWriter::State::StoreRecords(uint8_t* bytes, size_t size, size_t count, size_t firstChanged,
                                     const Bar& first, const Bar& last, bool wasEmpty) {
   ms::IndexEntry& entry = Entry();
   auto length = static_cast<size_t>(entry.layout.RecordLength());
-  ms::EncodeHeader(static_cast<int32_t>(count), entry.layout, bytes.data());
+  ms::EncodeHeader(static_cast<int32_t>(count), entry.layout, bytes);
   fs::path path = DataFile();
   std::vector<fileio::Region> regions;
   // The header's first two bytes (maximum records) stay as they are in an existing file.
-  regions.push_back({2, bytes.data() + 2, 2});
-  if (bytes.size() > length)
-    regions.push_back({(firstChanged + 1) * length, bytes.data() + length, bytes.size() - length});
+  regions.push_back({2, bytes + 2, 2});
+  if (size > length)
+    regions.push_back({(firstChanged + 1) * length, bytes + length, size - length});
   std::error_code ec;
-  if (!fs::exists(path, ec)) regions.front() = {0, bytes.data(), length};
-  fileio::WriteRegions(path, regions, true, static_cast<int64_t>((count + 1) * length));
+  if (!fs::exists(path, ec)) regions.front() = {0, bytes, length};
+  fileio::Stamp stamp;
+  fileio::WriteRegions(path, regions, true, static_cast<int64_t>((count + 1) * length), &stamp);
+  KnowInOrder(stamp);
   WriteIndex(ms::UpdateIndexDates(folder.index, entry, count > 0, first, last, wasEmpty));
 }
 
@@ -337,103 +310,115 @@ void BarWriter::WriteBars(std::span<const int32_t> dates, std::span<const int32_
                           std::span<const float> volumes, std::span<const float> openInterest) {
   State& s = *state_;
   s.RequireSecurity();
+  const Given given{dates, times, opens, highs, lows, closes, volumes, openInterest};
+  given.CheckLengths();
+  if (given.Size() == 0) return;
+  if (given.InOrder(s.Intraday())) {
+    s.WriteInOrder(given);
+  } else {
+    s.WriteAnyOrder(given);
+  }
+}
+
+size_t Given::Size() const { return dates.size(); }
+
+Bar Given::At(size_t i) const {
+  return Bar{dates[i], times[i], opens[i], highs[i], lows[i], closes[i], volumes[i], oi[i]};
+}
+
+void Given::CheckLengths() const {
   size_t n = dates.size();
   for (size_t size : {times.size(), opens.size(), highs.size(), lows.size(), closes.size(),
-                      volumes.size(), openInterest.size()})
+                      volumes.size(), oi.size()})
     if (size != n)
       throw RuntimeError(err::kBadBar, "The eight bar arrays are not of one length (" +
                                            std::to_string(n) + " dates, " + std::to_string(size) +
                                            " values).");
-  if (n == 0) return;
-  const ms::Layout& layout = s.Entry().layout;
-  bool intraday = s.Intraday();
-  bool timed = layout.offset[ms::kTime] >= 0;
-  bool ordered = true;
-  for (size_t i = 1; i < n; ++i) {
-    bool before =
-        dates[i - 1] != dates[i] ? dates[i - 1] < dates[i] : intraday && times[i - 1] < times[i];
-    ordered &= before;
-  }
-  if (ordered) {
-    // Bars in order are encoded column by column straight into the records to be written; only
-    // when a value is refused are they checked bar by bar, for the error of the first one.
-    auto length = static_cast<size_t>(layout.RecordLength());
-    std::vector<uint8_t> records((n + 1) * length);
-    uint8_t* out = records.data() + length;
-    bool valid = true;
-    // Bars in order repeat their date: each run of one date is checked once.
-    for (size_t i = 0; i < n; ++i)
-      if (i == 0 || dates[i] != dates[i - 1]) valid &= ms::ValidDate(dates[i]);
-    if (timed)
-      for (size_t i = 0; i < n; ++i) valid &= ms::ValidTime(times[i]);
-    uint32_t bad = 0;
-    const float* columns[ms::kFieldCount] = {
-        nullptr,     nullptr,       opens.data(),   highs.data(),
-        lows.data(), closes.data(), volumes.data(), openInterest.data()};
-    if (layout.offset[ms::kDate] >= 0)
-      PutWholeColumn(dates.data(), 19000000, n, out + layout.offset[ms::kDate], length, bad);
-    if (timed) PutWholeColumn(times.data(), 0, n, out + layout.offset[ms::kTime], length, bad);
-    for (int f = ms::kOpen; f < ms::kFieldCount; ++f)
-      if (layout.offset[f] >= 0) PutMbfColumn(columns[f], n, out + layout.offset[f], length, bad);
-    if (!valid || bad != 0) {
-      for (size_t i = 0; i < n; ++i) {
-        uint8_t record[32];
-        s.Check(Bar{dates[i], times[i], opens[i], highs[i], lows[i], closes[i], volumes[i],
-                    openInterest[i]},
-                record);
-      }
-    }
-    Bar last{dates[n - 1], times[n - 1],  opens[n - 1],   highs[n - 1],
-             lows[n - 1],  closes[n - 1], volumes[n - 1], openInterest[n - 1]};
-    Bar first{dates[0], times[0],  opens[0],   highs[0],
-              lows[0],  closes[0], volumes[0], openInterest[0]};
-    size_t count = 0;
-    bool after = true;
-    {
-      State::Ends ends;
-      if (s.OpenEnds(ends, fileio::File::kRead)) {
-        count = static_cast<size_t>(ends.count);
-        after = count == 0 || (ends.trusted && s.KeyOf(ends.last) < s.KeyOf(first));
-        if (count > 0) first = ends.first;
-      }
-    }
-    if (after) {
-      // After the last bar: the file's records stay as they are.
-      if (count + n > static_cast<size_t>(kMaxBars))
-        throw RuntimeError(err::kTooManyBars, "\"" + s.Entry().info.Symbol + "\" would hold " +
-                                                  std::to_string(count + n) +
-                                                  " bars; a security holds at most 65500.");
-      s.StoreRecords(records, count + n, count, first, last, count == 0);
-      return;
-    }
-    records = {};
-    std::vector<Bar> input(n);
-    for (size_t i = 0; i < n; ++i)
-      input[i] = Bar{dates[i], times[i],  opens[i],   highs[i],
-                     lows[i],  closes[i], volumes[i], openInterest[i]};
-    bool inOrder;
-    std::vector<Bar> bars = s.LoadAll(inOrder);
-    s.Merge(bars, input, inOrder);
+}
+
+bool Given::InOrder(bool intraday) const {
+  return ms::InOrder(dates.data(), times.data(), dates.size(), intraday);
+}
+
+void BarWriter::State::WriteInOrder(const Given& given) {
+  const size_t n = given.Size();
+  auto length = static_cast<size_t>(Entry().layout.RecordLength());
+  // Not zeroed: the header and every field of every record are written into it.
+  auto records = std::make_unique_for_overwrite<uint8_t[]>((n + 1) * length);
+  EncodeInOrder(given, records.get() + length);
+  Bar first = given.At(0), last = given.At(n - 1);
+  size_t count = 0;
+  if (!AllAfterLast(first, count)) {
+    records.reset();
+    MergeGiven(given.Bars());
     return;
   }
-  std::vector<Bar> input(n);
-  for (size_t i = 0; i < n; ++i) {
-    input[i] = Bar{dates[i], times[i],  opens[i],   highs[i],
-                   lows[i],  closes[i], volumes[i], openInterest[i]};
+  // After the last bar: the file's records stay as they are.
+  if (count + n > static_cast<size_t>(kMaxBars))
+    throw RuntimeError(err::kTooManyBars, "\"" + Entry().info.Symbol + "\" would hold " +
+                                              std::to_string(count + n) +
+                                              " bars; a security holds at most 65500.");
+  StoreRecords(records.get(), (n + 1) * length, count + n, count, first, last, count == 0);
+}
+
+void BarWriter::State::EncodeInOrder(const Given& given, uint8_t* out) {
+  const ms::Layout& layout = Entry().layout;
+  const size_t n = given.Size();
+  const bool timed = layout.offset[ms::kTime] >= 0;
+  // Bars in order repeat their date: each run of one date is checked once.
+  bool valid = true;
+  for (size_t i = 0; i < n; ++i)
+    if (i == 0 || given.dates[i] != given.dates[i - 1]) valid &= ms::ValidDate(given.dates[i]);
+  if (timed) valid &= ms::ValidTimes(given.times.data(), n);
+  // Only when a value is refused are the bars checked one by one, for the error of the first.
+  bool stored = ms::EncodeColumns(given.dates.data(), given.times.data(), given.opens.data(),
+                                  given.highs.data(), given.lows.data(), given.closes.data(),
+                                  given.volumes.data(), given.oi.data(), n, layout, out);
+  if (!valid || !stored) {
+    for (size_t i = 0; i < n; ++i) {
+      uint8_t record[32];
+      Check(given.At(i), record);
+    }
+  }
+}
+
+bool BarWriter::State::AllAfterLast(Bar& first, size_t& count) {
+  Ends ends;
+  if (!OpenEnds(ends, fileio::File::kRead)) return true;
+  count = static_cast<size_t>(ends.count);
+  if (count == 0) return true;
+  bool after = ends.trusted && KeyOf(ends.last) < KeyOf(first);
+  first = ends.first;
+  return after;
+}
+
+void BarWriter::State::WriteAnyOrder(const Given& given) {
+  std::vector<Bar> input = given.Bars();
+  for (const Bar& bar : input) {
     uint8_t record[32];
-    s.Check(input[i], record);
+    Check(bar, record);
   }
   std::vector<uint32_t> keep; // of equal keys the one given last wins
-  if (ms::OrderBars(dates.data(), times.data(), n, intraday, keep)) {
+  if (ms::OrderBars(given.dates.data(), given.times.data(), input.size(), Intraday(), keep)) {
     std::vector<Bar> kept;
     kept.reserve(keep.size());
     for (uint32_t i : keep) kept.push_back(input[i]);
     input.swap(kept);
   }
   if (input.empty()) return;
+  MergeGiven(input);
+}
+
+std::vector<Bar> Given::Bars() const {
+  std::vector<Bar> bars(Size());
+  for (size_t i = 0; i < bars.size(); ++i) bars[i] = At(i);
+  return bars;
+}
+
+void BarWriter::State::MergeGiven(const std::vector<Bar>& input) {
   bool inOrder;
-  std::vector<Bar> bars = s.LoadAll(inOrder);
-  s.Merge(bars, input, inOrder);
+  std::vector<Bar> bars = LoadAll(inOrder);
+  Merge(bars, input, inOrder);
 }
 
 void BarWriter::State::Merge(std::vector<Bar>& bars, const std::vector<Bar>& input, bool inOrder) {
@@ -483,9 +468,15 @@ void BarWriter::WriteBar(int32_t date, int32_t time, float open, float high, flo
         if (e.count < kMaxBars) {
           uint8_t header[2];
           ms::PutU16(header, static_cast<uint16_t>(count + 2));
-          e.file.Write((count + 1) * e.length, record.data(), e.length);
-          e.file.Write(2, header, 2);
-          e.file.Finish(-1);
+          e.File().Write((count + 1) * e.length, record.data(), e.length);
+          e.File().Write(2, header, 2);
+          fileio::Stamp stamp;
+          e.File().Finish(-1, &stamp);
+          std::array<uint8_t, 32> added{};
+          std::memcpy(added.data(), record.data(), e.length);
+          e.records.emplace_back(count, added);
+          e.count += 1;
+          s.KnowInOrder(stamp, &e);
           s.WriteIndex(ms::UpdateIndexDates(s.folder.index, s.Entry(), true,
                                             count > 0 ? e.first : bar, bar, count == 0));
           return;
@@ -495,9 +486,14 @@ void BarWriter::WriteBar(int32_t date, int32_t time, float open, float high, flo
         // The same date (and time), the bar after it later (a repeat stored next would be the
         // one read): the first and last dates stay; a bar stored as given is not written again.
         if (s.KeyOf(e.At(at)) == key && (at + 1 == count || key < s.KeyOf(e.At(at + 1)))) {
-          if (std::memcmp(e.Record(at), record.data(), e.length) != 0)
-            e.file.Write((at + 1) * e.length, record.data(), e.length);
-          e.file.Finish(-1);
+          // A bar stored as given is not written again.
+          if (std::memcmp(e.Record(at), record.data(), e.length) == 0) return;
+          e.File().Write((at + 1) * e.length, record.data(), e.length);
+          fileio::Stamp stamp;
+          e.File().Finish(-1, &stamp);
+          for (auto& [i, bytes] : e.records)
+            if (i == at) std::memcpy(bytes.data(), record.data(), e.length);
+          s.KnowInOrder(stamp, &e);
           return;
         }
       }

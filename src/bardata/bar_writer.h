@@ -12,10 +12,15 @@
 // from it (the one stored last of each date); the first change rewrites it whole, in order.
 // The index's first and last dates (and times) are always those of the first and last bars.
 //
+// A partial record at the end of a data file is left out, as the reader leaves it out; the
+// first change drops it.
+//
 // Each call reads no more of a data file than it needs: appending, replacing a bar, the tests of
-// existence and deleting the last bars read its header and the records they look at, as long as
-// the index's first and last dates agree with the file's first and last bars (as this writer
-// leaves them); a file for which they do not is read whole.
+// existence and deleting the last bars read its header and the records they look at, when the
+// index's first and last dates agree with the file's first and last bars and the file is known
+// to hold its bars in order: this process wrote it, or read it whole and found it so, and its
+// size and times of writing are still those it had then. Any other file is read whole once to
+// tell; one that holds bars out of order or a date (and time) twice is changed whole.
 //
 // Folder texts are UTF-8 and may use "\" or "/" as separators, with or without a trailing one.
 // Every failure is an ml::RuntimeError with a number of metastock_errors.h. Writing, deleting

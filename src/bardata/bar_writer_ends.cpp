@@ -4,14 +4,121 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
+#include <mutex>
+#include <unordered_map>
+
+#include "bardata/metastock_errors.h"
+#include "bardata/metastock_format.h"
+#include "common/runtime_error.h"
 
 namespace ml {
+namespace {
+
+// The data files known to hold their bars in order, each with the stamp it had then. A file
+// whose stamp differs was written since, by this process or another program.
+struct InOrderFiles {
+  struct File {
+    fileio::Stamp stamp;
+    bool hasEnds = false;
+    int32_t count = 0;
+    std::array<uint8_t, 32> first{}, last{};
+  };
+  std::mutex lock;
+  std::unordered_map<std::filesystem::path::string_type, File> files; // by the path as given
+};
+
+InOrderFiles& Known() {
+  static InOrderFiles files;
+  return files;
+}
+
+} // namespace
+
+bool BarWriter::State::KnownInOrder(const std::filesystem::path& path, const fileio::Stamp& stamp) {
+  InOrderFiles& known = Known();
+  std::lock_guard hold(known.lock);
+  auto it = known.files.find(path.native());
+  return it != known.files.end() && it->second.stamp == stamp;
+}
+
+void BarWriter::State::KnowInOrder(const fileio::Stamp& stamp, Ends* e) {
+  InOrderFiles::File file;
+  file.stamp = stamp;
+  if (e) {
+    file.hasEnds = true;
+    file.count = e->count;
+    if (e->count > 0) {
+      std::memcpy(file.first.data(), e->Record(0), e->length);
+      std::memcpy(file.last.data(), e->Record(static_cast<size_t>(e->count) - 1), e->length);
+    }
+  }
+  InOrderFiles& known = Known();
+  std::lock_guard hold(known.lock);
+  known.files[DataFile().native()] = file;
+}
+
+bool BarWriter::State::RememberedEnds(Ends& e) {
+  fileio::Stamp now;
+  if (!fileio::StampOf(e.path, now)) return false;
+  InOrderFiles::File file;
+  {
+    InOrderFiles& known = Known();
+    std::lock_guard hold(known.lock);
+    auto it = known.files.find(e.path.native());
+    if (it == known.files.end() || !(it->second.stamp == now) || !it->second.hasEnds) return false;
+    file = it->second;
+  }
+  e.stamp = now;
+  e.count = file.count;
+  if (e.count > 0) {
+    auto last = static_cast<size_t>(e.count) - 1;
+    e.records.emplace_back(0, file.first);
+    if (last > 0) e.records.emplace_back(last, file.last);
+  }
+  return true;
+}
+
+bool BarWriter::State::AscendsThroughout(Ends& e) {
+  // Decoded a block at a time, as the reader decodes them, so that the keys compared are the
+  // ones it orders by.
+  constexpr size_t kBlock = 2048;
+  auto n = static_cast<size_t>(e.count);
+  auto bytes = std::make_unique_for_overwrite<uint8_t[]>((n + 1) * e.length);
+  e.File().Read(e.length, bytes.get() + e.length, n * e.length);
+  std::vector<int32_t> dates(kBlock + 1), times(kBlock + 1);
+  std::vector<float> values(kBlock);
+  const bool byTime = Intraday();
+  for (size_t at = 0; at < n; at += kBlock) {
+    size_t block = std::min(kBlock, n - at);
+    // Slot 0 keeps the block before's last key, so that the step between blocks is looked at.
+    ms::DecodeColumns(bytes.get() + at * e.length, static_cast<int32_t>(block), *e.layout,
+                      dates.data() + 1, times.data() + 1, values.data(), values.data(),
+                      values.data(), values.data(), values.data(), values.data());
+    size_t from = at == 0 ? 1 : 0;
+    if (!ms::InOrder(dates.data() + from, times.data() + from, block + 1 - from, byTime))
+      return false;
+    dates[0] = dates[block];
+    times[0] = times[block];
+  }
+  return true;
+}
+
+fileio::File& BarWriter::State::Ends::File() {
+  if (!opened) {
+    if (!file.Open(path, mode))
+      throw RuntimeError(err::kBadDataFile, "The data file " + fileio::Text(path) +
+                                                " went missing while it was being changed.");
+    opened = true;
+  }
+  return file;
+}
 
 const uint8_t* BarWriter::State::Ends::Record(size_t i) {
   for (const auto& [at, bytes] : records)
     if (at == i) return bytes.data();
   std::array<uint8_t, 32> bytes{};
-  file.Read((i + 1) * length, bytes.data(), length);
+  File().Read((i + 1) * length, bytes.data(), length);
   records.emplace_back(i, bytes);
   return records.back().second.data();
 }
@@ -21,22 +128,38 @@ bool BarWriter::State::OpenEnds(Ends& e, fileio::File::Mode mode) {
   e.layout = &entry.layout;
   e.length = static_cast<size_t>(entry.layout.RecordLength());
   e.path = DataFile();
-  if (!e.file.Open(e.path, mode)) return false;
-  uint64_t size = e.file.Size();
-  uint8_t head[64] = {};
-  e.file.Read(0, head, static_cast<size_t>(std::min<uint64_t>(size, 2 * e.length)));
-  e.count = ms::BarCountOf(head, static_cast<size_t>(size), entry.layout, fileio::Text(e.path));
-  bool fits = size == (static_cast<uint64_t>(e.count) + 1) * e.length;
+  e.mode = mode;
+  bool fits = true, known = RememberedEnds(e);
+  if (!known) {
+    if (!e.file.Open(e.path, mode)) return false;
+    e.opened = true;
+    e.stamp = e.file.StampNow();
+    uint64_t size = e.stamp.size;
+    uint8_t head[64] = {};
+    e.file.Read(0, head, static_cast<size_t>(std::min<uint64_t>(size, 2 * e.length)));
+    // A partial record at the end is left out, as the reader leaves it out.
+    e.count = ms::BarsHeldOf(head, static_cast<size_t>(size), entry.layout, fileio::Text(e.path));
+    fits = size == (static_cast<uint64_t>(e.count) + 1) * e.length;
+    if (e.count > 0) {
+      std::array<uint8_t, 32> first{};
+      std::memcpy(first.data(), head + e.length, e.length);
+      e.records.emplace_back(0, first);
+    }
+  }
   if (e.count == 0) {
     e.trusted = fits;
     return true;
   }
-  e.first = ms::DecodeRecord(head + e.length, entry.layout);
+  e.first = e.At(0);
   e.last = e.At(static_cast<size_t>(e.count) - 1);
   bool times = entry.layout.offset[ms::kTime] >= 0 && entry.info.PeriodicityLetter == 'I' &&
                !entry.inXmaster && folder.index.emasterInStep;
   e.trusted = fits && entry.info.FirstDate == e.first.Date && entry.info.LastDate == e.last.Date &&
               (!times || (entry.firstTime == e.first.Time && entry.lastTime == e.last.Time));
+  if (e.trusted && !known) {
+    if (!KnownInOrder(e.path, e.stamp)) e.trusted = AscendsThroughout(e);
+    if (e.trusted) KnowInOrder(e.stamp, &e);
+  }
   return true;
 }
 
@@ -77,8 +200,11 @@ bool BarWriter::State::CutTail(Ends& e, size_t from, size_t to) {
   Bar last = hasBars ? e.At(from - 1) : none;
   uint8_t header[2];
   ms::PutU16(header, static_cast<uint16_t>(from + 1));
-  e.file.Write(2, header, 2);
-  e.file.Finish(static_cast<int64_t>((from + 1) * e.length));
+  e.File().Write(2, header, 2);
+  fileio::Stamp stamp;
+  e.File().Finish(static_cast<int64_t>((from + 1) * e.length), &stamp);
+  e.count = static_cast<int32_t>(from);
+  KnowInOrder(stamp, &e);
   WriteIndex(
       ms::UpdateIndexDates(folder.index, Entry(), hasBars, hasBars ? e.first : none, last, false));
   return true;

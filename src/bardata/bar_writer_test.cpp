@@ -8,10 +8,12 @@
 #include <functional>
 #include <limits>
 #include <map>
+#include <random>
 #include <utility>
 #include <vector>
 
 #include "bardata/bar_reader.h"
+#include "bardata/file_io.h"
 #include "bardata/metastock_format.h"
 #include "bardata/metastock_test_support.h"
 #include "common/runtime_error.h"
@@ -493,47 +495,274 @@ TEST_F(BarWriterTest, IndexWithoutDataFilesIsWrittenInto) {
 
 // A data file shorter than its header says: the reader takes the whole bars it holds; the
 // writer refuses to write into it, with its numbered error, and changes no file.
-TEST_F(BarWriterTest, DataFileShorterThanItsHeaderSaysIsReadButNotWritten) {
-  {
-    BarWriter w;
-    w.OpenDirectory(dir_.Str());
-    w.OpenSecurity("DAY", periodicity::kDaily, kNoInterval);
-    for (int32_t d : {20240102, 20240103, 20240104}) w.WriteBar(d, 0, 1, 2, 0, 10, 5, 0);
+// Folders sound at both ends and damaged inside: each writer operation, on a copy of each, leaves
+// the bars the reader's rule gives (by date and time, one per date, the one stored last) and
+// index dates equal to those bars' first and last.
+struct Damaged {
+  const char* what;
+  // Changes the stored records of n sorted bars; returns the bar most at risk.
+  std::function<size_t(std::vector<std::vector<uint8_t>>& records, size_t n)> damage;
+  bool indexToEnds = false; // the index's dates then set to the stored first and last records
+  bool partial = false;     // the last record then cut short, its header count kept
+};
+
+const Damaged kDamages[] = {
+    {"two bars swapped far apart",
+     [](auto& r, size_t n) {
+       std::swap(r[n / 5], r[4 * n / 5]);
+       return n / 5;
+     }},
+    {"a shuffled middle",
+     [](auto& r, size_t n) {
+       std::mt19937 random(5);
+       std::shuffle(r.begin() + static_cast<ptrdiff_t>(n / 2 - 20),
+                    r.begin() + static_cast<ptrdiff_t>(n / 2 + 20), random);
+       return n / 2;
+     }},
+    {"the last date stored twice",
+     [](auto& r, size_t n) {
+       r.push_back(r.back());
+       r.back()[r.back().size() - 12] ^= 0x10; // another close
+       return n - 1;
+     }},
+    {"the first bar stored last",
+     [](auto& r, size_t) {
+       std::rotate(r.begin(), r.begin() + 1, r.end());
+       return size_t{0};
+     },
+     true},
+    {"a duplicate stored far later",
+     [](auto& r, size_t n) {
+       auto copy = r[n / 4];
+       copy[copy.size() - 12] ^= 0x10;
+       r.insert(r.begin() + static_cast<ptrdiff_t>(3 * n / 4), copy);
+       return n / 4;
+     }},
+    {"a partial last record", [](auto&, size_t n) { return n - 2; }, false, true},
+};
+
+// The bars a reader's rule gives for records stored in this order.
+std::vector<Bar> ByReaderRule(const std::vector<std::vector<uint8_t>>& records,
+                              const ms::Layout& layout, bool byTime) {
+  std::map<std::pair<int32_t, int32_t>, Bar> bars;
+  for (const auto& record : records) {
+    Bar b = ms::DecodeRecord(record.data(), layout);
+    bars[{b.Date, byTime ? b.Time : 0}] = b;
   }
-  auto data = ReadBytes(dir_.Path() / "F1.DAT");
-  data.resize(data.size() - 28 - 5); // the last bar gone and five bytes of the one before
-  WriteBytes(dir_.Path() / "F1.DAT", data);
-  {
-    BarReader r;
-    r.OpenDirectory(dir_.Str());
-    r.OpenSecurity("DAY", periodicity::kDaily, kNoInterval);
-    EXPECT_EQ(1, r.BarCount());
-    r.ReadAllBars();
-    EXPECT_EQ((std::vector<int32_t>{20240102}), r.Dates());
+  std::vector<Bar> out;
+  for (const auto& [key, bar] : bars) out.push_back(bar);
+  return out;
+}
+
+void ExpectBarsAndIndex(const fs::path& folder, const std::string& symbol, int32_t periodicity,
+                        int32_t interval, const std::vector<Bar>& want, bool changed) {
+  BarReader r;
+  r.OpenDirectory(fileio::Text(folder));
+  r.OpenSecurity(symbol, periodicity, interval);
+  r.ReadAllBars();
+  ASSERT_EQ(want.size(), r.Dates().size());
+  for (size_t i = 0; i < want.size(); ++i) {
+    const float values[] = {r.Opens()[i], r.Highs()[i], r.Lows()[i], r.Closes()[i]};
+    const float wanted[] = {want[i].Open, want[i].High, want[i].Low, want[i].Close};
+    ASSERT_TRUE(r.Dates()[i] == want[i].Date && r.Times()[i] == want[i].Time &&
+                std::memcmp(values, wanted, sizeof values) == 0)
+        << "bar " << i << ": " << r.Dates()[i] << " " << r.Times()[i] << " " << r.Closes()[i]
+        << ", wanted " << want[i].Date << " " << want[i].Time << " " << want[i].Close;
   }
-  auto files = [&] {
-    std::vector<std::vector<uint8_t>> out;
-    for (const char* name : {"MASTER", "EMASTER", "F1.DAT", "F2.DAT"})
-      out.push_back(ReadBytes(dir_.Path() / name));
-    return out;
+  // Reading and testing change nothing, not even the damaged index.
+  if (want.empty() || !changed) return;
+  SecurityInfo info = InfoOf(fileio::Text(folder), symbol);
+  EXPECT_EQ(want.front().Date, info.FirstDate);
+  EXPECT_EQ(want.back().Date, info.LastDate);
+  auto emaster = ReadBytes(folder / "EMASTER");
+  EXPECT_EQ(ms::CyymmddFromDate(want.front().Date), ms::GetIeee(emaster.data() + 192 + 64));
+  EXPECT_EQ(ms::CyymmddFromDate(want.back().Date), ms::GetIeee(emaster.data() + 192 + 72));
+  if (periodicity == periodicity::kIntraday) {
+    EXPECT_EQ(static_cast<float>(want.front().Time), ms::GetIeee(emaster.data() + 192 + 68));
+    EXPECT_EQ(static_cast<float>(want.back().Time), ms::GetIeee(emaster.data() + 192 + 76));
+  }
+}
+
+// Every operation on a copy of `clean` (its first security, record 1 of MASTER and EMASTER)
+// damaged in each way.
+void CheckDamagedCopies(const fs::path& clean, const std::string& symbol, int32_t periodicity,
+                        int32_t interval) {
+  const bool byTime = periodicity == periodicity::kIntraday;
+  auto master = ReadBytes(clean / "MASTER");
+  ms::Layout layout;
+  ASSERT_TRUE(ms::LayoutFromCount(master[53 + 4], static_cast<char>(master[53 + 33]), layout));
+  const auto length = static_cast<size_t>(layout.RecordLength());
+  const std::string data = ms::DataFileName(master[53]);
+  const auto bytes = ReadBytes(clean / data);
+  std::vector<std::vector<uint8_t>> sound;
+  for (size_t at = length; at + length <= bytes.size(); at += length)
+    sound.emplace_back(bytes.begin() + static_cast<ptrdiff_t>(at),
+                       bytes.begin() + static_cast<ptrdiff_t>(at + length));
+  const size_t n = sound.size();
+  ASSERT_GT(n, 100u);
+  ASSERT_EQ(ByReaderRule(sound, layout, byTime).size(), n) << "the clean copy is in order";
+
+  using Model = std::vector<Bar>;
+  auto keyOf = [&](const Bar& b) { return std::pair{b.Date, byTime ? b.Time : 0}; };
+  auto erase = [&](Model& m, auto pick) { std::erase_if(m, pick); };
+  auto open = [&](BarWriter& w, const fs::path& folder) {
+    w.OpenDirectory(fileio::Text(folder));
+    w.OpenSecurity(symbol, periodicity, interval);
   };
-  const auto before = files();
-  BarWriter w;
-  w.OpenDirectory(dir_.Str());
-  w.OpenSecurity("DAY", periodicity::kDaily, kNoInterval);
-  Bars in;
-  in.Add(20240101, 0, 1);
-  const std::vector<std::function<void()>> writes = {
-      [&] { w.WriteBar(20240110, 0, 1, 2, 0, 10, 5, 0); },
-      [&] { w.WriteBar(20240101, 0, 1, 2, 0, 10, 5, 0); },
-      [&] {
-        w.WriteBars(in.dates, in.times, in.opens, in.highs, in.lows, in.closes, in.volumes, in.oi);
-      },
-      [&] { w.DeleteDailyBar(20240102); },
-      [&] { w.DeleteRange(20240101, 20240131); },
-      [&] { w.DailyBarExists(20240102); }};
-  for (size_t i = 0; i < writes.size(); ++i) EXPECT_EQ(err::kBadDataFile, ErrorOf(writes[i])) << i;
-  EXPECT_EQ(before, files());
+  auto exists = [&](BarWriter& w, const Bar& b) {
+    return byTime ? w.IntradayBarExists(b.Date, b.Time) : w.DailyBarExists(b.Date);
+  };
+  auto remove = [&](BarWriter& w, const Bar& b) {
+    if (byTime) {
+      w.DeleteIntradayBar(b.Date, b.Time);
+    } else {
+      w.DeleteDailyBar(b.Date);
+    }
+  };
+  // A bar deleted by a writer of its own, and from the model.
+  auto deleteBar = [&](const fs::path& f, Model& m, const Bar& b) {
+    BarWriter w;
+    open(w, f);
+    remove(w, b);
+    erase(m, [&](const Bar& x) { return keyOf(x) == keyOf(b); });
+  };
+  auto write = [](BarWriter& w, const Bar& b) {
+    w.WriteBar(b.Date, b.Time, b.Open, b.High, b.Low, b.Close, b.Volume, b.OpenInterest);
+  };
+  const struct {
+    const char* what;
+    std::function<void(const fs::path&, Model&, const Bar& atRisk)> run;
+  } operations[] = {
+      {"read", [](const fs::path&, Model&, const Bar&) {}},
+      {"write over",
+       [&](const fs::path& f, Model& m, const Bar& b) {
+         BarWriter w;
+         open(w, f);
+         Bar over = b;
+         over.Close = 1234.5f;
+         write(w, over);
+         for (Bar& x : m)
+           if (keyOf(x) == keyOf(b)) x = over;
+       }},
+      {"append",
+       [&](const fs::path& f, Model& m, const Bar&) {
+         BarWriter w;
+         open(w, f);
+         Bar after{21000105, byTime ? 100000 : 0, 1, 2, 0.5f, 1.5f, 10, 0};
+         write(w, after);
+         m.push_back(after);
+       }},
+      {"delete one", [&](const fs::path& f, Model& m, const Bar& b) { deleteBar(f, m, b); }},
+      {"delete the last",
+       [&](const fs::path& f, Model& m, const Bar&) { deleteBar(f, m, Bar(m.back())); }},
+      {"delete a range to the end",
+       [&](const fs::path& f, Model& m, const Bar&) {
+         BarWriter w;
+         open(w, f);
+         int32_t from = m[m.size() / 2].Date, to = m.back().Date;
+         w.DeleteRange(from, to);
+         erase(m, [&](const Bar& x) { return x.Date >= from && x.Date <= to; });
+       }},
+      {"exists",
+       [&](const fs::path& f, Model& m, const Bar& b) {
+         BarWriter w;
+         open(w, f);
+         EXPECT_TRUE(exists(w, b));
+         EXPECT_TRUE(exists(w, m.front()));
+         EXPECT_TRUE(exists(w, m.back()));
+         EXPECT_FALSE(exists(w, Bar{21000105, 100000}));
+       }},
+      {"remove a bar",
+       [&](const fs::path& f, Model& m, const Bar&) {
+         // As a step back does it: write the last bar, test it, delete it, each call opening
+         // the folder again.
+         Bar last = m.back();
+         {
+           BarWriter w;
+           open(w, f);
+           write(w, last);
+         }
+         BarWriter w;
+         open(w, f);
+         ASSERT_TRUE(exists(w, last));
+         BarWriter d;
+         open(d, f);
+         remove(d, last);
+         m.pop_back();
+       }},
+  };
+
+  const Model sorted = ByReaderRule(sound, layout, byTime);
+  for (const Damaged& damaged : kDamages) {
+    auto records = sound;
+    const Bar atRisk = sorted[damaged.damage(records, n)];
+    TempDir source;
+    test::CopyMetaStockFiles(clean, source.Path());
+    std::vector<uint8_t> file(bytes.begin(), bytes.begin() + static_cast<ptrdiff_t>(length));
+    ms::EncodeHeader(static_cast<int32_t>(records.size()), layout, file.data());
+    for (const auto& record : records) file.insert(file.end(), record.begin(), record.end());
+    if (damaged.partial) {
+      file.resize(file.size() - 5);
+      records.pop_back();
+    }
+    WriteBytes(source.Path() / data, file);
+    if (damaged.indexToEnds) {
+      Bar first = ms::DecodeRecord(records.front().data(), layout);
+      Bar last = ms::DecodeRecord(records.back().data(), layout);
+      auto m = ReadBytes(source.Path() / "MASTER");
+      auto e = ReadBytes(source.Path() / "EMASTER");
+      ASSERT_TRUE(ms::MbfFromFloat(ms::CyymmddFromDate(first.Date), m.data() + 53 + 25));
+      ASSERT_TRUE(ms::MbfFromFloat(ms::CyymmddFromDate(last.Date), m.data() + 53 + 29));
+      ms::PutIeee(e.data() + 192 + 64, ms::CyymmddFromDate(first.Date));
+      ms::PutIeee(e.data() + 192 + 72, ms::CyymmddFromDate(last.Date));
+      ms::PutIeee(e.data() + 192 + 68, static_cast<float>(first.Time));
+      ms::PutIeee(e.data() + 192 + 76, static_cast<float>(last.Time));
+      WriteBytes(source.Path() / "MASTER", m);
+      WriteBytes(source.Path() / "EMASTER", e);
+    }
+    const Model before = ByReaderRule(records, layout, byTime);
+    for (const auto& op : operations) {
+      SCOPED_TRACE(std::string(damaged.what) + ": " + op.what);
+      TempDir copy;
+      test::CopyMetaStockFiles(source.Path(), copy.Path());
+      Model want = before;
+      op.run(copy.Path(), want, atRisk);
+      ExpectBarsAndIndex(copy.Path(), symbol, periodicity, interval, want,
+                         op.what != std::string("read") && op.what != std::string("exists"));
+    }
+  }
+}
+
+TEST(BarWriterDamagedTest, GeneratedFoldersDamagedInside) {
+  for (bool intraday : {false, true}) {
+    SCOPED_TRACE(intraday ? "intraday" : "daily");
+    TempDir dir;
+    BarWriter w;
+    w.OpenDirectory(dir.Str());
+    w.CreateSecurity({"SEC", "Generated", intraday ? periodicity::kIntraday : periodicity::kDaily,
+                      intraday ? 5 : kNoInterval, intraday ? 8 : 7});
+    Bars bars;
+    int32_t date = 20200101;
+    for (int i = 0; i < 400; ++i) {
+      if (!intraday || i % 20 == 0) do
+          ++date;
+        while (!ms::ValidDate(date));
+      int minute = 9 * 60 + (i % 20) * 5;
+      bars.Add(date, intraday ? minute / 60 * 10000 + minute % 60 * 100 : 0,
+               100.0f + static_cast<float>(i));
+    }
+    w.WriteBars(bars.dates, bars.times, bars.opens, bars.highs, bars.lows, bars.closes,
+                bars.volumes, bars.oi);
+    w.CloseDirectory();
+    CheckDamagedCopies(dir.Path(), "SEC", intraday ? periodicity::kIntraday : periodicity::kDaily,
+                       intraday ? 5 : kNoInterval);
+  }
+}
+
+TEST(BarWriterDamagedTest, RealFolderDamagedInside) {
+  auto sample = SampleFolder("equis-intraday-1min");
+  if (sample.empty()) GTEST_SKIP() << "sample folder equis-intraday-1min absent";
+  CheckDamagedCopies(sample, "FIB30", periodicity::kIntraday, 1);
 }
 
 // The reader ignores an EMASTER out of step with MASTER; the writer keeps MASTER right and

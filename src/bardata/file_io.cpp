@@ -43,6 +43,8 @@ bool File::Open(const fs::path& path, Mode mode) {
   const wchar_t* how = mode == kRead ? L"rb" : L"r+b";
   file_ = _wfopen(path.c_str(), how);
   if (!file_ && mode == kCreate && errno == ENOENT) file_ = _wfopen(path.c_str(), L"w+b");
+  // Unbuffered: each read or write is one call of the system, whatever its size, as elsewhere.
+  if (file_ && std::setvbuf(file_, nullptr, _IONBF, 0) != 0) Fail("open", path);
   if (file_) return true;
 #else
   int flags = (mode == kRead ? O_RDONLY : O_RDWR) | O_CLOEXEC | (mode == kCreate ? O_CREAT : 0);
@@ -69,6 +71,39 @@ uint64_t File::Size() {
   struct stat st {};
   if (::fstat(fd_, &st) != 0) Fail("read", path_);
   return static_cast<uint64_t>(st.st_size);
+#endif
+}
+#ifndef _WIN32
+namespace {
+Stamp StampOfStat(const struct stat& st) {
+  auto ns = [](const timespec& t) {
+    return static_cast<uint64_t>(t.tv_sec) * 1000000000u + static_cast<uint64_t>(t.tv_nsec);
+  };
+  return Stamp{static_cast<uint64_t>(st.st_size), ns(st.st_mtim), ns(st.st_ctim),
+               static_cast<uint64_t>(st.st_ino), static_cast<uint64_t>(st.st_dev)};
+}
+} // namespace
+#endif
+
+Stamp File::StampNow() {
+#ifdef _WIN32
+  if (std::fflush(file_) != 0) Fail("write", path_);
+  return StampOfHandle(_get_osfhandle(_fileno(file_)));
+#else
+  struct stat st {};
+  if (::fstat(fd_, &st) != 0) Fail("read", path_);
+  return StampOfStat(st);
+#endif
+}
+
+bool StampOf(const fs::path& path, Stamp& stamp) {
+#ifdef _WIN32
+  return StampOfPath(path, stamp);
+#else
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0) return false;
+  stamp = StampOfStat(st);
+  return true;
 #endif
 }
 void File::Read(uint64_t offset, uint8_t* out, size_t length) {
@@ -107,15 +142,17 @@ void File::Write(uint64_t offset, const uint8_t* data, size_t length) {
   }
 #endif
 }
-void File::Finish(int64_t newSize) {
+void File::Finish(int64_t newSize, Stamp* stamp) {
 #ifdef _WIN32
   if (std::fflush(file_) != 0) Fail("write", path_);
   if (newSize >= 0 && _chsize_s(_fileno(file_), newSize) != 0) Fail("shorten", path_);
+  if (stamp) *stamp = StampNow();
   int closed = std::fclose(file_);
   file_ = nullptr;
   if (closed != 0) Fail("write", path_);
 #else
   if (newSize >= 0 && ::ftruncate(fd_, static_cast<off_t>(newSize)) != 0) Fail("shorten", path_);
+  if (stamp) *stamp = StampNow();
   int closed = ::close(fd_);
   fd_ = -1;
   if (closed != 0) Fail("write", path_);
@@ -197,12 +234,12 @@ int64_t ReadAt(const fs::path& path, uint64_t offset, uint8_t* out, size_t lengt
 }
 
 void WriteRegions(const fs::path& path, const std::vector<Region>& regions, bool create,
-                  int64_t newSize) {
+                  int64_t newSize, Stamp* stamp) {
   File h;
   if (!h.Open(path, create ? File::kCreate : File::kUpdate)) Fail("open for writing", path);
   for (const Region& r : regions)
     if (r.length > 0) h.Write(r.offset, r.data, r.length);
-  h.Finish(newSize);
+  h.Finish(newSize, stamp);
 }
 
 } // namespace ml::fileio

@@ -36,7 +36,17 @@ struct Bytes {
 };
 bool ReadAll(const std::filesystem::path& path, Bytes& out);
 
-// A file opened read-only and shared, for reads at offsets.
+// What tells one state of a file from another without reading it: its size, the times the
+// file system gives its last writes and the file's identity. A file written in between has
+// another stamp, as far as the file system's clock can tell two writes apart.
+struct Stamp {
+  uint64_t size = 0, modified = 0, changed = 0, id = 0, device = 0;
+  bool operator==(const Stamp&) const = default;
+};
+
+// The stamp of the file at path without opening it; false when it does not exist.
+bool StampOf(const std::filesystem::path& path, Stamp& stamp);
+
 // One open file, shared with other programs.
 class File {
  public:
@@ -49,12 +59,14 @@ class File {
   // when it cannot be opened.
   bool Open(const std::filesystem::path& path, Mode mode);
   uint64_t Size();
+  Stamp StampNow();
   // Exactly length bytes at offset, or kFileAccess.
   void Read(uint64_t offset, uint8_t* out, size_t length);
   void Write(uint64_t offset, const uint8_t* data, size_t length);
   // Cuts the file to newSize bytes when newSize >= 0, and closes it, raising kFileAccess when
-  // the written bytes could not be kept.
-  void Finish(int64_t newSize);
+  // the written bytes could not be kept. stamp, when given, receives the file's stamp as the
+  // changes leave it.
+  void Finish(int64_t newSize, Stamp* stamp = nullptr);
 
  private:
   std::filesystem::path path_;
@@ -94,8 +106,15 @@ struct Region {
 };
 
 // Writes the regions into an existing file, or into a new one when create is set; then, when
-// newSize >= 0, cuts the file to newSize bytes.
+// newSize >= 0, cuts the file to newSize bytes. stamp, when given, receives the stamp the changes
+// leave.
 void WriteRegions(const std::filesystem::path& path, const std::vector<Region>& regions,
-                  bool create = false, int64_t newSize = -1);
+                  bool create = false, int64_t newSize = -1, Stamp* stamp = nullptr);
+
+#ifdef _WIN32
+// The stamp of an open file by its operating-system handle, and of a file by its path (win32/).
+Stamp StampOfHandle(intptr_t handle);
+bool StampOfPath(const std::filesystem::path& path, Stamp& stamp);
+#endif
 
 } // namespace ml::fileio

@@ -1,6 +1,7 @@
-// The hot loop of loading a security, in a file of its own so that it alone is built for speed
-// (see metastock.cmake).
+// The hot loops of loading and of writing a whole security, in a file of their own so that they
+// alone are built for speed (see CMakeLists.txt).
 #include <algorithm>
+#include <bit>
 #include <climits>
 #include <cstring>
 
@@ -8,10 +9,11 @@
 #include <emmintrin.h>
 #define ML_DECODE_SSE2 1
 #endif
-// Processors that have AVX2 decode eight bars at a time; the choice is made when running. Not on
-// Windows: its ABI keeps the stack 16-byte aligned, and GCC there may spill 32-byte registers
-// with aligned moves (a crash that Wine's stack layout hides).
-#if defined(ML_DECODE_SSE2) && defined(__GNUC__) && !defined(_WIN32)
+// Processors that have AVX2 decode eight bars at a time; the choice is made when running. On
+// Windows the ABI keeps the stack only 16-byte aligned and GCC may spill 32-byte registers there
+// with aligned moves, so the Windows build assembles this file with every aligned vector move
+// made an unaligned one (see CMakeLists.txt), which runs as fast on aligned data.
+#if defined(ML_DECODE_SSE2) && defined(__GNUC__)
 #include <immintrin.h>
 #define ML_DECODE_AVX2 1
 #endif
@@ -475,6 +477,150 @@ void DecodeColumns(const uint8_t* data, int32_t count, const Layout& layout, int
                                                                     : DecodeUnit::kScalar;
   DecodeColumnsWith(best, data, count, layout, dates, times, opens, highs, lows, closes, volumes,
                     openInterest);
+}
+
+namespace {
+
+// One value's MBF bits as MbfFromFloat makes them; `refused` gains a bit for values MBF cannot
+// hold. Without a branch, so that the loops below run on vector registers.
+inline uint32_t MbfBits(float value, uint32_t& refused) {
+  auto ieee = std::bit_cast<uint32_t>(value);
+  uint32_t exponent = (ieee >> 23) & 0xFFu;
+  refused |= static_cast<uint32_t>(exponent >= 254);
+  uint32_t u = ((exponent + 2) << 24) | ((ieee >> 8) & 0x800000u) | (ieee & 0x7FFFFFu);
+  return exponent == 0 ? 0u : u;
+}
+
+// The most bars encoded at a time: each field's MBF words are made in one loop, then the block's
+// records are put together from them while they are in the cache.
+constexpr size_t kEncodeBlock = 256;
+using Words = uint32_t[kEncodeBlock];
+
+// The words of one block's fields by their slot in the record.
+[[gnu::always_inline]] inline void BlockWords(const int32_t* dates, const int32_t* times,
+                                              const float* const* columns, size_t n,
+                                              const Layout& layout, Words* slot,
+                                              uint32_t& refused) {
+  uint32_t any = 0;
+  for (int f = 0; f < kFieldCount; ++f) {
+    if (layout.offset[f] < 0) continue;
+    uint32_t* words = slot[layout.offset[f] / 4];
+    if (f == kDate || f == kTime) {
+      // Whole numbers as floats: dates as CYYMMDD, times as they are.
+      const int32_t* whole = f == kDate ? dates : times;
+      const int32_t bias = f == kDate ? 19000000 : 0;
+      for (size_t i = 0; i < n; ++i) words[i] = MbfBits(static_cast<float>(whole[i] - bias), any);
+    } else {
+      const float* values = columns[f];
+      for (size_t i = 0; i < n; ++i) words[i] = MbfBits(values[i], any);
+    }
+  }
+  refused |= any;
+}
+
+void BlockWordsBase(const int32_t* dates, const int32_t* times, const float* const* columns,
+                    size_t n, const Layout& layout, Words* slot, uint32_t& refused) {
+  BlockWords(dates, times, columns, n, layout, slot, refused);
+}
+
+#ifdef ML_DECODE_AVX2
+ML_AVX2 void BlockWordsAvx2(const int32_t* dates, const int32_t* times, const float* const* columns,
+                            size_t n, const Layout& layout, Words* slot, uint32_t& refused) {
+  BlockWords(dates, times, columns, n, layout, slot, refused);
+}
+#endif
+
+// The words of one record slot (4 bytes at slot * 4) into n records of `length` bytes.
+void PutSlot(const uint32_t* words, size_t n, uint8_t* out, size_t length) {
+  for (size_t i = 0; i < n; ++i) {
+    uint8_t* b = out + i * length;
+    uint32_t u = words[i];
+    if constexpr (std::endian::native == std::endian::little) {
+      std::memcpy(b, &u, 4);
+    } else {
+      b[0] = static_cast<uint8_t>(u);
+      b[1] = static_cast<uint8_t>(u >> 8);
+      b[2] = static_cast<uint8_t>(u >> 16);
+      b[3] = static_cast<uint8_t>(u >> 24);
+    }
+  }
+}
+
+// n records from the words of their `slots` slots: four slots of four records at a time turned
+// from columns into rows where SSE2 is present, the rest one word at a time.
+void PutRecords(const Words* slot, int slots, size_t n, uint8_t* out, size_t length) {
+  int k = 0;
+#ifdef ML_DECODE_SSE2
+  for (; k + 4 <= slots; k += 4) {
+    uint8_t* at = out + 4 * static_cast<size_t>(k);
+    size_t i = 0;
+    for (; i + 4 <= n; i += 4) {
+      auto load = [&](int q) {
+        return _mm_loadu_si128(reinterpret_cast<const __m128i*>(slot[k + q] + i));
+      };
+      const __m128i a = load(0), b = load(1), c = load(2), d = load(3);
+      const __m128i abLow = _mm_unpacklo_epi32(a, b), abHigh = _mm_unpackhi_epi32(a, b);
+      const __m128i cdLow = _mm_unpacklo_epi32(c, d), cdHigh = _mm_unpackhi_epi32(c, d);
+      const __m128i rows[4] = {_mm_unpacklo_epi64(abLow, cdLow), _mm_unpackhi_epi64(abLow, cdLow),
+                               _mm_unpacklo_epi64(abHigh, cdHigh),
+                               _mm_unpackhi_epi64(abHigh, cdHigh)};
+      for (size_t r = 0; r < 4; ++r)
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(at + (i + r) * length), rows[r]);
+    }
+    for (int q = 0; q < 4; ++q)
+      PutSlot(slot[k + q] + i, n - i, at + 4 * static_cast<size_t>(q) + i * length, length);
+  }
+#endif
+  for (; k < slots; ++k) PutSlot(slot[k], n, out + 4 * static_cast<size_t>(k), length);
+}
+
+// Whether every time is one ValidTime takes, with no branch per time.
+[[gnu::always_inline]] inline bool TimesValid(const int32_t* times, size_t n) {
+  uint32_t bad = 0;
+  for (size_t i = 0; i < n; ++i) {
+    // A negative time is refused by its sign; the unsigned remainders then do not matter.
+    auto t = static_cast<uint32_t>(times[i]);
+    bad |= static_cast<uint32_t>(times[i] < 0) | static_cast<uint32_t>(times[i] > 235959) |
+           static_cast<uint32_t>(t / 100u % 100u >= 60u) | static_cast<uint32_t>(t % 100u >= 60u);
+  }
+  return bad == 0;
+}
+
+bool TimesValidBase(const int32_t* times, size_t n) { return TimesValid(times, n); }
+
+#ifdef ML_DECODE_AVX2
+ML_AVX2 bool TimesValidAvx2(const int32_t* times, size_t n) { return TimesValid(times, n); }
+#endif
+
+} // namespace
+
+bool ValidTimes(const int32_t* times, size_t n) {
+#ifdef ML_DECODE_AVX2
+  if (HaveAvx2()) return TimesValidAvx2(times, n);
+#endif
+  return TimesValidBase(times, n);
+}
+
+bool EncodeColumns(const int32_t* dates, const int32_t* times, const float* opens,
+                   const float* highs, const float* lows, const float* closes, const float* volumes,
+                   const float* openInterest, size_t n, const Layout& layout, uint8_t* out) {
+  auto length = static_cast<size_t>(layout.RecordLength());
+  const float* columns[kFieldCount] = {nullptr, nullptr, opens,   highs,
+                                       lows,    closes,  volumes, openInterest};
+  Words slot[kFieldCount];
+  uint32_t refused = 0;
+  auto words = BlockWordsBase;
+#ifdef ML_DECODE_AVX2
+  if (HaveAvx2()) words = BlockWordsAvx2;
+#endif
+  for (size_t at = 0; at < n; at += kEncodeBlock) {
+    size_t block = std::min(kEncodeBlock, n - at);
+    const float* from[kFieldCount] = {};
+    for (int f = kOpen; f < kFieldCount; ++f) from[f] = columns[f] + at;
+    words(dates + at, times + at, from, block, layout, slot, refused);
+    PutRecords(slot, layout.fields, block, out + at * length, length);
+  }
+  return refused == 0;
 }
 
 } // namespace ml::ms

@@ -196,8 +196,6 @@ bool ValidDate(int32_t d) {
   return !(month == 2 && day == 29 && !leap);
 }
 
-bool ValidTime(int32_t t) { return t >= 0 && t <= 235959 && t / 100 % 100 < 60 && t % 100 < 60; }
-
 uint8_t Layout::Bitset() const {
   uint8_t bits = 0;
   for (int f = 0; f < kFieldCount; ++f)
@@ -310,59 +308,70 @@ IndexView ViewOf(const FolderIndex& index) {
   return view;
 }
 
-void CheckIndex(IndexView& view, const std::string& masterName, const std::string& emasterName,
-                const std::string& xmasterName) {
-  view.masterCount = view.count = 0;
-  view.emasterInStep = false;
-  view.emasterProblem.clear();
-  std::vector<uint64_t> numbers(65536 / 64, 0);
-  auto firstUse = [&numbers](int32_t n) {
+namespace {
+
+// The file numbers the index has used so far (0 .. 65535), each allowed once.
+class FileNumbers {
+ public:
+  // False when n was used before.
+  bool FirstUse(int32_t n) {
     auto u = static_cast<uint32_t>(n); // 0 .. 65535
-    uint64_t& word = numbers[u / 64];
+    uint64_t& word = words_[u / 64];
     uint64_t bit = uint64_t{1} << (u % 64);
     bool fresh = (word & bit) == 0;
     word |= bit;
     return fresh;
-  };
-
-  size_t n = 0;
-  if (view.hasMaster) {
-    const auto& m = view.master;
-    if (m.size() < kMasterRecord)
-      BadIndex(masterName, "it holds " + Num(m.size()) + " bytes, less than its header");
-    n = GetU16(m.data());
-    if (n > 255) BadIndex(masterName, "its header counts " + Num(n) + " securities (at most 255)");
-    if (m.size() != (n + 1) * kMasterRecord)
-      BadIndex(masterName, "it holds " + Num(m.size()) + " bytes, but its header counts " + Num(n) +
-                               " securities, which take " + Num((n + 1) * kMasterRecord) +
-                               " bytes");
-    for (size_t r = 1; r <= n; ++r) {
-      const uint8_t* p = m.data() + r * kMasterRecord;
-      if (p[0] == 0) BadIndex(masterName, "record " + Num(r) + " has file number 0");
-      if (!firstUse(p[0])) BadIndex(masterName, "file number " + Num(p[0]) + " is used twice");
-      // LayoutFromCount takes 4 to 8 fields, whatever the letter, and lays out all of them.
-      int count = p[4];
-      if (count < 4 || count > 8)
-        BadIndex(masterName, "record " + Num(r) + " has " + Num(count) + " fields (4 to 8)");
-      if (p[3] != 4 * count)
-        BadIndex(masterName, "record " + Num(r) + " has record length " + Num(p[3]) + " for " +
-                                 Num(count) + " fields");
-    }
   }
 
+ private:
+  std::vector<uint64_t> words_ = std::vector<uint64_t>(65536 / 64, 0);
+};
+
+// MASTER's size against its record count, and each record's file number and layout; returns the
+// number of securities it holds.
+size_t CheckMaster(std::span<const uint8_t> m, const std::string& masterName,
+                   FileNumbers& numbers) {
+  if (m.size() < kMasterRecord)
+    BadIndex(masterName, "it holds " + Num(m.size()) + " bytes, less than its header");
+  size_t n = GetU16(m.data());
+  if (n > 255) BadIndex(masterName, "its header counts " + Num(n) + " securities (at most 255)");
+  if (m.size() != (n + 1) * kMasterRecord)
+    BadIndex(masterName, "it holds " + Num(m.size()) + " bytes, but its header counts " + Num(n) +
+                             " securities, which take " + Num((n + 1) * kMasterRecord) + " bytes");
+  for (size_t r = 1; r <= n; ++r) {
+    const uint8_t* p = m.data() + r * kMasterRecord;
+    if (p[0] == 0) BadIndex(masterName, "record " + Num(r) + " has file number 0");
+    if (!numbers.FirstUse(p[0]))
+      BadIndex(masterName, "file number " + Num(p[0]) + " is used twice");
+    // LayoutFromCount takes 4 to 8 fields, whatever the letter, and lays out all of them.
+    int count = p[4];
+    if (count < 4 || count > 8)
+      BadIndex(masterName, "record " + Num(r) + " has " + Num(count) + " fields (4 to 8)");
+    if (p[3] != 4 * count)
+      BadIndex(masterName, "record " + Num(r) + " has record length " + Num(p[3]) + " for " +
+                               Num(count) + " fields");
+  }
+  return n;
+}
+
+// Why an EMASTER does not agree with MASTER's n records record for record; empty when it does.
+std::string EmasterProblem(const IndexView& view, size_t n, const std::string& masterName) {
+  const auto& x = view.emaster;
+  if (x.size() < kEmasterRecord || GetU16(x.data()) != n)
+    return "its record count differs from " + masterName + "'s";
+  if (x.size() != (n + 1) * kEmasterRecord)
+    return "its size (" + Num(x.size()) + " bytes) does not fit its " + Num(n) + " records";
+  for (size_t r = 1; r <= n; ++r)
+    if (x[r * kEmasterRecord + 2] != view.master[r * kMasterRecord])
+      return "record " + Num(r) + " names another file number than " + masterName;
+  return {};
+}
+
+// Sets whether EMASTER is used beside MASTER's n records, and why not when it exists.
+void CheckEmaster(IndexView& view, size_t n, const std::string& masterName,
+                  const std::string& emasterName) {
   if (view.hasEmaster && view.hasMaster) {
-    const auto& x = view.emaster;
-    std::string problem;
-    if (x.size() < kEmasterRecord || GetU16(x.data()) != n) {
-      problem = "its record count differs from " + masterName + "'s";
-    } else if (x.size() != (n + 1) * kEmasterRecord) {
-      problem = "its size (" + Num(x.size()) + " bytes) does not fit its " + Num(n) + " records";
-    } else {
-      for (size_t r = 1; r <= n && problem.empty(); ++r) {
-        if (x[r * kEmasterRecord + 2] != view.master[r * kMasterRecord])
-          problem = "record " + Num(r) + " names another file number than " + masterName;
-      }
-    }
+    std::string problem = EmasterProblem(view, n, masterName);
     if (problem.empty()) {
       view.emasterInStep = true;
     } else {
@@ -371,39 +380,61 @@ void CheckIndex(IndexView& view, const std::string& masterName, const std::strin
   } else if (view.hasEmaster) {
     view.emasterProblem = emasterName + " exists without " + masterName;
   }
+}
 
-  size_t xn = 0;
-  if (view.hasXmaster) {
-    const auto& x = view.xmaster;
-    if (x.size() < kXmasterRecord)
-      BadIndex(xmasterName, "it holds " + Num(x.size()) + " bytes, less than its header");
-    xn = GetU16(x.data() + 10);
-    if (x.size() != (xn + 1) * kXmasterRecord)
-      BadIndex(xmasterName, "it holds " + Num(x.size()) + " bytes, but its header counts " +
-                                Num(xn) + " securities, which take " +
-                                Num((xn + 1) * kXmasterRecord) + " bytes");
-    // Producers number XMASTER's securities upwards. Numbers that rise, each above MASTER's
-    // range, are all different and differ from MASTER's, so a folder of thousands is checked
-    // without a lookup per record; anything else is checked record by record for its message.
-    int32_t previous = kMaxMasterFileNumber;
-    bool rising = true;
-    for (size_t r = 1; r <= xn; ++r) {
-      const uint8_t* p = x.data() + r * kXmasterRecord;
-      int32_t number = GetU16(p + 65);
-      rising &= (number > previous) & kLayouts.usable[p[70]];
-      previous = number;
-    }
-    for (size_t r = 1; r <= xn && !rising; ++r) {
-      const uint8_t* p = x.data() + r * kXmasterRecord;
-      int32_t number = GetU16(p + 65);
-      if (number <= kMaxMasterFileNumber)
-        BadIndex(xmasterName,
-                 "record " + Num(r) + " has file number " + Num(number) + " (256 or more)");
-      if (!firstUse(number)) BadIndex(xmasterName, "file number " + Num(number) + " is used twice");
-      if (!kLayouts.usable[p[70]])
-        BadIndex(xmasterName, "record " + Num(r) + " has no usable field set");
-    }
+// Whether XMASTER's xn records number their securities upwards above MASTER's range, each with a
+// usable field set: such numbers are all different and differ from MASTER's, so a folder of
+// thousands is checked without a lookup per record.
+bool XmasterNumbersRise(std::span<const uint8_t> x, size_t xn) {
+  int32_t previous = kMaxMasterFileNumber;
+  bool rising = true;
+  for (size_t r = 1; r <= xn; ++r) {
+    const uint8_t* p = x.data() + r * kXmasterRecord;
+    int32_t number = GetU16(p + 65);
+    rising &= (number > previous) & kLayouts.usable[p[70]];
+    previous = number;
   }
+  return rising;
+}
+
+// XMASTER's size against its record count, and each record's file number and field set (record
+// by record, for the message, only where they do not simply rise); returns the number of
+// securities it holds.
+size_t CheckXmaster(std::span<const uint8_t> x, const std::string& xmasterName,
+                    FileNumbers& numbers) {
+  if (x.size() < kXmasterRecord)
+    BadIndex(xmasterName, "it holds " + Num(x.size()) + " bytes, less than its header");
+  size_t xn = GetU16(x.data() + 10);
+  if (x.size() != (xn + 1) * kXmasterRecord)
+    BadIndex(xmasterName, "it holds " + Num(x.size()) + " bytes, but its header counts " + Num(xn) +
+                              " securities, which take " + Num((xn + 1) * kXmasterRecord) +
+                              " bytes");
+  if (XmasterNumbersRise(x, xn)) return xn;
+  for (size_t r = 1; r <= xn; ++r) {
+    const uint8_t* p = x.data() + r * kXmasterRecord;
+    int32_t number = GetU16(p + 65);
+    if (number <= kMaxMasterFileNumber)
+      BadIndex(xmasterName,
+               "record " + Num(r) + " has file number " + Num(number) + " (256 or more)");
+    if (!numbers.FirstUse(number))
+      BadIndex(xmasterName, "file number " + Num(number) + " is used twice");
+    if (!kLayouts.usable[p[70]])
+      BadIndex(xmasterName, "record " + Num(r) + " has no usable field set");
+  }
+  return xn;
+}
+
+} // namespace
+
+void CheckIndex(IndexView& view, const std::string& masterName, const std::string& emasterName,
+                const std::string& xmasterName) {
+  view.masterCount = view.count = 0;
+  view.emasterInStep = false;
+  view.emasterProblem.clear();
+  FileNumbers numbers;
+  size_t n = view.hasMaster ? CheckMaster(view.master, masterName, numbers) : 0;
+  CheckEmaster(view, n, masterName, emasterName);
+  size_t xn = view.hasXmaster ? CheckXmaster(view.xmaster, xmasterName, numbers) : 0;
   view.masterCount = n;
   view.count = n + xn;
 }

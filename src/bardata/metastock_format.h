@@ -30,7 +30,10 @@ bool MbfFromFloat(float value, uint8_t* bytes);
 int32_t DateFromCyymmdd(float value); // 0 for a value that is no whole number in range
 float CyymmddFromDate(int32_t yyyymmdd);
 bool ValidDate(int32_t yyyymmdd); // 1800-01-01 .. 2200-12-31 with a real month and day
-bool ValidTime(int32_t hhmmss);   // 000000 .. 235959
+// 000000 .. 235959 (inline: the writer checks every bar's time).
+inline bool ValidTime(int32_t t) {
+  return t >= 0 && t <= 235959 && t / 100 % 100 < 60 && t % 100 < 60;
+}
 
 // Fields of a bar record in their fixed record order.
 enum Field { kDate, kTime, kOpen, kHigh, kLow, kClose, kVolume, kOpenInterest, kFieldCount };
@@ -142,6 +145,16 @@ bool HasDecodeUnit(DecodeUnit unit);
 void DecodeColumnsWith(DecodeUnit unit, const uint8_t* data, int32_t count, const Layout& layout,
                        int32_t* dates, int32_t* times, float* opens, float* highs, float* lows,
                        float* closes, float* volumes, float* openInterest);
+
+// Whether ValidTime takes each of n times.
+bool ValidTimes(const int32_t* times, size_t n);
+
+// Encodes n bars of eight arrays into consecutive records at out (layout.RecordLength() bytes
+// each), the encoding of EncodeBar without its checks: the fast path of writing a whole security.
+// Returns false when a value cannot be held in MBF (its field then holds no meaningful value).
+bool EncodeColumns(const int32_t* dates, const int32_t* times, const float* opens,
+                   const float* highs, const float* lows, const float* closes, const float* volumes,
+                   const float* openInterest, size_t n, const Layout& layout, uint8_t* out);
 
 // Encodes a bar into a record of layout.RecordLength() bytes. Raises kBadBar for values MBF
 // cannot hold.

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
+#include <climits>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -258,11 +260,15 @@ TEST(DecodeColumnsTest, AgreesWithDecodeBarForEveryLayoutAndCount) {
         }
       }
       auto n = static_cast<size_t>(count);
-      std::vector<int32_t> dates(n, -1), times(n, -1);
+      std::vector<int32_t> dates, times;
       std::vector<float> values[6];
-      for (auto& v : values) v.assign(n, -1.0f);
       for (DecodeUnit unit : units) {
         SCOPED_TRACE(testing::Message() << "unit " << static_cast<int>(unit));
+        // Values no decode gives (a NaN; whole numbers beyond any date or time), so that a unit
+        // that leaves an element unwritten fails instead of passing on the unit before it.
+        dates.assign(n, INT32_MIN);
+        times.assign(n, INT32_MIN);
+        for (auto& v : values) v.assign(n, std::bit_cast<float>(0x7FC0DEADu));
         DecodeColumnsWith(unit, bytes.data(), count, layout, dates.data(), times.data(),
                           values[0].data(), values[1].data(), values[2].data(), values[3].data(),
                           values[4].data(), values[5].data());
@@ -277,6 +283,45 @@ TEST(DecodeColumnsTest, AgreesWithDecodeBarForEveryLayoutAndCount) {
             ASSERT_EQ(0, std::memcmp(&wanted[f], &values[f][k], 4))
                 << "bar " << i << " field " << f;
         }
+      }
+    }
+  }
+}
+
+// The column encoder of WriteBars against EncodeBar, for every field set and for counts around
+// its blocks and its four-record steps; a value MBF cannot hold is reported.
+TEST(EncodeColumnsTest, AgreesWithEncodeBarForEveryLayoutAndCount) {
+  std::mt19937 random(11);
+  const float values[] = {0.0f, -0.0f, 1.5f, -2.5f, 79.97f, 1.0e-39f, 1.0e38f, 1308.62f};
+  for (int bits = 0; bits < 256; ++bits) {
+    Layout layout;
+    if (!LayoutFromBitset(static_cast<uint8_t>(bits), layout)) continue;
+    const auto length = static_cast<size_t>(layout.RecordLength());
+    for (size_t n : {size_t{0}, size_t{1}, size_t{3}, size_t{4}, size_t{5}, size_t{255},
+                     size_t{256}, size_t{257}, size_t{1001}}) {
+      SCOPED_TRACE(testing::Message() << "bitset " << bits << ", " << n << " bars");
+      std::vector<int32_t> dates(n), times(n);
+      std::vector<float> columns[6];
+      for (auto& c : columns) c.resize(n);
+      for (size_t i = 0; i < n; ++i) {
+        dates[i] = 19700101 + static_cast<int32_t>(random() % 3000000);
+        times[i] = static_cast<int32_t>(random() % 240000);
+        for (auto& c : columns) c[i] = values[random() % std::size(values)];
+      }
+      std::vector<uint8_t> got(n * length, 0xAB), want(n * length);
+      ASSERT_TRUE(EncodeColumns(dates.data(), times.data(), columns[0].data(), columns[1].data(),
+                                columns[2].data(), columns[3].data(), columns[4].data(),
+                                columns[5].data(), n, layout, got.data()));
+      for (size_t i = 0; i < n; ++i)
+        EncodeBar(Bar{dates[i], times[i], columns[0][i], columns[1][i], columns[2][i],
+                      columns[3][i], columns[4][i], columns[5][i]},
+                  layout, want.data() + i * length);
+      ASSERT_EQ(want, got);
+      if (n > 0 && layout.offset[kClose] >= 0) {
+        columns[3][n - 1] = std::numeric_limits<float>::infinity();
+        EXPECT_FALSE(EncodeColumns(dates.data(), times.data(), columns[0].data(), columns[1].data(),
+                                   columns[2].data(), columns[3].data(), columns[4].data(),
+                                   columns[5].data(), n, layout, got.data()));
       }
     }
   }
