@@ -29,11 +29,29 @@ bool Activate(ReplayContext& c, const std::string& title) {
   return Step([&] { c.chartApp.AppActivate(title); });
 }
 
-// Keys go to the window in front. They are sent only while the charting application was
-// brought there by the last activation, so that a failed activation never types into another
-// program.
-void Send(ReplayContext& c, bool inFront, const std::string& keys) {
-  if (inFront) Step([&] { c.chartApp.SendKeys(keys); });
+// Keys go to the window in front, and only to a window of the charting application: before each
+// key, when another window has taken the front (a click on one of this program's windows, another
+// program), the charting application is brought forward again. A key that finds it neither in
+// front nor to be brought there is not typed, nor any after it: false.
+bool SendToChart(ReplayContext& c, const std::string& keys) {
+  const std::string& title = c.data.state.ChartAppTitle;
+  auto inFront = [&] {
+    bool ok = false;
+    Step([&] { ok = c.chartApp.ForegroundIsOf(title); });
+    if (ok) return true;
+    Activate(c, title);
+    Step([&] { ok = c.chartApp.ForegroundIsOf(title); });
+    return ok;
+  };
+  bool typed = false;
+  Step([&] { typed = c.chartApp.SendKeysChecked(keys, inFront); });
+  return typed;
+}
+
+// Keys are sent only while the charting application was brought to the front by the last
+// activation, so that a failed activation never types into another program.
+bool Send(ReplayContext& c, bool inFront, const std::string& keys) {
+  return inFront && SendToChart(c, keys);
 }
 
 // The separator the folder text uses: a path written with backslashes goes on with them.
@@ -136,6 +154,7 @@ std::string OpenChartSteps(ReplayContext& c, const std::function<void(int16_t)>&
 
   std::string command;
   bool started = false;
+  std::string notStarted; // why the command did not start
   if (!running) {
     std::string path;
     Step([&] { path = GetMetaStockProgramPath(c.registry()); });
@@ -146,7 +165,13 @@ std::string OpenChartSteps(ReplayContext& c, const std::function<void(int16_t)>&
       Step([&] { ShowStatus(c, "Loading ... " + command); });
       // The program's path is quoted: unquoted, a path with blanks ("C:\Program Files\...")
       // could start another program at the first blank.
-      started = Step([&] { c.chartApp.Shell("\"" + path + "MSWIN.EXE\" /l /e"); });
+      try {
+        c.chartApp.Shell("\"" + path + "MSWIN.EXE\" /l /e");
+        started = true;
+      } catch (const RuntimeError& e) {
+        notStarted = e.Description();
+      } catch (const std::exception&) {
+      }
       Activate(c, s.ChartAppTitle);
       Step([&] { ShowStatus(c, "Wait  for  [Meta Stock] ready ...."); });
       Step([&] { wait(10000); });
@@ -164,13 +189,14 @@ std::string OpenChartSteps(ReplayContext& c, const std::function<void(int16_t)>&
     if (!running && command.empty()) {
       step = "MetaStock is not running and its program folder is not known.";
     } else if (!running && !started) {
-      step = "MetaStock could not be started (" + command + ").";
+      step = "MetaStock could not be started (" + command + ")" +
+             (notStarted.empty() ? "" : ": " + notStarted) + ".";
     } else if (!running) {
       step = "MetaStock was started (" + command + ") but showed no window within 10 seconds.";
     }
     return kChartNotOpenedMessage + step;
   }
-  Send(c, inFront, "%Fe");
+  if (!Send(c, inFront, "%Fe")) return std::string(kChartNotOpenedMessage) + kChartLostFrontStep;
   Step([&] { ClearWorkFolder(s); });
   Step([&] { ShowStatus(c, "Copy MASTER ... "); });
   Step([&] { CopyFiles(s.DataFolder, s.WorkFolder, "*MASTER*"); });
@@ -181,7 +207,7 @@ std::string OpenChartSteps(ReplayContext& c, const std::function<void(int16_t)>&
     CopyFiles(source, target, "*.*");
   });
   Step([&] { ShowStatus(c, "Open data for [" + s.Symbol + "] ...."); });
-  Send(c, inFront, "%FO");
+  if (!Send(c, inFront, "%FO")) return std::string(kChartNotOpenedMessage) + kChartLostFrontStep;
 
   // The windows keep answering while MetaStock brings its dialog up.
   NativeWindow dialog = nullptr;
@@ -203,7 +229,7 @@ std::string OpenChartSteps(ReplayContext& c, const std::function<void(int16_t)>&
         std::string("{END}"), std::string("{TAB}"), std::string("S"), std::string("{ENTER}")}) {
     // Each send lets this program's own messages run while MetaStock takes the keys.
     goOn();
-    Send(c, true, keys);
+    if (!SendToChart(c, keys)) return std::string(kChartNotOpenedMessage) + kChartLostFrontStep;
   }
   // The dialog closes once MetaStock has taken the security; while it stays, nothing is open.
   for (int waited = 0;; waited += kPollMs) {
