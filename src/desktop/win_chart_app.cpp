@@ -52,11 +52,38 @@ void AwaitActivation(HWND wnd) {
 
 // Windows hands the foreground only to the process that has it (or was given the right); joining
 // the input of the thread that owns the foreground lets this process pass it on.
+DWORD ProcessOf(HWND wnd) {
+  DWORD pid = 0;
+  if (wnd) ::GetWindowThreadProcessId(wnd, &pid);
+  return pid;
+}
+
+// Tries of an activation before the input of the front thread is joined, and the pause between.
+constexpr int kActivationTries = 5;
+constexpr DWORD kActivationPauseMs = 50;
+
+// Lets this thread take in what the window system has told it (under Wine, the focus events of
+// its own windows, which move the front when they are handled) without dispatching any input.
+void TakeInFocusNews(DWORD milliseconds) {
+  ::MsgWaitForMultipleObjects(0, nullptr, FALSE, milliseconds, QS_ALLINPUT);
+  MSG msg;
+  ::PeekMessageW(&msg, nullptr, 0, 0, PM_NOREMOVE);
+}
+
 void TakeForeground(HWND wnd) {
   if (::IsIconic(wnd)) ::ShowWindow(wnd, SW_RESTORE);
-  const bool set = ::SetForegroundWindow(wnd) != FALSE;
-  AwaitActivation(wnd);
-  if (!set || ::GetForegroundWindow() != wnd) {
+  // Under Wine a focus event of this program's own windows that is handled after the activation
+  // (one of them was brought forward a moment ago) moves the front back or to the desktop: such
+  // events are taken in first, and the activation is made again until the front belongs to the
+  // window's program (it or one of its dialogs).
+  bool inFront = false;
+  for (int i = 0; i < kActivationTries && !inFront; ++i) {
+    TakeInFocusNews(i == 0 ? 0 : kActivationPauseMs);
+    const bool set = ::SetForegroundWindow(wnd) != FALSE;
+    AwaitActivation(wnd);
+    inFront = set && ProcessOf(::GetForegroundWindow()) == ProcessOf(wnd);
+  }
+  if (!inFront) {
     const DWORD self = ::GetCurrentThreadId();
     const DWORD front = ::GetWindowThreadProcessId(::GetForegroundWindow(), nullptr);
     const bool joined = front != 0 && front != self && ::AttachThreadInput(self, front, TRUE);
