@@ -230,6 +230,29 @@ void WaitUntilProcessed() {
   }
 }
 
+// How long an activation waits at most for a click on one of this program's windows to end.
+constexpr ULONGLONG kClickEndMs = 5000;
+
+// A button that loses the focus between its press and its release forgets the press: an
+// activation that took the foreground while the user holds the mouse button on one of this
+// program's windows (the window has the mouse captured) would lose the click (Pause, an order).
+// The activation lets such a click end first; its release and the click's handler run here.
+void LetAClickEnd() {
+  const ULONGLONG deadline = ::GetTickCount64() + kClickEndMs;
+  while (::GetCapture() != nullptr && ::GetTickCount64() < deadline) {
+    ::MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
+    MSG msg;
+    while (::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+      // A quit message belongs to the main loop.
+      if (msg.message == WM_QUIT) {
+        ::PostQuitMessage(static_cast<int>(msg.wParam));
+        return;
+      }
+      DispatchInput(msg);
+    }
+  }
+}
+
 // The window that activation by title brings forward; nullptr for none.
 HWND WindowTitled(const std::string& title) {
   if (title.empty()) return nullptr;
@@ -249,6 +272,7 @@ void Win32ChartApp::AppActivate(const std::string& title) {
   if (popup && popup != target && ::IsWindowVisible(popup) && ::IsWindowEnabled(popup)) {
     target = popup;
   }
+  LetAClickEnd();
   TakeForeground(target);
 }
 
