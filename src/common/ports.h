@@ -3,6 +3,7 @@
 // implementation (src/desktop) and a fake for tests (ports_test_support.h). Texts are UTF-8
 // throughout.
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -127,6 +128,12 @@ class ChartApp {
   // ("{ENTER}", "{TAB}", "{SPACE}", "{END}", "{+}", "{{}"...); "~" is Enter; any other character
   // is typed as itself. A notation it cannot read: RuntimeError 5, nothing typed.
   virtual void SendKeys(const std::string& keys) = 0;
+  // As SendKeys, with beforeKey asked before each key (a key with the modifiers held around it):
+  // when it answers false, that key and the rest are not typed and the result is false.
+  virtual bool SendKeysChecked(const std::string& keys, const std::function<bool()>& beforeKey) = 0;
+  // True when the foreground window belongs to the process of the window that AppActivate(title)
+  // would bring forward (its dialogs included); false when there is no such window.
+  virtual bool ForegroundIsOf(const std::string& title) = 0;
   // The top-level windows, topmost first, as the platform lists them.
   virtual std::vector<NativeWindow> TopLevelWindows() = 0;
   // The window's whole title ("" for none or a window that is gone).

@@ -179,13 +179,19 @@ class FakeChartApp : public ChartApp {
     bool visible = true;
     NativeWindow owner = nullptr;
     int maximized = 0; // how often maximised
+    int process = 1;   // the charting application's windows share one process
   };
   std::deque<Win> windows; // topmost first; a window's handle is its address
   std::vector<std::string> log;
   std::string active; // title of the active window
   bool shellFails = false;
+  // While set, activation finds its window but leaves the active one in front (another window
+  // holds the foreground).
+  bool frontLocked = false;
   std::function<void(const std::string&)> onShell;
   std::function<void(const std::string&)> onKeys;
+  // The title of the active window that each keys line was typed into.
+  std::vector<std::string> typedInto;
 
   // Adds a window at the bottom and returns its handle.
   NativeWindow Add(Win w) {
@@ -211,7 +217,7 @@ class FakeChartApp : public ChartApp {
       }
     }
     if (!hit) throw RuntimeError(5, "Invalid procedure call or argument");
-    active = hit->title;
+    if (!frontLocked) active = hit->title;
   }
   void Shell(const std::string& commandLine) override {
     log.push_back("shell " + commandLine);
@@ -220,7 +226,29 @@ class FakeChartApp : public ChartApp {
   }
   void SendKeys(const std::string& keys) override {
     log.push_back("keys " + keys);
+    typedInto.push_back(active);
     if (onKeys) onKeys(keys);
+  }
+  // beforeKey is asked once for the whole text: the fake types a text as one key.
+  bool SendKeysChecked(const std::string& keys, const std::function<bool()>& beforeKey) override {
+    if (beforeKey && !beforeKey()) {
+      log.push_back("refused " + keys);
+      return false;
+    }
+    SendKeys(keys);
+    return true;
+  }
+  bool ForegroundIsOf(const std::string& title) override {
+    const Win* front = nullptr;
+    const Win* app = nullptr;
+    for (const Win& w : windows) {
+      if (!front && w.title == active) front = &w;
+      if (!app && w.title == title) app = &w;
+    }
+    for (const Win& w : windows) {
+      if (!app && w.title.compare(0, title.size(), title) == 0) app = &w;
+    }
+    return front && app && front->process == app->process;
   }
   std::vector<NativeWindow> TopLevelWindows() override {
     std::vector<NativeWindow> all;

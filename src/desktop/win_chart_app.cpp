@@ -2,6 +2,7 @@
 
 #include "desktop/win.h"
 
+#include <string>
 #include <vector>
 
 #include "common/runtime_error.h"
@@ -41,18 +42,57 @@ BOOL CALLBACK MatchTitle(HWND wnd, LPARAM lp) {
   return TRUE;
 }
 
+// A window of another thread takes its activation when that thread handles it (Wine tells it by
+// a message): once the thread has answered a message sent after it, the foreground is settled.
+void AwaitActivation(HWND wnd) {
+  if (::GetWindowThreadProcessId(wnd, nullptr) == ::GetCurrentThreadId()) return;
+  DWORD_PTR result = 0;
+  ::SendMessageTimeoutW(wnd, WM_NULL, 0, 0, SMTO_ABORTIFHUNG, 2000, &result);
+}
+
 // Windows hands the foreground only to the process that has it (or was given the right); joining
 // the input of the thread that owns the foreground lets this process pass it on.
+DWORD ProcessOf(HWND wnd) {
+  DWORD pid = 0;
+  if (wnd) ::GetWindowThreadProcessId(wnd, &pid);
+  return pid;
+}
+
+// Tries of an activation before the input of the front thread is joined, and the pause between.
+constexpr int kActivationTries = 5;
+constexpr DWORD kActivationPauseMs = 50;
+
+// Lets this thread take in what the window system has told it (under Wine, the focus events of
+// its own windows, which move the front when they are handled) without dispatching any input.
+void TakeInFocusNews(DWORD milliseconds) {
+  ::MsgWaitForMultipleObjects(0, nullptr, FALSE, milliseconds, QS_ALLINPUT);
+  MSG msg;
+  ::PeekMessageW(&msg, nullptr, 0, 0, PM_NOREMOVE);
+}
+
 void TakeForeground(HWND wnd) {
   if (::IsIconic(wnd)) ::ShowWindow(wnd, SW_RESTORE);
-  if (::SetForegroundWindow(wnd) && ::GetForegroundWindow() == wnd) return;
-  const DWORD self = ::GetCurrentThreadId();
-  const DWORD front = ::GetWindowThreadProcessId(::GetForegroundWindow(), nullptr);
-  const bool joined = front != 0 && front != self && ::AttachThreadInput(self, front, TRUE);
-  ::BringWindowToTop(wnd);
-  ::SetForegroundWindow(wnd);
-  ::SetActiveWindow(wnd);
-  if (joined) ::AttachThreadInput(self, front, FALSE);
+  // Under Wine a focus event of this program's own windows that is handled after the activation
+  // (one of them was brought forward a moment ago) moves the front back or to the desktop: such
+  // events are taken in first, and the activation is made again until the front belongs to the
+  // window's program (it or one of its dialogs).
+  bool inFront = false;
+  for (int i = 0; i < kActivationTries && !inFront; ++i) {
+    TakeInFocusNews(i == 0 ? 0 : kActivationPauseMs);
+    const bool set = ::SetForegroundWindow(wnd) != FALSE;
+    AwaitActivation(wnd);
+    inFront = set && ProcessOf(::GetForegroundWindow()) == ProcessOf(wnd);
+  }
+  if (!inFront) {
+    const DWORD self = ::GetCurrentThreadId();
+    const DWORD front = ::GetWindowThreadProcessId(::GetForegroundWindow(), nullptr);
+    const bool joined = front != 0 && front != self && ::AttachThreadInput(self, front, TRUE);
+    ::BringWindowToTop(wnd);
+    ::SetForegroundWindow(wnd);
+    ::SetActiveWindow(wnd);
+    if (joined) ::AttachThreadInput(self, front, FALSE);
+  }
+  AwaitActivation(wnd);
 }
 
 WORD VirtualKeyOf(NamedKey key) {
@@ -190,14 +230,60 @@ void WaitUntilProcessed() {
   }
 }
 
+// How long an activation waits at most for a click on one of this program's windows to end.
+constexpr ULONGLONG kClickEndMs = 5000;
+
+// A button that loses the focus between its press and its release forgets the press: an
+// activation that took the foreground while the user holds the mouse button on one of this
+// program's windows (the window has the mouse captured) would lose the click (Pause, an order).
+// The activation lets such a click end first; its release and the click's handler run here.
+void LetAClickEnd() {
+  const ULONGLONG deadline = ::GetTickCount64() + kClickEndMs;
+  while (::GetCapture() != nullptr && ::GetTickCount64() < deadline) {
+    ::MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
+    MSG msg;
+    while (::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+      // A quit message belongs to the main loop.
+      if (msg.message == WM_QUIT) {
+        ::PostQuitMessage(static_cast<int>(msg.wParam));
+        return;
+      }
+      DispatchInput(msg);
+    }
+  }
+}
+
+// The window that activation by title brings forward; nullptr for none.
+HWND WindowTitled(const std::string& title) {
+  if (title.empty()) return nullptr;
+  Search s{Widen(title)};
+  ::EnumWindows(&MatchTitle, reinterpret_cast<LPARAM>(&s));
+  return s.equal ? s.equal : s.prefix;
+}
+
 } // namespace
 
 void Win32ChartApp::AppActivate(const std::string& title) {
-  Search s{Widen(title)};
-  ::EnumWindows(&MatchTitle, reinterpret_cast<LPARAM>(&s));
-  const HWND target = s.equal ? s.equal : s.prefix;
-  if (!target || title.empty()) err::ThrowInvalidProcedureCall();
+  HWND target = WindowTitled(title);
+  if (!target) err::ThrowInvalidProcedureCall();
+  // A window that shows a modal dialog is disabled and would take no key: the dialog comes
+  // forward in its place, as when the user switches to that program.
+  const HWND popup = ::GetLastActivePopup(target);
+  if (popup && popup != target && ::IsWindowVisible(popup) && ::IsWindowEnabled(popup)) {
+    target = popup;
+  }
+  LetAClickEnd();
   TakeForeground(target);
+}
+
+bool Win32ChartApp::ForegroundIsOf(const std::string& title) {
+  const HWND target = WindowTitled(title);
+  const HWND front = ::GetForegroundWindow();
+  if (!target || !front) return false;
+  DWORD app = 0, owner = 0;
+  ::GetWindowThreadProcessId(target, &app);
+  ::GetWindowThreadProcessId(front, &owner);
+  return app != 0 && app == owner;
 }
 
 void Win32ChartApp::Shell(const std::string& commandLine) {
@@ -207,16 +293,33 @@ void Win32ChartApp::Shell(const std::string& commandLine) {
   si.dwFlags = STARTF_USESHOWWINDOW;
   si.wShowWindow = SW_SHOWNORMAL;
   PROCESS_INFORMATION pi{};
-  if (line.empty() || !::CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr,
-                                        nullptr, &si, &pi)) {
-    err::ThrowFileNotFound();
+  if (line.empty()) err::ThrowFileNotFound();
+  if (!::CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si,
+                        &pi)) {
+    // The system's reason goes with the error, for the message that names the command.
+    const DWORD code = ::GetLastError();
+    wchar_t* text = nullptr;
+    ::FormatMessageW(
+        FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+        nullptr, code, 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
+    std::string reason = text ? Narrow(text) : std::string();
+    if (text) ::LocalFree(text);
+    while (!reason.empty() && (reason.back() == '\n' || reason.back() == '\r' ||
+                               reason.back() == ' ' || reason.back() == '.')) {
+      reason.pop_back();
+    }
+    throw RuntimeError(53, "File not found (" + (reason.empty() ? "" : reason + ", ") +
+                               "system error " + std::to_string(code) + ")");
   }
   ::AllowSetForegroundWindow(pi.dwProcessId);
   ::CloseHandle(pi.hThread);
   ::CloseHandle(pi.hProcess);
 }
 
-void Win32ChartApp::SendKeys(const std::string& keys) {
+void Win32ChartApp::SendKeys(const std::string& keys) { SendKeysChecked(keys, {}); }
+
+bool Win32ChartApp::SendKeysChecked(const std::string& keys,
+                                    const std::function<bool()>& beforeKey) {
   std::vector<INPUT> inputs;
   for (const KeyStroke& s : ParseKeys(keys)) AddStroke(s, inputs);
   // One chord at a time, each waited for, so that a menu opened by Alt+letter is there before
@@ -230,10 +333,12 @@ void Win32ChartApp::SendKeys(const std::string& keys) {
       held += up ? -1 : 1;
       ++end;
     } while (end < inputs.size() && held > 0);
+    if (beforeKey && !beforeKey()) return false;
     ::SendInput(static_cast<UINT>(end - begin), &inputs[begin], sizeof(INPUT));
     WaitUntilProcessed();
     begin = end;
   }
+  return true;
 }
 
 std::vector<NativeWindow> Win32ChartApp::TopLevelWindows() {

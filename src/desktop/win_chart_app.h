@@ -11,6 +11,8 @@ class Win32ChartApp : public ChartApp {
   void AppActivate(const std::string& title) override;
   void Shell(const std::string& commandLine) override;
   void SendKeys(const std::string& keys) override;
+  bool SendKeysChecked(const std::string& keys, const std::function<bool()>& beforeKey) override;
+  bool ForegroundIsOf(const std::string& title) override;
   std::vector<NativeWindow> TopLevelWindows() override;
   std::string WindowTitle(NativeWindow window) override;
   bool IsWindowVisible(NativeWindow window) override;

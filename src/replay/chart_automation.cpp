@@ -29,11 +29,29 @@ bool Activate(ReplayContext& c, const std::string& title) {
   return Step([&] { c.chartApp.AppActivate(title); });
 }
 
-// Keys go to the window in front. They are sent only while the charting application was
-// brought there by the last activation, so that a failed activation never types into another
-// program.
-void Send(ReplayContext& c, bool inFront, const std::string& keys) {
-  if (inFront) Step([&] { c.chartApp.SendKeys(keys); });
+// Keys go to the window in front, and only to a window of the charting application: before each
+// key, when another window has taken the front (a click on one of this program's windows, another
+// program), the charting application is brought forward again. A key that finds it neither in
+// front nor to be brought there is not typed, nor any after it: false.
+bool SendToChart(ReplayContext& c, const std::string& keys) {
+  const std::string& title = c.data.state.ChartAppTitle;
+  auto inFront = [&] {
+    bool ok = false;
+    Step([&] { ok = c.chartApp.ForegroundIsOf(title); });
+    if (ok) return true;
+    Activate(c, title);
+    Step([&] { ok = c.chartApp.ForegroundIsOf(title); });
+    return ok;
+  };
+  bool typed = false;
+  Step([&] { typed = c.chartApp.SendKeysChecked(keys, inFront); });
+  return typed;
+}
+
+// Keys are sent only while the charting application was brought to the front by the last
+// activation, so that a failed activation never types into another program.
+bool Send(ReplayContext& c, bool inFront, const std::string& keys) {
+  return inFront && SendToChart(c, keys);
 }
 
 // The separator the folder text uses: a path written with backslashes goes on with them.
@@ -127,50 +145,82 @@ bool FindWindowByTitlePart(ReplayContext& c, const std::string& Title) {
 
 namespace {
 
-std::string OpenChartSteps(ReplayContext& c, const std::function<void(int16_t)>& wait,
-                           const std::function<void()>& goOn) {
-  ReplayState& s = c.data.state;
-  Step([&] { BlinkLoadingWith(c, wait); });
-  const bool running = Activate(c, s.ChartAppTitle);
-  Step([&] { ShowStatus(c, ""); });
+// The message of a chart that could not be opened, with the step that failed.
+std::string NotOpened(const std::string& step) { return kChartNotOpenedMessage + step; }
 
-  std::string command;
-  bool started = false;
-  if (!running) {
-    std::string path;
-    Step([&] { path = GetMetaStockProgramPath(c.registry()); });
-    if (!path.empty()) {
-      Step([&] { ShowStatus(c, "Loading Meta Stock Program ...."); });
-      if (path.back() != '\\') path += '\\';
-      command = path + kMetaStockCommand;
-      Step([&] { ShowStatus(c, "Loading ... " + command); });
-      // The program's path is quoted: unquoted, a path with blanks ("C:\Program Files\...")
-      // could start another program at the first blank.
-      started = Step([&] { c.chartApp.Shell("\"" + path + "MSWIN.EXE\" /l /e"); });
-      Activate(c, s.ChartAppTitle);
-      Step([&] { ShowStatus(c, "Wait  for  [Meta Stock] ready ...."); });
-      Step([&] { wait(10000); });
-    }
+// One opening of the chart: the replay it works on, its waits (which end it once the start is
+// cancelled), and what its start of MetaStock found.
+struct Opening {
+  ReplayContext& c;
+  const std::function<void(int16_t)>& wait;
+  const std::function<void()>& goOn;
+  bool running = false;   // MetaStock could be activated at once
+  std::string command;    // the command line that started it; "" when none was run
+  bool started = false;   // the command started
+  std::string notStarted; // why the command did not start
+};
+
+constexpr int16_t kPollMs = 100;
+
+// Activation of MetaStock after the blinking status line: running when it can be activated.
+void FindMetaStock(Opening& o) {
+  ReplayState& s = o.c.data.state;
+  Step([&] { BlinkLoadingWith(o.c, o.wait); });
+  o.running = Activate(o.c, s.ChartAppTitle);
+  Step([&] { ShowStatus(o.c, ""); });
+}
+
+// Not running: its command line under the program path, then ten seconds for it to come up.
+void StartMetaStock(Opening& o) {
+  ReplayContext& c = o.c;
+  if (o.running) return;
+  std::string path;
+  Step([&] { path = GetMetaStockProgramPath(c.registry()); });
+  if (path.empty()) return;
+  Step([&] { ShowStatus(c, "Loading Meta Stock Program ...."); });
+  if (path.back() != '\\') path += '\\';
+  o.command = path + kMetaStockCommand;
+  Step([&] { ShowStatus(c, "Loading ... " + o.command); });
+  // The program's path is quoted: unquoted, a path with blanks ("C:\Program Files\...") could
+  // start another program at the first blank.
+  try {
+    c.chartApp.Shell("\"" + path + "MSWIN.EXE\" /l /e");
+    o.started = true;
+  } catch (const RuntimeError& e) {
+    o.notStarted = e.Description();
+  } catch (const std::exception&) {
   }
+  Activate(c, c.data.state.ChartAppTitle);
+  Step([&] { ShowStatus(c, "Wait  for  [Meta Stock] ready ...."); });
+  Step([&] { o.wait(10000); });
+}
 
+// MetaStock maximised and in front; "" when it is, else the message that says why not.
+std::string BringMetaStockForward(Opening& o) {
+  ReplayContext& c = o.c;
+  const std::string& title = c.data.state.ChartAppTitle;
   Step([&] { MaximizeMetaStock(c); });
-  Activate(c, s.ChartAppTitle);
+  Activate(c, title);
   Step([&] { ShowStatus(c, "Wait for  close all chart  ...."); });
-  const bool inFront = Activate(c, s.ChartAppTitle);
-  // Without MetaStock in front no key may be sent, and the working folder that MetaStock may
-  // still chart is left as it is.
-  if (!inFront) {
-    std::string step = "MetaStock could not be brought to the front.";
-    if (!running && command.empty()) {
-      step = "MetaStock is not running and its program folder is not known.";
-    } else if (!running && !started) {
-      step = "MetaStock could not be started (" + command + ").";
-    } else if (!running) {
-      step = "MetaStock was started (" + command + ") but showed no window within 10 seconds.";
-    }
-    return kChartNotOpenedMessage + step;
+  if (Activate(c, title)) return "";
+  if (o.running) return NotOpened("MetaStock could not be brought to the front.");
+  if (o.command.empty()) {
+    return NotOpened("MetaStock is not running and its program folder is not known.");
   }
-  Send(c, inFront, "%Fe");
+  if (!o.started) {
+    return NotOpened("MetaStock could not be started (" + o.command + ")" +
+                     (o.notStarted.empty() ? "" : ": " + o.notStarted) + ".");
+  }
+  return NotOpened("MetaStock was started (" + o.command +
+                   ") but showed no window within 10 seconds.");
+}
+
+// MetaStock's charts closed, and the working folder emptied and given fresh copies of the index
+// files and the Smart Charts folder; "" or the message.
+std::string CloseChartsAndCopyIndex(Opening& o) {
+  ReplayContext& c = o.c;
+  ReplayState& s = c.data.state;
+  if (!SendToChart(c, "%Fe")) return NotOpened(kChartLostFrontStep);
   Step([&] { ClearWorkFolder(s); });
   Step([&] { ShowStatus(c, "Copy MASTER ... "); });
   Step([&] { CopyFiles(s.DataFolder, s.WorkFolder, "*MASTER*"); });
@@ -180,21 +230,31 @@ std::string OpenChartSteps(ReplayContext& c, const std::function<void(int16_t)>&
     std::string target = s.WorkFolder + SeparatorOf(s.WorkFolder) + "MSSmart";
     CopyFiles(source, target, "*.*");
   });
-  Step([&] { ShowStatus(c, "Open data for [" + s.Symbol + "] ...."); });
-  Send(c, inFront, "%FO");
+  return "";
+}
 
+// MetaStock's Open dialog, "" once it shows, else the message.
+std::string ShowOpenDialog(Opening& o) {
+  ReplayContext& c = o.c;
+  Step([&] { ShowStatus(c, "Open data for [" + c.data.state.Symbol + "] ...."); });
+  if (!SendToChart(c, "%FO")) return NotOpened(kChartLostFrontStep);
   // The windows keep answering while MetaStock brings its dialog up.
   NativeWindow dialog = nullptr;
-  constexpr int16_t kPollMs = 100;
   for (int waited = 0;; waited += kPollMs) {
     Step([&] { dialog = c.chartApp.FindTopWindow("#32770", "Open"); });
-    if (dialog != nullptr || waited >= c.openDialogTimeoutMs) break;
-    Step([&] { wait(kPollMs); });
+    if (dialog != nullptr) return "";
+    if (waited >= c.openDialogTimeoutMs) break;
+    Step([&] { o.wait(kPollMs); });
   }
-  if (dialog == nullptr) {
-    return std::string(kChartNotOpenedMessage) + "MetaStock did not show its Open dialog.";
-  }
-  Step([&] { wait(1000); });
+  return NotOpened("MetaStock did not show its Open dialog.");
+}
+
+// The working folder and the symbol typed into the Open dialog, and the dialog closed by
+// MetaStock once it has taken the security; "" or the message.
+std::string TypeTheSecurity(Opening& o) {
+  ReplayContext& c = o.c;
+  ReplayState& s = c.data.state;
+  Step([&] { o.wait(1000); });
   // Both texts come from outside the program: typed literally, never read as key names.
   for (const std::string& keys :
        {EscapeKeys(s.WorkFolder), std::string("{SPACE}"), std::string("{SPACE}"),
@@ -202,21 +262,35 @@ std::string OpenChartSteps(ReplayContext& c, const std::function<void(int16_t)>&
         std::string("{SPACE}"), std::string("{SPACE}"), std::string("{SPACE}"),
         std::string("{END}"), std::string("{TAB}"), std::string("S"), std::string("{ENTER}")}) {
     // Each send lets this program's own messages run while MetaStock takes the keys.
-    goOn();
-    Send(c, true, keys);
+    o.goOn();
+    if (!SendToChart(c, keys)) return NotOpened(kChartLostFrontStep);
   }
-  // The dialog closes once MetaStock has taken the security; while it stays, nothing is open.
+  // While the dialog stays, nothing is open.
+  NativeWindow dialog = nullptr;
   for (int waited = 0;; waited += kPollMs) {
     Step([&] { dialog = c.chartApp.FindTopWindow("#32770", "Open"); });
-    if (dialog == nullptr) break;
-    if (waited >= c.openDialogTimeoutMs) {
-      return kChartNotOpenedMessage + ("MetaStock did not open " + s.Symbol +
-                                       " from the working folder (its Open dialog stayed open).");
-    }
-    Step([&] { wait(kPollMs); });
+    if (dialog == nullptr) return "";
+    if (waited >= c.openDialogTimeoutMs) break;
+    Step([&] { o.wait(kPollMs); });
   }
-  Activate(c, s.ChartAppTitle);
-  Step([&] { ShowStatus(c, "Ready to rock with [" + s.Symbol + "] ...."); });
+  return NotOpened("MetaStock did not open " + s.Symbol +
+                   " from the working folder (its Open dialog stayed open).");
+}
+
+std::string OpenChartSteps(ReplayContext& c, const std::function<void(int16_t)>& wait,
+                           const std::function<void()>& goOn) {
+  Opening o{c, wait, goOn, false, "", false, ""};
+  FindMetaStock(o);
+  StartMetaStock(o);
+  // Without MetaStock in front no key may be sent, and the working folder that MetaStock may
+  // still chart is left as it is.
+  for (auto step :
+       {BringMetaStockForward, CloseChartsAndCopyIndex, ShowOpenDialog, TypeTheSecurity}) {
+    std::string failure = step(o);
+    if (!failure.empty()) return failure;
+  }
+  Activate(c, c.data.state.ChartAppTitle);
+  Step([&] { ShowStatus(c, "Ready to rock with [" + c.data.state.Symbol + "] ...."); });
   return "";
 }
 

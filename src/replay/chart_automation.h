@@ -20,15 +20,22 @@ inline constexpr const char* kMetaStockCommand = "MSWIN.EXE /l /e";
 // Begins the message of a chart that could not be opened; the step that failed follows.
 inline constexpr const char* kChartNotOpenedMessage =
     "The chart could not be opened, so the replay did not start: ";
+// The step that failed when another window took the front while MetaStock's keys were typed.
+inline constexpr const char* kChartLostFrontStep =
+    "Another window came to the front while the keys for MetaStock were typed, and MetaStock "
+    "could not be brought back to the front; the rest of the keys were not typed.";
 
 // Prepares a fresh replay: starts MetaStock when no window titled ReplayState.ChartAppTitle can
 // be activated (then waits ten seconds), maximises it, closes its charts, empties the working
 // folder and copies the data folder's index files and Smart Charts folder into it, then opens
 // the symbol from the working folder through MetaStock's Open dialog. Every other failing step
 // is skipped; the folder and symbol are typed literally; every wait lets window messages run.
+// Every key goes only to a window of MetaStock: one that finds another window in front brings
+// MetaStock forward again first.
 // Returns "" once the symbol was opened through the Open dialog, else the message (kChartNotOpened-
 // Message and the step): when MetaStock cannot be brought to the front (nothing typed, the
-// working folder untouched), or its Open dialog does not show, or does not close after the
+// working folder untouched), or cannot be brought back before a key (kChartLostFrontStep: that
+// key and the rest not typed), or its Open dialog does not show, or does not close after the
 // typing, within c.openDialogTimeoutMs.
 // cancelled, when given, is asked after each wait and before each key typed into the Open dialog:
 // once it holds, OpenChart ends there, typing, copying and writing nothing more, and returns ""

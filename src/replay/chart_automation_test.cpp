@@ -126,8 +126,9 @@ TEST_F(AutomationTest, OpenChartTellsWhichStepFailed) {
          app.windows.clear();
          app.shellFails = true;
        },
-       "MetaStock could not be started (C:\\Program Files\\Equis\\MetaStock\\MSWIN.EXE /l /e).", 0,
-       false},
+       "MetaStock could not be started (C:\\Program Files\\Equis\\MetaStock\\MSWIN.EXE /l /e): "
+       "File not found.",
+       0, false},
       {"MetaStock shows no window", [this] { app.windows.clear(); },
        "MetaStock was started (C:\\Program Files\\Equis\\MetaStock\\MSWIN.EXE /l /e) but "
        "showed no window within 10 seconds.",
@@ -159,6 +160,54 @@ TEST_F(AutomationTest, OpenChartTellsWhichStepFailed) {
     EXPECT_EQ(std::filesystem::exists(workDir / "OLD.DAT"), !k.folderEmptied);
     EXPECT_EQ(std::find(nav.statuses.begin(), nav.statuses.end(), "Ready to rock with [SET] ...."),
               nav.statuses.end());
+  }
+}
+
+// A window of this program takes the front in the middle of the Open dialog's typing (after the
+// folder text): the next key brings MetaStock forward again and the typing goes on in MetaStock;
+// when MetaStock cannot be brought back, nothing more is typed and the opening is told as failed.
+// Either way no key reaches the program's window.
+TEST_F(AutomationTest, KeysGoOnlyToMetaStockWhenAnotherWindowTakesTheFront) {
+  const std::string program = "Marketloom1.0 build 20071018";
+  for (const bool locked : {false, true}) {
+    SCOPED_TRACE(locked ? "MetaStock cannot be brought back" : "MetaStock brought back");
+    app.windows.clear();
+    app.Add({"MetaStock"});
+    FakeChartApp::Win own{program, "ThunderRT6FormDC"};
+    own.process = 0;
+    app.Add(own);
+    app.log.clear();
+    app.typedInto.clear();
+    nav.statuses.clear();
+    app.frontLocked = false;
+    test::PlayOpenDialog(app);
+    app.onKeys = [this, program, locked, played = app.onKeys](const std::string& keys) {
+      played(keys);
+      if (keys != h.state.WorkFolder) return;
+      app.active = program;
+      app.frontLocked = locked;
+    };
+
+    const std::string failure = OpenChart(c);
+
+    EXPECT_EQ(std::count(app.typedInto.begin(), app.typedInto.end(), program), 0);
+    const Strings keys = app.Lines("keys ");
+    if (locked) {
+      EXPECT_EQ(failure, std::string(kChartNotOpenedMessage) + kChartLostFrontStep);
+      EXPECT_EQ(keys, (Strings{"%Fe", "%FO", h.state.WorkFolder}));
+      EXPECT_EQ(app.Lines("refused "), Strings{"{SPACE}"});
+      EXPECT_EQ(
+          std::find(nav.statuses.begin(), nav.statuses.end(), "Ready to rock with [SET] ...."),
+          nav.statuses.end());
+    } else {
+      EXPECT_EQ(failure, "");
+      EXPECT_EQ(keys.size(), 15u);
+      EXPECT_EQ(app.active, "MetaStock");
+      // Brought back right before the key that found the program's window in front.
+      const auto space = std::find(app.log.begin(), app.log.end(), "keys {SPACE}");
+      ASSERT_NE(space, app.log.end());
+      EXPECT_EQ(*(space - 1), "activate MetaStock");
+    }
   }
 }
 

@@ -349,6 +349,24 @@ TEST_F(ReplayControlTest, FailedFreshStartIsToldAndTheNextStartIsFreshAgain) {
          test::PlayOpenDialog(app);
        },
        kChartNotOpenedMessage, "Form2"},
+      {"the front taken during the typing",
+       [&] {
+         FakeChartApp::Win own{setup.caption, "ThunderRT6FormDC"};
+         own.process = 0;
+         app.Add(own);
+         app.onKeys = [&, played = app.onKeys](const std::string& keys) {
+           played(keys);
+           if (keys != "%FO") return;
+           app.active = setup.caption;
+           app.frontLocked = true;
+         };
+       },
+       [&] {
+         app.windows = metaStock;
+         app.frontLocked = false;
+         test::PlayOpenDialog(app);
+       },
+       std::string(kChartNotOpenedMessage) + kChartLostFrontStep, "Form2"},
       {"data folder gone", [&] { h.state.DataFolder = (dir.Path() / "Gone").string(); },
        [&] { h.state.DataFolder = data; }, "1617\r", "Form1"},
       {"symbol not in the folder",

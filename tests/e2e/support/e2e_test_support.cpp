@@ -1,6 +1,9 @@
 #include "e2e/support/e2e_test_support.h"
 
 #include <cstdio>
+#include <cstdlib>
+#include <cwchar>
+#include <utility>
 
 #include "common/utf16.h"
 
@@ -155,6 +158,21 @@ void EndStandIn() {
     ::TerminateProcess(process.get(), 0);
     ::WaitForSingleObject(process.get(), 5000);
   }
+}
+
+void UseDecimalCommaWhenAsked() {
+  if (_wgetenv(L"ML_E2E_DECIMAL_COMMA") == nullptr) return;
+  HKEY k = nullptr;
+  if (::RegCreateKeyExW(HKEY_CURRENT_USER, L"Control Panel\\International", 0, nullptr, 0,
+                        KEY_SET_VALUE, nullptr, &k, nullptr) != ERROR_SUCCESS) {
+    return;
+  }
+  for (const auto& [name, value] : {std::pair{L"sDecimal", L","}, std::pair{L"sThousand", L"."}}) {
+    ::RegSetValueExW(k, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(value),
+                     static_cast<DWORD>((std::wcslen(value) + 1) * sizeof(wchar_t)));
+  }
+  ::RegCloseKey(k);
+  std::printf("numbers with a decimal comma\n");
 }
 
 } // namespace ml::e2e

@@ -37,6 +37,11 @@ std::vector<HWND> TopLevelWindows();
 // The topmost top-level window for which match holds; nullptr when none does.
 HWND FindTopLevel(const std::function<bool(HWND)>& match);
 
+// When the environment variable ML_E2E_DECIMAL_COMMA is set, the user's numbers take a decimal
+// comma and a point between thousands, in the programs started from then on (a manual run of a
+// driver in a comma locale); nothing otherwise.
+void UseDecimalCommaWhenAsked();
+
 // A Linux path as Wine reaches it: on drive Z:, with backslashes.
 std::wstring WinePath(const std::string& unixPath);
 // The text of a REG_SZ value (up to 1,023 characters); "<missing>" when it cannot be read.
