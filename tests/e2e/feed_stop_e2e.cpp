@@ -11,7 +11,6 @@
 #include <string>
 #include <vector>
 
-#include "bardata/bar_reader.h"
 #include "common/utf16.h"
 #include "e2e/support/e2e_test_support.h"
 #include "e2e/support/program_session.h"
@@ -23,28 +22,11 @@
 namespace {
 
 namespace nav = ml::navigation_panel_ids;
-using ml::Narrow;
 using ml::e2e::CheckShown;
 using ml::e2e::Click;
 using ml::e2e::MessageBoxOf;
 using ml::e2e::TextOf;
 using ml::e2e::WaitSeconds;
-
-// Bars in the working copy of symbol; -1 when it cannot be read.
-int WorkingBars(const std::filesystem::path& data, const std::string& symbol) {
-  try {
-    ml::BarReader r;
-    r.OpenDirectory(Narrow((data / L"Simulate").wstring()));
-    r.OpenSecurity(symbol, 1, -1);
-    r.ReadAllBars();
-    const int n = static_cast<int>(r.Dates().size());
-    r.CloseSecurity();
-    r.CloseDirectory();
-    return n;
-  } catch (const std::exception&) {
-    return -1;
-  }
-}
 
 // How many message boxes of the program are shown.
 int BoxCount(DWORD pid) {
@@ -108,9 +90,9 @@ int wmain() {
   HWND form2 = StartFeed(session, symbol);
   CheckShown(CloseAndReturn(session, form2),
              "Close & Return during the feed shows the setup window");
-  const int closedAt = WorkingBars(session.Data(), symbol);
+  const int closedAt = session.WorkingBars(symbol);
   ::Sleep(9000); // three bar delays
-  CheckShown(WorkingBars(session.Data(), symbol) == closedAt,
+  CheckShown(session.WorkingBars(symbol) == closedAt,
              "no bar is fed after Close & Return (" + std::to_string(closedAt) + " bars)");
   HWND again = session.Form(nav::kLabel6);
   CheckShown(again == nullptr || !::IsWindowVisible(again), "the navigation panel stays closed");
@@ -132,9 +114,9 @@ int wmain() {
   CheckShown(
       WaitSeconds([&] { return Shown(form2, nav::kImage3) && !Shown(form2, nav::kImage4); }, 60),
       "the feed stopped: Play shown, Pause hidden");
-  const int stoppedAt = WorkingBars(session.Data(), symbol);
+  const int stoppedAt = session.WorkingBars(symbol);
   ::Sleep(5000);
-  CheckShown(WorkingBars(session.Data(), symbol) == stoppedAt, "no bar is fed once it stopped");
+  CheckShown(session.WorkingBars(symbol) == stoppedAt, "no bar is fed once it stopped");
 
   // Pause and Play, again and again, MetaStock still closed: each Play is told, each answer
   // leaves Play shown and Pause hidden.
@@ -162,7 +144,7 @@ int wmain() {
         WaitSeconds([&] { return Shown(form2, nav::kImage3) && !Shown(form2, nav::kImage4); }, 60),
         "Play shown, Pause hidden" + r);
   }
-  CheckShown(WorkingBars(session.Data(), symbol) == stoppedAt, "still no bar fed");
+  CheckShown(session.WorkingBars(symbol) == stoppedAt, "still no bar fed");
 
   // Close & Return answers, and a new Start (MetaStock started again) feeds and pauses.
   CheckShown(CloseAndReturn(session, form2), "Close & Return shows the setup window");

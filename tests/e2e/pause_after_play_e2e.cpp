@@ -7,7 +7,6 @@
 #include <filesystem>
 #include <string>
 
-#include "bardata/bar_reader.h"
 #include "common/utf16.h"
 #include "e2e/support/e2e_test_support.h"
 #include "e2e/support/program_session.h"
@@ -17,28 +16,11 @@
 namespace {
 
 namespace nav = ml::navigation_panel_ids;
-using ml::Narrow;
 using ml::e2e::CheckShown;
 using ml::e2e::TextOf;
 using ml::e2e::WaitSeconds;
 
 constexpr int kRounds = 25;
-
-// Bars in the working copy of symbol; -1 when it cannot be read.
-int WorkingBars(const std::filesystem::path& data, const std::string& symbol) {
-  try {
-    ml::BarReader r;
-    r.OpenDirectory(Narrow((data / L"Simulate").wstring()));
-    r.OpenSecurity(symbol, 1, -1);
-    r.ReadAllBars();
-    const int n = static_cast<int>(r.Dates().size());
-    r.CloseSecurity();
-    r.CloseDirectory();
-    return n;
-  } catch (const std::exception&) {
-    return -1;
-  }
-}
 
 bool Shown(HWND form, int id) { return ::IsWindowVisible(::GetDlgItem(form, id)) != FALSE; }
 
@@ -87,15 +69,15 @@ int wmain() {
   int held = 0;
   for (int round = 1; round <= kRounds; ++round) {
     const std::string r = " (round " + std::to_string(round) + ")";
-    const int before = WorkingBars(session.Data(), symbol);
+    const int before = session.WorkingBars(symbol);
     MouseClick(form2, nav::kImage3);
     ::Sleep(300 + (round * 37) % 201);
     const std::string status = TextOf(::GetDlgItem(form2, nav::kLabel6));
     MouseClick(form2, nav::kImage4);
     const bool paused = WaitSeconds([&] { return Paused(form2); }, 3);
-    const int at = WorkingBars(session.Data(), symbol);
+    const int at = session.WorkingBars(symbol);
     ::Sleep(3500); // longer than a bar's refresh and its delay
-    const int after = WorkingBars(session.Data(), symbol);
+    const int after = session.WorkingBars(symbol);
     const bool ok = paused && after == at && after - before <= 1;
     held += ok;
     CheckShown(ok, "Pause after Play holds" + r + " (status at the click \"" + status +

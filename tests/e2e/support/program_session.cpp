@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "bardata/bar_reader.h"
 #include "common/utf16.h"
 #include "ui/setup_window.h"
 
@@ -193,6 +194,21 @@ bool ProgramSession::WaitEnded(int seconds) {
   return started_.process &&
          ::WaitForSingleObject(started_.process.get(), static_cast<DWORD>(seconds) * 1000) ==
              WAIT_OBJECT_0;
+}
+
+int ProgramSession::WorkingBars(const std::string& symbol) const {
+  try {
+    BarReader r;
+    r.OpenDirectory(Narrow((data_ / L"Simulate").wstring()));
+    r.OpenSecurity(symbol, 1, -1);
+    r.ReadAllBars();
+    const int n = static_cast<int>(r.Dates().size());
+    r.CloseSecurity();
+    r.CloseDirectory();
+    return n;
+  } catch (const std::exception&) {
+    return -1;
+  }
 }
 
 } // namespace ml::e2e

@@ -74,6 +74,9 @@ class ProgramSession {
   DWORD Pid() const { return started_.pid; }
   HWND SetupWindow() const { return setup_; }
   const std::string& Symbol() const { return symbol_; } // the listed security at start-up
+  // Bars in the working copy (Data()\Simulate) of the daily security symbol; -1 when it cannot
+  // be read.
+  int WorkingBars(const std::string& symbol) const;
 
   // The program's window holding childId (navigation panel, trading panel...).
   HWND Form(int childId) const { return FormWith(started_.pid, childId); }
