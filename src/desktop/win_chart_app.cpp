@@ -61,6 +61,8 @@ DWORD ProcessOf(HWND wnd) {
 // Tries of an activation before the input of the front thread is joined, and the pause between.
 constexpr int kActivationTries = 5;
 constexpr DWORD kActivationPauseMs = 50;
+// How long an activation that has not taken the front goes on asking for it.
+constexpr ULONGLONG kActivationSettleMs = 1500;
 
 // Lets this thread take in what the window system has told it (under Wine, the focus events of
 // its own windows, which move the front when they are handled) without dispatching any input.
@@ -93,6 +95,14 @@ void TakeForeground(HWND wnd) {
     if (joined) ::AttachThreadInput(self, front, FALSE);
   }
   AwaitActivation(wnd);
+  // On a busy machine the focus events of a click on one of this program's windows can come in
+  // after every try above and hand the front back: it is asked for again while they settle.
+  const ULONGLONG deadline = ::GetTickCount64() + kActivationSettleMs;
+  while (ProcessOf(::GetForegroundWindow()) != ProcessOf(wnd) && ::GetTickCount64() < deadline) {
+    TakeInFocusNews(kActivationPauseMs);
+    ::SetForegroundWindow(wnd);
+    AwaitActivation(wnd);
+  }
 }
 
 WORD VirtualKeyOf(NamedKey key) {
