@@ -45,8 +45,6 @@ Bar bar_writer_detail::DateAndTime(const uint8_t* record, const ms::Layout& layo
   return bar;
 }
 
-namespace {} // namespace
-
 using Key = bar_writer_detail::Key;
 using bar_writer_detail::DateAndTime;
 using bar_writer_detail::Given;
@@ -486,7 +484,6 @@ void BarWriter::WriteBar(int32_t date, int32_t time, float open, float high, flo
         // The same date (and time), the bar after it later (a repeat stored next would be the
         // one read): the first and last dates stay; a bar stored as given is not written again.
         if (s.KeyOf(e.At(at)) == key && (at + 1 == count || key < s.KeyOf(e.At(at + 1)))) {
-          // A bar stored as given is not written again.
           if (std::memcmp(e.Record(at), record.data(), e.length) == 0) return;
           e.File().Write((at + 1) * e.length, record.data(), e.length);
           fileio::Stamp stamp;
