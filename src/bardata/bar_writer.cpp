@@ -32,9 +32,9 @@ bool IsMetaStockFileName(const std::string& name) {
          std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
-} // namespace
-
-Bar bar_writer_detail::DateAndTime(const uint8_t* record, const ms::Layout& layout) {
+// Only what the deletes and tests of existence look at: the date and time of a record, read
+// as the reader reads them.
+Bar DateAndTime(const uint8_t* record, const ms::Layout& layout) {
   Bar bar;
   bar.Date = ms::DateFromCyymmdd(ms::FloatFromMbf(record + layout.offset[ms::kDate]));
   if (layout.offset[ms::kTime] >= 0) {
@@ -45,8 +45,9 @@ Bar bar_writer_detail::DateAndTime(const uint8_t* record, const ms::Layout& layo
   return bar;
 }
 
+} // namespace
+
 using Key = bar_writer_detail::Key;
-using bar_writer_detail::DateAndTime;
 using bar_writer_detail::Given;
 
 std::vector<Bar> BarWriter::State::LoadAll(bool& inOrder) {

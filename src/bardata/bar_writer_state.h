@@ -39,10 +39,6 @@ struct Given {
   // Whether the bars ascend by date (and time where intraday), none twice.
   bool InOrder(bool intraday) const;
 };
-
-// Only what the deletes and tests of existence look at: the date and time of a record, read
-// as the reader reads them.
-Bar DateAndTime(const uint8_t* record, const ms::Layout& layout);
 } // namespace bar_writer_detail
 
 struct BarWriter::State {
