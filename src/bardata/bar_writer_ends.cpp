@@ -59,16 +59,18 @@ void BarWriter::State::KnowInOrder(const fileio::Stamp& stamp, Ends* e) {
 }
 
 bool BarWriter::State::RememberedEnds(Ends& e) {
-  fileio::Stamp now;
-  if (!fileio::StampOf(e.path, now)) return false;
   InOrderFiles::File file;
   {
     InOrderFiles& known = Known();
     std::lock_guard hold(known.lock);
     auto it = known.files.find(e.path.native());
-    if (it == known.files.end() || !(it->second.stamp == now) || !it->second.hasEnds) return false;
+    if (it == known.files.end() || !it->second.hasEnds) return false;
     file = it->second;
   }
+  // Asked of the file system only for a file with ends to take, so that one never seen is
+  // opened without it.
+  fileio::Stamp now;
+  if (!fileio::StampOf(e.path, now) || !(now == file.stamp)) return false;
   e.stamp = now;
   e.count = file.count;
   if (e.count > 0) {
