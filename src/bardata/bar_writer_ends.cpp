@@ -212,6 +212,35 @@ bool BarWriter::State::CutTail(Ends& e, size_t from, size_t to) {
   return true;
 }
 
+bool BarWriter::State::AppendAfterLast(Ends& e, const uint8_t* record, const Bar& bar) {
+  if (e.count >= kMaxBars) return false;
+  auto count = static_cast<size_t>(e.count);
+  uint8_t header[2];
+  ms::PutU16(header, static_cast<uint16_t>(count + 2));
+  e.File().Write((count + 1) * e.length, record, e.length);
+  e.File().Write(2, header, 2);
+  fileio::Stamp stamp;
+  e.File().Finish(-1, &stamp);
+  std::array<uint8_t, 32> added{};
+  std::memcpy(added.data(), record, e.length);
+  e.records.emplace_back(count, added);
+  e.count += 1;
+  KnowInOrder(stamp, &e);
+  WriteIndex(ms::UpdateIndexDates(folder.index, Entry(), true, count > 0 ? e.first : bar, bar,
+                                  count == 0));
+  return true;
+}
+
+void BarWriter::State::ReplaceAt(Ends& e, size_t at, const uint8_t* record) {
+  if (std::memcmp(e.Record(at), record, e.length) == 0) return;
+  e.File().Write((at + 1) * e.length, record, e.length);
+  fileio::Stamp stamp;
+  e.File().Finish(-1, &stamp);
+  for (auto& [i, bytes] : e.records)
+    if (i == at) std::memcpy(bytes.data(), record, e.length);
+  KnowInOrder(stamp, &e);
+}
+
 bool BarWriter::State::Exists(const Key& key, const std::function<bool(const Bar&)>& match) {
   {
     Ends e;
