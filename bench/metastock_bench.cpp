@@ -15,6 +15,7 @@
 #include "bardata/bar_reader.h"
 #include "bardata/bar_writer.h"
 #include "bardata/metastock_format.h"
+#include "floor_index.h"
 #include "floor_io.h"
 
 namespace {
@@ -37,28 +38,6 @@ fs::path Scratch(const std::string& name) {
   fs::create_directories(p);
   return p;
 }
-
-// A whole file read into a buffer kept across runs (grown, never zero-filled, when too small).
-size_t ReadInto(const fs::path& path, std::unique_ptr<uint8_t[]>& buffer, size_t& capacity) {
-  floorio::Handle file = floorio::Open(path, floorio::kRead);
-  auto size = static_cast<size_t>(floorio::Size(file));
-  if (size > capacity) {
-    buffer = std::make_unique_for_overwrite<uint8_t[]>(size);
-    capacity = size;
-  }
-  if (floorio::ReadAt(file, buffer.get(), size, 0) != size) std::abort();
-  floorio::Close(file);
-  return size;
-}
-
-// Buffers a floor keeps across its runs, one per file it reads whole.
-struct Kept {
-  std::unique_ptr<uint8_t[]> buffers[3];
-  size_t capacity[3] = {};
-  size_t Read(int slot, const fs::path& path) {
-    return ReadInto(path, buffers[slot], capacity[slot]);
-  }
-};
 
 // Untimed set-up reads.
 std::vector<uint8_t> ReadFile(const fs::path& path) {
@@ -157,7 +136,7 @@ BENCHMARK(BM_ListSecurities);
 
 void BM_ListSecuritiesFloor(benchmark::State& state) {
   fs::path dir = ManyFolder();
-  Kept kept;
+  floorio::Kept kept;
   for (auto _ : state) {
     int slot = 0;
     for (const char* name : {"MASTER", "EMASTER", "XMASTER"})
@@ -182,7 +161,7 @@ BENCHMARK(BM_LoadBars)->Unit(benchmark::kMicrosecond);
 
 void BM_LoadBarsFloor(benchmark::State& state) {
   fs::path dir = BigFolder("loadfloor");
-  Kept kept;
+  floorio::Kept kept;
   for (auto _ : state) {
     int slot = 0;
     for (const char* name : {"MASTER", "EMASTER", "F1.DAT"})
@@ -215,24 +194,21 @@ BENCHMARK(BM_WriteBars)->Unit(benchmark::kMicrosecond);
 void BM_WriteBarsFloor(benchmark::State& state) {
   fs::path dir = BigFolder("writefloor");
   std::vector<uint8_t> data = ReadFile(dir / "F1.DAT");
-  std::vector<uint8_t> master = ReadFile(dir / "MASTER"), emaster = ReadFile(dir / "EMASTER");
+  floorio::IndexFloor index(dir);
   std::vector<uint8_t> header(32, 0);
   header[2] = 1;
-  Kept kept;
   for (auto _ : state) {
     state.PauseTiming();
     WriteFile(dir / "F1.DAT", header.data(), header.size()); // no bars again
     state.ResumeTiming();
-    benchmark::DoNotOptimize(kept.Read(0, dir / "MASTER"));
-    benchmark::DoNotOptimize(kept.Read(1, dir / "EMASTER"));
+    index.Read();
     floorio::Handle file = floorio::Open(dir / "F1.DAT", floorio::kUpdate);
     uint8_t head[64];
     if (floorio::ReadAt(file, head, 64, 0) != 32) std::abort();
     floorio::WriteAt(file, data.data() + 32, data.size() - 32, 32);
     floorio::WriteAt(file, data.data() + 2, 2, 2);
     floorio::Close(file);
-    WriteFile(dir / "MASTER", master.data() + 53, 53, 53, false);
-    WriteFile(dir / "EMASTER", emaster.data() + 192, 192, 192, false);
+    index.WriteRecords();
   }
 }
 BENCHMARK(BM_WriteBarsFloor)->Unit(benchmark::kMicrosecond);
@@ -275,18 +251,16 @@ BENCHMARK(BM_AppendBar)->Unit(benchmark::kMicrosecond);
 // (the file grows) and the header's count, the index records written.
 void BM_AppendBarFloor(benchmark::State& state) {
   fs::path dir = BigFolder("appendfloor");
-  std::vector<uint8_t> master = ReadFile(dir / "MASTER"), emaster = ReadFile(dir / "EMASTER");
+  floorio::IndexFloor index(dir);
   auto empty = [&] {
     uint8_t header[32] = {0, 0, 1, 0};
     WriteFile(dir / "F1.DAT", header, 32);
   };
   empty();
   uint8_t head[64], last[32], record[32] = {};
-  Kept kept;
   size_t count = 0;
   for (auto _ : state) {
-    benchmark::DoNotOptimize(kept.Read(0, dir / "MASTER"));
-    benchmark::DoNotOptimize(kept.Read(1, dir / "EMASTER"));
+    index.Read();
     floorio::Handle file = floorio::Open(dir / "F1.DAT", floorio::kUpdate);
     if (floorio::ReadAt(file, head, 64, 0) < 32) std::abort();
     count = static_cast<size_t>(head[2] | (head[3] << 8)) - 1;
@@ -296,8 +270,7 @@ void BM_AppendBarFloor(benchmark::State& state) {
     floorio::WriteAt(file, record, 32, (count + 1) * 32);
     floorio::WriteAt(file, &records, 2, 2);
     floorio::Close(file);
-    WriteFile(dir / "MASTER", master.data() + 53, 53, 53, false);
-    WriteFile(dir / "EMASTER", emaster.data() + 192, 192, 192, false);
+    index.WriteRecords();
     if (count + 1 >= 60000) { // as the writer's run starts again below the bar limit
       state.PauseTiming();
       empty();
@@ -341,14 +314,12 @@ BENCHMARK(BM_DeleteRange)->Unit(benchmark::kMicrosecond);
 // reads, a new header count, a shorter file and the index records.
 void BM_DeleteRangeFloor(benchmark::State& state) {
   fs::path dir = BigFolder("deletefloor");
-  std::vector<uint8_t> master = ReadFile(dir / "MASTER"), emaster = ReadFile(dir / "EMASTER");
-  Kept kept;
+  floorio::IndexFloor index(dir);
   for (auto _ : state) {
     state.PauseTiming();
     Refill(dir);
     state.ResumeTiming();
-    benchmark::DoNotOptimize(kept.Read(0, dir / "MASTER"));
-    benchmark::DoNotOptimize(kept.Read(1, dir / "EMASTER"));
+    index.Read();
     floorio::Handle file = floorio::Open(dir / "F1.DAT", floorio::kUpdate);
     uint8_t header[64], record[32];
     if (floorio::ReadAt(file, header, 64, 0) != 64) std::abort();
@@ -360,8 +331,7 @@ void BM_DeleteRangeFloor(benchmark::State& state) {
     floorio::WriteAt(file, header, 4, 0);
     floorio::Truncate(file, 32 * (27500 + 1));
     floorio::Close(file);
-    WriteFile(dir / "MASTER", master.data() + 53, 53, 53, false);
-    WriteFile(dir / "EMASTER", emaster.data() + 192, 192, 192, false);
+    index.WriteRecords();
   }
 }
 BENCHMARK(BM_DeleteRangeFloor)->Unit(benchmark::kMicrosecond);

@@ -18,6 +18,7 @@
 #include "bardata/replay_data_test_support.h"
 #include "bardata/working_copy.h"
 #include "common/test_support.h"
+#include "floor_index.h"
 #include "floor_io.h"
 
 namespace ml {
@@ -99,36 +100,9 @@ void BM_RemoveBars(benchmark::State& st) {
 // Bare system calls on the working copy's files.
 struct Files {
   std::filesystem::path folder;
-  explicit Files(const std::string& work) : folder(work) {
-    floorio::Handle file = floorio::Open(folder / "MASTER", floorio::kRead);
-    if (floorio::ReadAt(file, masterRecord, 53, 53) != 53) std::abort();
-    floorio::Close(file);
-    file = floorio::Open(folder / "EMASTER", floorio::kRead);
-    if (floorio::ReadAt(file, emasterRecord, 192, 192) != 192) std::abort();
-    floorio::Close(file);
-  }
+  floorio::IndexFloor index;
+  explicit Files(const std::string& work) : folder(work), index(folder) {}
 
-  // Opening the folder: every index file read whole.
-  void ReadIndex() const {
-    uint8_t bytes[4096];
-    for (const char* name : {"MASTER", "EMASTER"}) {
-      floorio::Handle file = floorio::Open(folder / name, floorio::kRead);
-      auto size = static_cast<size_t>(floorio::Size(file));
-      if (floorio::ReadAt(file, bytes, size, 0) != size) std::abort();
-      floorio::Close(file);
-    }
-  }
-  // The security's MASTER and EMASTER records written (the writer has them from reading the
-  // index files whole).
-  void WriteIndexRecords() const {
-    floorio::Handle file = floorio::Open(folder / "MASTER", floorio::kUpdate);
-    floorio::WriteAt(file, masterRecord, 53, 53);
-    floorio::Close(file);
-    file = floorio::Open(folder / "EMASTER", floorio::kUpdate);
-    floorio::WriteAt(file, emasterRecord, 192, 192);
-    floorio::Close(file);
-  }
-  uint8_t masterRecord[53] = {}, emasterRecord[192] = {};
   // The data file's header and its last record read; returns the bar count.
   static size_t ReadEnd(floorio::Handle file, uint8_t* header, uint8_t* last) {
     if (floorio::ReadAt(file, header, 64, 0) != 64) std::abort();
@@ -145,7 +119,7 @@ struct Files {
     auto records = static_cast<uint16_t>(count + 2);
     floorio::WriteAt(file, &records, 2, 2);
     floorio::Close(file);
-    WriteIndexRecords();
+    index.WriteRecords();
   }
   // The last bar removed: the header's count and a shorter file, and the new last bar read for
   // the index's last date.
@@ -158,7 +132,7 @@ struct Files {
     floorio::WriteAt(file, &records, 2, 2);
     floorio::Truncate(file, count * 32);
     floorio::Close(file);
-    WriteIndexRecords();
+    index.WriteRecords();
   }
 };
 
@@ -167,7 +141,7 @@ template <class Step, class Undo>
 void RunFloor(benchmark::State& st, Step step, Undo undo) {
   Files files(Shared().h.state.WorkFolder);
   for (auto _ : st) {
-    files.ReadIndex();
+    files.index.Read();
     step(files);
     st.PauseTiming();
     undo(files);

@@ -32,9 +32,9 @@ bool IsMetaStockFileName(const std::string& name) {
          std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
-} // namespace
-
-Bar bar_writer_detail::DateAndTime(const uint8_t* record, const ms::Layout& layout) {
+// Only what the deletes and tests of existence look at: the date and time of a record, read
+// as the reader reads them.
+Bar DateAndTime(const uint8_t* record, const ms::Layout& layout) {
   Bar bar;
   bar.Date = ms::DateFromCyymmdd(ms::FloatFromMbf(record + layout.offset[ms::kDate]));
   if (layout.offset[ms::kTime] >= 0) {
@@ -45,10 +45,9 @@ Bar bar_writer_detail::DateAndTime(const uint8_t* record, const ms::Layout& layo
   return bar;
 }
 
-namespace {} // namespace
+} // namespace
 
 using Key = bar_writer_detail::Key;
-using bar_writer_detail::DateAndTime;
 using bar_writer_detail::Given;
 
 std::vector<Bar> BarWriter::State::LoadAll(bool& inOrder) {
@@ -465,35 +464,13 @@ void BarWriter::WriteBar(int32_t date, int32_t time, float open, float high, flo
     if (s.OpenEnds(e, fileio::File::kUpdate) && e.trusted) {
       auto count = static_cast<size_t>(e.count);
       if (count == 0 || s.KeyOf(e.last) < key) {
-        if (e.count < kMaxBars) {
-          uint8_t header[2];
-          ms::PutU16(header, static_cast<uint16_t>(count + 2));
-          e.File().Write((count + 1) * e.length, record.data(), e.length);
-          e.File().Write(2, header, 2);
-          fileio::Stamp stamp;
-          e.File().Finish(-1, &stamp);
-          std::array<uint8_t, 32> added{};
-          std::memcpy(added.data(), record.data(), e.length);
-          e.records.emplace_back(count, added);
-          e.count += 1;
-          s.KnowInOrder(stamp, &e);
-          s.WriteIndex(ms::UpdateIndexDates(s.folder.index, s.Entry(), true,
-                                            count > 0 ? e.first : bar, bar, count == 0));
-          return;
-        }
+        if (s.AppendAfterLast(e, record.data(), bar)) return;
       } else {
         size_t at = s.FirstAtOrAfter(e, key);
         // The same date (and time), the bar after it later (a repeat stored next would be the
-        // one read): the first and last dates stay; a bar stored as given is not written again.
+        // one read): the first and last dates stay.
         if (s.KeyOf(e.At(at)) == key && (at + 1 == count || key < s.KeyOf(e.At(at + 1)))) {
-          // A bar stored as given is not written again.
-          if (std::memcmp(e.Record(at), record.data(), e.length) == 0) return;
-          e.File().Write((at + 1) * e.length, record.data(), e.length);
-          fileio::Stamp stamp;
-          e.File().Finish(-1, &stamp);
-          for (auto& [i, bytes] : e.records)
-            if (i == at) std::memcpy(bytes.data(), record.data(), e.length);
-          s.KnowInOrder(stamp, &e);
+          s.ReplaceAt(e, at, record.data());
           return;
         }
       }

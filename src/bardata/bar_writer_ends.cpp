@@ -59,16 +59,18 @@ void BarWriter::State::KnowInOrder(const fileio::Stamp& stamp, Ends* e) {
 }
 
 bool BarWriter::State::RememberedEnds(Ends& e) {
-  fileio::Stamp now;
-  if (!fileio::StampOf(e.path, now)) return false;
   InOrderFiles::File file;
   {
     InOrderFiles& known = Known();
     std::lock_guard hold(known.lock);
     auto it = known.files.find(e.path.native());
-    if (it == known.files.end() || !(it->second.stamp == now) || !it->second.hasEnds) return false;
+    if (it == known.files.end() || !it->second.hasEnds) return false;
     file = it->second;
   }
+  // Asked of the file system only for a file with ends to take, so that one never seen is
+  // opened without it.
+  fileio::Stamp now;
+  if (!fileio::StampOf(e.path, now) || !(now == file.stamp)) return false;
   e.stamp = now;
   e.count = file.count;
   if (e.count > 0) {
@@ -208,6 +210,35 @@ bool BarWriter::State::CutTail(Ends& e, size_t from, size_t to) {
   WriteIndex(
       ms::UpdateIndexDates(folder.index, Entry(), hasBars, hasBars ? e.first : none, last, false));
   return true;
+}
+
+bool BarWriter::State::AppendAfterLast(Ends& e, const uint8_t* record, const Bar& bar) {
+  if (e.count >= kMaxBars) return false;
+  auto count = static_cast<size_t>(e.count);
+  uint8_t header[2];
+  ms::PutU16(header, static_cast<uint16_t>(count + 2));
+  e.File().Write((count + 1) * e.length, record, e.length);
+  e.File().Write(2, header, 2);
+  fileio::Stamp stamp;
+  e.File().Finish(-1, &stamp);
+  std::array<uint8_t, 32> added{};
+  std::memcpy(added.data(), record, e.length);
+  e.records.emplace_back(count, added);
+  e.count += 1;
+  KnowInOrder(stamp, &e);
+  WriteIndex(ms::UpdateIndexDates(folder.index, Entry(), true, count > 0 ? e.first : bar, bar,
+                                  count == 0));
+  return true;
+}
+
+void BarWriter::State::ReplaceAt(Ends& e, size_t at, const uint8_t* record) {
+  if (std::memcmp(e.Record(at), record, e.length) == 0) return;
+  e.File().Write((at + 1) * e.length, record, e.length);
+  fileio::Stamp stamp;
+  e.File().Finish(-1, &stamp);
+  for (auto& [i, bytes] : e.records)
+    if (i == at) std::memcpy(bytes.data(), record, e.length);
+  KnowInOrder(stamp, &e);
 }
 
 bool BarWriter::State::Exists(const Key& key, const std::function<bool(const Bar&)>& match) {

@@ -39,10 +39,6 @@ struct Given {
   // Whether the bars ascend by date (and time where intraday), none twice.
   bool InOrder(bool intraday) const;
 };
-
-// Only what the deletes and tests of existence look at: the date and time of a record, read
-// as the reader reads them.
-Bar DateAndTime(const uint8_t* record, const ms::Layout& layout);
 } // namespace bar_writer_detail
 
 struct BarWriter::State {
@@ -160,6 +156,13 @@ struct BarWriter::State {
   // Removes bars [from, to) of a trusted file when they are its last: a new header count, a
   // shorter file and the index's last date. False when they are not its last.
   bool CutTail(Ends& ends, size_t from, size_t to);
+  // Appends an encoded record (its bar, bar) after the last bar of a trusted file: the record,
+  // the header's count and the index's dates. False, writing nothing, when the file holds the
+  // most bars a security may.
+  bool AppendAfterLast(Ends& ends, const uint8_t* record, const Bar& bar);
+  // Puts an encoded record in place of bar `at` of a trusted file; one that holds the same bytes
+  // is not written again.
+  void ReplaceAt(Ends& ends, size_t at, const uint8_t* record);
   // Whether a bar matching key and match exists: a lookup in a trusted file, else a scan.
   bool Exists(const Key& key, const std::function<bool(const Bar&)>& match);
 };
