@@ -81,8 +81,7 @@ BOOL CALLBACK AddTargets(HWND wnd, LPARAM param) {
   if (!::IsWindowVisible(wnd) || !::IsWindowEnabled(wnd)) return TRUE;
   wchar_t cls[32] = {};
   ::GetClassNameW(wnd, cls, 32);
-  const std::wstring name = cls;
-  if (name == TOOLBARCLASSNAMEW) {
+  if (::lstrcmpiW(cls, TOOLBARCLASSNAMEW) == 0) {
     AddToolbarTargets(wnd, search);
   } else if (::lstrcmpiW(cls, L"Button") == 0) {
     const LONG_PTR type = ::GetWindowLongPtrW(wnd, GWL_STYLE) & BS_TYPEMASK;
