@@ -21,12 +21,13 @@ HWND ControlOf(HWND root, HWND wnd) {
 
 constexpr wchar_t kCancelButton[] = L"MarketloomCancelButton";
 
-// Whether the focused control wnd takes the key of msg itself (a dropped-down list its Escape).
-bool TakesKey(HWND wnd, const MSG& msg) {
+// Whether the focused control wnd takes the key of msg itself (a dropped-down list its Escape),
+// asked as a dialog asks it; also names further kinds of keys that count (DLGC_WANTTAB for Tab).
+bool TakesKey(HWND wnd, const MSG& msg, LRESULT also = 0) {
   MSG copy = msg;
   const LRESULT wants =
       ::SendMessageW(wnd, WM_GETDLGCODE, msg.wParam, reinterpret_cast<LPARAM>(&copy));
-  return (wants & (DLGC_WANTALLKEYS | DLGC_WANTMESSAGE)) != 0;
+  return (wants & (DLGC_WANTALLKEYS | DLGC_WANTMESSAGE | also)) != 0;
 }
 
 // The upper-case character that text underlines ("&Save As": S), or 0; "&&" is an ampersand.
@@ -80,8 +81,7 @@ BOOL CALLBACK AddTargets(HWND wnd, LPARAM param) {
   if (!::IsWindowVisible(wnd) || !::IsWindowEnabled(wnd)) return TRUE;
   wchar_t cls[32] = {};
   ::GetClassNameW(wnd, cls, 32);
-  const std::wstring name = cls;
-  if (name == TOOLBARCLASSNAMEW) {
+  if (::lstrcmpiW(cls, TOOLBARCLASSNAMEW) == 0) {
     AddToolbarTargets(wnd, search);
   } else if (::lstrcmpiW(cls, L"Button") == 0) {
     const LONG_PTR type = ::GetWindowLongPtrW(wnd, GWL_STYLE) & BS_TYPEMASK;
@@ -157,12 +157,7 @@ bool MoveFocusOnTab(const MSG& msg) {
   if (::GetKeyState(VK_CONTROL) < 0 || ::GetKeyState(VK_MENU) < 0) return false;
   HWND root = ::GetAncestor(msg.hwnd, GA_ROOT);
   if (!Window::IsProgramWindow(root)) return false; // dialogs and message boxes move by themselves
-  if (msg.hwnd != root) {
-    MSG copy = msg;
-    const LRESULT wants =
-        ::SendMessageW(msg.hwnd, WM_GETDLGCODE, msg.wParam, reinterpret_cast<LPARAM>(&copy));
-    if (wants & (DLGC_WANTTAB | DLGC_WANTALLKEYS | DLGC_WANTMESSAGE)) return false;
-  }
+  if (msg.hwnd != root && TakesKey(msg.hwnd, msg, DLGC_WANTTAB)) return false;
   const bool back = ::GetKeyState(VK_SHIFT) < 0;
   HWND from = msg.hwnd == root ? nullptr : ControlOf(root, msg.hwnd);
   HWND to = nullptr;

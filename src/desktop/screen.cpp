@@ -22,24 +22,29 @@ int16_t ScreenHeightTwips() {
   return static_cast<int16_t>(std::clamp<long>(twips, 0, INT16_MAX));
 }
 
-bool OnAnyMonitor(int leftTwips, int topTwips, int widthTwips, int heightTwips) {
+namespace {
+// The window's rectangle in pixels of the screen.
+RECT PixelRect(const TwipsRect& window) {
   const int tpx = TwipsPerPixelX(), tpy = TwipsPerPixelY();
-  const RECT r{TwipsToPixels(leftTwips, tpx), TwipsToPixels(topTwips, tpy),
-               TwipsToPixels(leftTwips + widthTwips, tpx),
-               TwipsToPixels(topTwips + heightTwips, tpy)};
+  return {TwipsToPixels(window.left, tpx), TwipsToPixels(window.top, tpy),
+          TwipsToPixels(window.left + window.width, tpx),
+          TwipsToPixels(window.top + window.height, tpy)};
+}
+} // namespace
+
+bool OnAnyMonitor(int leftTwips, int topTwips, int widthTwips, int heightTwips) {
+  const RECT r = PixelRect({leftTwips, topTwips, widthTwips, heightTwips});
   return ::MonitorFromRect(&r, MONITOR_DEFAULTTONULL) != nullptr;
 }
 
 TwipsPlace PlaceOnWorkArea(const TwipsRect& window, int overshoot) {
-  const int tpx = TwipsPerPixelX(), tpy = TwipsPerPixelY();
-  const RECT r{TwipsToPixels(window.left, tpx), TwipsToPixels(window.top, tpy),
-               TwipsToPixels(window.left + window.width, tpx),
-               TwipsToPixels(window.top + window.height, tpy)};
+  const RECT r = PixelRect(window);
   MONITORINFO info{};
   info.cbSize = sizeof(info);
   if (!::GetMonitorInfoW(::MonitorFromRect(&r, MONITOR_DEFAULTTONEAREST), &info)) {
     return {window.left, window.top};
   }
+  const int tpx = TwipsPerPixelX(), tpy = TwipsPerPixelY();
   const RECT& work = info.rcWork;
   return PlaceWithin(window, {work.left * tpx, work.top * tpy, (work.right - work.left) * tpx,
                               (work.bottom - work.top) * tpy - overshoot});

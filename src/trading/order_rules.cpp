@@ -2,6 +2,7 @@
 
 #include <array>
 #include <charconv>
+#include <iterator>
 #include <optional>
 #include <string_view>
 #include <utility>
@@ -206,21 +207,19 @@ std::vector<ColumnValue> TradeRow(const OrderDesk& d, const PositionBook& b, con
   v.push_back(DbValue::Number(RoundByPattern(d.bars.Closes[i], CloseFormat)));
   v.push_back(DbValue::Text(action));
   auto num = [](float f) { return DbValue::Number(TradeNumber(f)); };
+  const DbValue zero = DbValue::Number(0);
   // The six columns of one side (average, order volume, offset flag, open volume, unrealised,
   // realised), long first: the traded side's from the book, the other side's 0.
-  for (const bool columnsLong : {true, false}) {
-    if (columnsLong != longSide) {
-      for (int k = 0; k < 6; ++k) v.push_back(DbValue::Number(0));
-      continue;
-    }
-    const SideFields f = FieldsOf(longSide);
-    v.push_back(num(b.*f.avgPrice));
-    v.push_back(offset ? DbValue::Number(0) : num(b.*f.amount));
-    v.push_back(DbValue::Number(offset ? 1 : 0));
-    v.push_back(num(b.*f.accum));
-    v.push_back(num(b.*f.unrealised));
-    v.push_back(offset ? num(b.*f.realised) : DbValue::Number(0));
-  }
+  const SideFields f = FieldsOf(longSide);
+  const DbValue traded[] = {num(b.*f.avgPrice),
+                            offset ? zero : num(b.*f.amount),
+                            DbValue::Number(offset ? 1 : 0),
+                            num(b.*f.accum),
+                            num(b.*f.unrealised),
+                            offset ? num(b.*f.realised) : zero};
+  if (!longSide) v.insert(v.end(), std::size(traded), zero);
+  v.insert(v.end(), std::begin(traded), std::end(traded));
+  if (longSide) v.insert(v.end(), std::size(traded), zero);
   v.push_back(num(b.BalancePoint));
   v.push_back(num(b.Commission));
   v.push_back(num(b.Portfolio));

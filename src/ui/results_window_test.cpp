@@ -365,11 +365,16 @@ void ClickToolbarButton(const FrmResult& f, int index) {
   ::SendMessageW(f.Toolbar1.hwnd(), WM_LBUTTONUP, 0, at);
 }
 
-std::optional<DibFacts> SavedPicture(const std::filesystem::path& file) {
+// The picture of a saved bitmap file: the bytes after its file header; none when it is no bitmap.
+std::vector<uint8_t> SavedDib(const std::filesystem::path& file) {
   std::ifstream in(file, std::ios::binary);
   const std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(in), {}};
-  if (bytes.size() < 14 || bytes[0] != 'B' || bytes[1] != 'M') return std::nullopt;
-  return ReadDib(std::vector<uint8_t>(bytes.begin() + 14, bytes.end()));
+  if (bytes.size() < 14 || bytes[0] != 'B' || bytes[1] != 'M') return {};
+  return std::vector<uint8_t>(bytes.begin() + 14, bytes.end());
+}
+
+std::optional<DibFacts> SavedPicture(const std::filesystem::path& file) {
+  return ReadDib(SavedDib(file));
 }
 
 TEST_F(ResultsTest, RoundsOfPreviewLeaveTheChartItsSizeAndSaveAsItsPicture) {
@@ -461,9 +466,7 @@ TEST_F(ResultsTest, SizeBarsStayAndAChartWithoutRoomIsNeitherSavedNorKept) {
 
 // The heights, in pixels, of colour in each column of a saved 24-bit picture that holds any.
 std::vector<int> ColumnHeightsOf(const std::filesystem::path& file, Rgb colour) {
-  std::ifstream in(file, std::ios::binary);
-  const std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(in), {}};
-  const std::vector<uint8_t> dib(bytes.begin() + 14, bytes.end());
+  const std::vector<uint8_t> dib = SavedDib(file);
   const auto facts = ReadDib(dib);
   if (!facts || facts->bitCount != 24) return {};
   const int rows = std::abs(facts->height);

@@ -82,6 +82,14 @@ class Form1Test : public ::testing::Test {
   void Store(const std::string& key, const std::string& value) {
     settings_.SaveSetting(kSettingsApp, kSettingsSection, key, value);
   }
+  // The stored places of the setup window and the navigation panel.
+  void StorePlaces(const std::string& top, const std::string& left, const std::string& navTop,
+                   const std::string& navLeft) {
+    Store("Top", top);
+    Store("Left", left);
+    Store("NavTop", navTop);
+    Store("NavLeft", navLeft);
+  }
   // A data folder of its own: the start-up creates its working folder there.
   std::string EmptyFolder() {
     fs::create_directories(temp_.Path() / "Empty");
@@ -212,10 +220,7 @@ TEST_F(Form1Test, AFolderWithoutSecuritiesAndNoStoredSymbolGivesSetAndThirty) {
 }
 
 TEST_F(Form1Test, SavedPositionsAreReadAsSixteenBitTwips) {
-  Store("Top", "1500");
-  Store("Left", "3007.5"); // halves to even: 3008
-  Store("NavTop", "8132.5");
-  Store("NavLeft", "100");
+  StorePlaces("1500", "3007.5", "8132.5", "100"); // the left halves to even: 3008
   Store("LastPath", EmptyFolder());
   Form1& f = Load();
   const int tpx = win::TwipsPerPixelX(), tpy = win::TwipsPerPixelY();
@@ -809,10 +814,7 @@ TEST_F(Form1Test, AStoredPlaceThatCannotBeUsedIsNoPlace) {
     SCOPED_TRACE(c.top + ", " + c.left);
     settings_.values.clear();
     Store("LastPath", FolderWithASecurity());
-    Store("Top", c.top);
-    Store("Left", c.left);
-    Store("NavTop", c.top);
-    Store("NavLeft", c.left);
+    StorePlaces(c.top, c.left, c.top, c.left);
     Form1& f = Load();
     Form2& nav = *program_.forms.IfLoaded<Form2>();
     // Placed as at the first run, and no failure reaches the caller of the start-up.
@@ -865,10 +867,7 @@ TEST_F(Form1Test, StoredPlacesBeyondTheWorkAreaComeWhollyOntoIt) {
                    c.navLeft);
       settings_.values.clear();
       Store("LastPath", FolderWithASecurity());
-      Store("Top", c.top);
-      Store("Left", c.left);
-      Store("NavTop", c.navTop);
-      Store("NavLeft", c.navLeft);
+      StorePlaces(c.top, c.left, c.navTop, c.navLeft);
       Form1& f = Load();
       Form2& nav = *program_.forms.IfLoaded<Form2>();
       Form3& panel = *program_.forms.IfLoaded<Form3>();
@@ -942,10 +941,7 @@ TEST_F(Form1Test, PositionsAreWrittenAndReadWithOneRuleWhateverTheLocale) {
     UnloadAll();
 
     // Positions stored with a point before the decimals are read back in this locale.
-    Store("Top", "1500.5");
-    Store("Left", "3000");
-    Store("NavTop", "7500.5");
-    Store("NavLeft", "100");
+    StorePlaces("1500.5", "3000", "7500.5", "100");
     Form1& again = Load();
     EXPECT_EQ(again.Top(), 1500 / tpy * tpy);
     EXPECT_EQ(program_.forms.IfLoaded<Form2>()->Top(), 7500 / tpy * tpy);
