@@ -718,31 +718,54 @@ void Form1::Option1_Click(int Index) { DTPicker1.SetEnabled(Index != 0); }
 void Form1::DTPicker1_Change() { Option1[1].SetValue(1); }
 
 void Form1::Image3_Click() {
+  // A Start (or the panel's Play) clicked while this start's slides run is not made a second time.
+  if (program_.Replay.Preparing) return;
   CloseDateCalendar();
   // Nothing changes before the fields are known to make a start.
   if (!MoneyBoxesHoldMoney() || !CheckFreshStart(*this)) return;
   program_.forms.Get<Form3>().TakeMoneyFields();
+  if (!SlideToTheNavigationPanel()) return;
+  program_.forms.Get<Form3>().Show();
+  StartSimulation(*this);
+}
+
+// The slides let window messages run. Meanwhile the start counts as preparing, so that neither a
+// second Start nor the panel's Play starts a replay inside this one. Close Program ends the start
+// where it stands; a close of the panel (Close & Return, Alt+F4, WM_CLOSE) has brought this
+// window back and calls the start off. Either way nothing is typed, written or fed, no panel is
+// touched again, and the places stay as stored before the slides, not where the close caught
+// the windows on their way.
+bool Form1::SlideToTheNavigationPanel() {
+  struct Sliding {
+    bool& preparing;
+    explicit Sliding(bool& p) : preparing(p) { preparing = true; }
+    ~Sliding() { preparing = false; }
+  } sliding(program_.Replay.Preparing);
   SettingsStore& settings = program_.platform.settings;
-  SaveProgramSetting(settings, setting::kTop, std::to_string(Top()));
-  SaveProgramSetting(settings, setting::kLeft, std::to_string(Left()));
-  Form2& nav = program_.forms.Get<Form2>();
+  const std::string top = std::to_string(Top());
+  const std::string left = std::to_string(Left());
+  SaveProgramSetting(settings, setting::kTop, top);
+  SaveProgramSetting(settings, setting::kLeft, left);
   const std::string navTop = GetProgramSetting(settings, setting::kNavTop, kDefaultPosition);
   const std::string navLeft = GetProgramSetting(settings, setting::kNavLeft, kDefaultPosition);
-  win::SlideOut(hwnd(), std::to_string(Top()), std::to_string(Left()));
+  Form2& nav = program_.forms.Get<Form2>();
+  auto calledOff = [&] {
+    if (closing_) {
+      SaveProgramSetting(settings, setting::kTop, top);
+      SaveProgramSetting(settings, setting::kLeft, left);
+      return true;
+    }
+    if (program_.forms.IfLoaded<Form2>() == &nav) return false;
+    SaveProgramSetting(settings, setting::kNavTop, navTop);
+    SaveProgramSetting(settings, setting::kNavLeft, navLeft);
+    return true;
+  };
+  win::SlideOut(hwnd(), top, left);
+  if (calledOff()) return false;
   Hide();
   nav.Show();
   win::SlideIn(nav.hwnd(), program_.Positions.NavTop, program_.Positions.NavLeft);
-  // The slides let window messages run: a close of the panel meanwhile (Close & Return, Alt+F4,
-  // WM_CLOSE) has brought this window back and calls the start off before anything is typed,
-  // written or fed, and before a panel is touched again. The panel's stored place stays as it
-  // was, not the one where the close caught it on its way.
-  if (program_.forms.IfLoaded<Form2>() != &nav) {
-    SaveProgramSetting(settings, setting::kNavTop, navTop);
-    SaveProgramSetting(settings, setting::kNavLeft, navLeft);
-    return;
-  }
-  program_.forms.Get<Form3>().Show();
-  StartSimulation(*this);
+  return !calledOff();
 }
 
 void Form1::Image5_Click() {

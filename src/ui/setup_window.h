@@ -138,7 +138,8 @@ class Form1 : public win::Form, public SetupRatesView, public SetupWindowView {
   void Option1_Click(int Index);
   void DTPicker1_Change();
   // Start: once the fields make a start, this window slides away, the navigation panel slides in
-  // and the replay starts fresh; a close of the panel while it slides in calls the start off.
+  // and the replay starts fresh; a close of the panel while it slides in, or Close Program while
+  // this window slides away, calls the start off.
   void Image3_Click();
   void Image5_Click();
   void imgGraph_Click();
@@ -206,6 +207,9 @@ class Form1 : public win::Form, public SetupRatesView, public SetupWindowView {
   // that the orders cannot read (MoneyBoxRefusal), is told to the user and gets the focus, and the
   // result is false.
   bool MoneyBoxesHoldMoney();
+  // Start's slides: this window away, the navigation panel in; false when a close during them
+  // called the start off.
+  bool SlideToTheNavigationPanel();
 
   Program& program_;
   std::unique_ptr<Views> views_;

@@ -648,6 +648,40 @@ TEST_F(StartTest, TheEndOfTheDataLeavesTheWindowsReadyForTheNextReplay) {
   }
 }
 
+// Start clicked a second time while its slides run (a double click) starts no replay inside the
+// first: MetaStock's Open dialog is asked for once and the replay feeds once.
+TEST_F(StartTest, StartClickedAgainDuringTheSlidesStartsOnce) {
+  Form1& f = Load();
+  ::PostMessageW(f.Image3.hwnd(), BM_CLICK, 0, 0);
+  f.Image3_Click();
+  EXPECT_TRUE(dialogs_.boxes.empty()) << dialogs_.boxes.front().text;
+  const std::vector<std::string> keys = chartApp_.Lines("keys ");
+  EXPECT_EQ(std::count(keys.begin(), keys.end(), "%FO"), 1);
+  ASSERT_TRUE(NavShown());
+  EXPECT_EQ(Nav()->Label6.Text(), "End of data feed... ");
+  EXPECT_TRUE(WorkingCopyBuilt(first_));
+}
+
+// Close Program clicked while Start's slides run ends the program there: the start types, writes
+// and shows nothing more, and the setup window's place is stored as it was before the slide.
+TEST_F(StartTest, CloseProgramDuringTheSlidesEndsTheStartWhereItStands) {
+  Form1& f = Load();
+  bool ended = false;
+  f.EndProgram = [&] { ended = true; };
+  const std::string top = std::to_string(f.Top());
+  ::PostMessageW(f.Image5.hwnd(), BM_CLICK, 0, 0);
+  f.Image3_Click();
+  EXPECT_TRUE(ended);
+  EXPECT_EQ(program_.forms.IfLoaded<Form1>(), nullptr);
+  EXPECT_TRUE(chartApp_.Lines("keys ").empty());
+  EXPECT_FALSE(NavShown());
+  const Form3* panel = program_.forms.IfLoaded<Form3>();
+  EXPECT_TRUE(panel == nullptr || !panel->Visible());
+  EXPECT_FALSE(fs::exists(first_ / "Simulate" / "MASTER"));
+  EXPECT_EQ(Setting("Top"), top);
+  EXPECT_FALSE(program_.Replay.Preparing);
+}
+
 // The start date's calendar left open does not stay on the screen, whatever becomes of the start.
 TEST_F(StartTest, StartClosesTheDateCalendar) {
   Form1& f = Load();
