@@ -64,12 +64,6 @@ HWND OpenDialog() {
   });
 }
 
-bool FedABar(HWND form2, const std::string& symbol) {
-  const std::string status = TextOf(::GetDlgItem(form2, nav::kLabel6));
-  return status.find("[" + symbol + "]") != std::string::npos &&
-         status.find("Date:") != std::string::npos;
-}
-
 // Presses Start and, once a few characters of the folder stand in the Open dialog's name box,
 // brings the navigation panel to the front (and hides MetaStock's main window first when asked).
 // The navigation panel; nullptr when the typing was never seen.
@@ -106,7 +100,7 @@ int wmain() {
   // Once: MetaStock is brought back and the replay starts.
   HWND form2 = StartAndTakeTheFront(session, false);
   if (form2 == nullptr) ml::e2e::Fail("the folder was never typed into the Open dialog");
-  CheckShown(WaitSeconds([&] { return FedABar(form2, symbol); }, 60),
+  CheckShown(WaitSeconds([&] { return ml::e2e::ShowsFedBar(form2, symbol); }, 60),
              "the replay starts after MetaStock was brought back");
   HWND box = ml::e2e::MessageBoxOf(pid);
   CheckShown(box == nullptr, "no message: " + (box ? TextOf(::GetDlgItem(box, kBoxTextId)) : ""));
@@ -144,7 +138,8 @@ int wmain() {
   CheckShown(WaitSeconds(
                  [&] {
                    form2 = session.Form(nav::kLabel6);
-                   return form2 != nullptr && ::IsWindowVisible(form2) && FedABar(form2, symbol);
+                   return form2 != nullptr && ::IsWindowVisible(form2) &&
+                          ml::e2e::ShowsFedBar(form2, symbol);
                  },
                  90),
              "the next Start feeds");

@@ -90,10 +90,7 @@ int wmain(int argc, wchar_t** argv) {
   const bool feeding = WaitSeconds(
       [&] {
         nav = session.Form(nav_ids::kLabel6);
-        if (nav == nullptr) return false;
-        const std::string s = TextOf(::GetDlgItem(nav, nav_ids::kLabel6));
-        return s.find("[" + symbol + "]") != std::string::npos &&
-               s.find("Date:") != std::string::npos;
+        return ml::e2e::ShowsFedBar(nav, symbol);
       },
       120);
   if (!feeding) Fail("Start fed no bar once the database was free");

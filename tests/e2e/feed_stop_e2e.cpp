@@ -49,12 +49,6 @@ std::string BoxText(HWND box) {
 
 bool Shown(HWND form, int id) { return ::IsWindowVisible(::GetDlgItem(form, id)) != FALSE; }
 
-bool FeedingBar(HWND form2, const std::string& symbol) {
-  const std::string status = TextOf(::GetDlgItem(form2, nav::kLabel6));
-  return status.find("[" + symbol + "]") != std::string::npos &&
-         status.find("Date:") != std::string::npos;
-}
-
 // Start on the setup window, then the first fed bar; the navigation panel.
 HWND StartFeed(ml::e2e::ProgramSession& session, const std::string& symbol) {
   Click(session.SetupWindow(), ml::setup_window_ids::kImage3);
@@ -62,7 +56,7 @@ HWND StartFeed(ml::e2e::ProgramSession& session, const std::string& symbol) {
   const bool feeding = WaitSeconds(
       [&] {
         form2 = session.Form(nav::kLabel6);
-        return form2 != nullptr && ::IsWindowVisible(form2) && FeedingBar(form2, symbol);
+        return form2 != nullptr && ::IsWindowVisible(form2) && ml::e2e::ShowsFedBar(form2, symbol);
       },
       90);
   if (!feeding) ml::e2e::Fail("Start fed no bar");

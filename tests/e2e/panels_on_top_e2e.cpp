@@ -130,9 +130,7 @@ int wmain(int argc, wchar_t** argv) {
   const bool feeding = WaitSeconds(
       [&] {
         form2 = session.Form(nav::kLabel6);
-        return form2 != nullptr && ::IsWindowVisible(form2) &&
-               Status(form2).find("[" + symbol + "]") != std::string::npos &&
-               Status(form2).find("Date:") != std::string::npos;
+        return form2 != nullptr && ::IsWindowVisible(form2) && ml::e2e::ShowsFedBar(form2, symbol);
       },
       90);
   if (!feeding) ml::e2e::Fail("Start fed no bar");

@@ -55,10 +55,7 @@ int wmain() {
   const bool feeding = WaitSeconds(
       [&] {
         form2 = session.Form(nav::kLabel6);
-        if (form2 == nullptr || !::IsWindowVisible(form2)) return false;
-        const std::string status = TextOf(::GetDlgItem(form2, nav::kLabel6));
-        return status.find("[" + symbol + "]") != std::string::npos &&
-               status.find("Date:") != std::string::npos;
+        return form2 != nullptr && ::IsWindowVisible(form2) && ml::e2e::ShowsFedBar(form2, symbol);
       },
       90);
   if (!feeding) ml::e2e::Fail("Start fed no bar");

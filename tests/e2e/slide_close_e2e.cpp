@@ -29,7 +29,6 @@ using ml::Narrow;
 using ml::e2e::CheckShown;
 using ml::e2e::Click;
 using ml::e2e::Fail;
-using ml::e2e::TextOf;
 using ml::e2e::WaitSeconds;
 
 constexpr int kOldTrades = 3;
@@ -164,9 +163,7 @@ int wmain() {
   const bool feeding = WaitSeconds(
       [&] {
         nav = session.Form(nav_ids::kLabel6);
-        const std::string s = nav ? TextOf(::GetDlgItem(nav, nav_ids::kLabel6)) : "";
-        return s.find("[" + symbol + "]") != std::string::npos &&
-               s.find("Date:") != std::string::npos;
+        return ml::e2e::ShowsFedBar(nav, symbol);
       },
       120);
   if (!feeding) Fail("the Start after the closes fed no bar");

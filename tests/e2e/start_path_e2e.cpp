@@ -80,13 +80,7 @@ void SetText(HWND form, int id, const std::string& text) {
 
 // The status line shows a fed bar of symbol; false when none shows within the seconds.
 bool WaitFedBar(HWND nav, const std::string& symbol, int seconds) {
-  return WaitFor(
-      [&] {
-        const std::string s = TextOf(::GetDlgItem(nav, nav_ids::kLabel6));
-        return s.find("[" + symbol + "]") != std::string::npos &&
-               s.find("Date:") != std::string::npos;
-      },
-      seconds);
+  return WaitFor([&] { return ml::e2e::ShowsFedBar(nav, symbol); }, seconds);
 }
 
 // Waits until count more bars have been shown on the status line.

@@ -6,6 +6,7 @@
 
 #include "bardata/bar_reader.h"
 #include "common/utf16.h"
+#include "ui/navigation_panel.h"
 #include "ui/setup_window.h"
 
 namespace ml::e2e {
@@ -68,6 +69,13 @@ HWND WaitMessageBox(DWORD pid, int seconds) {
 }
 
 std::string TextOf(HWND control) { return Narrow(WindowText(control)); }
+
+bool ShowsFedBar(HWND form2, const std::string& symbol) {
+  if (form2 == nullptr) return false;
+  const std::string status = TextOf(::GetDlgItem(form2, navigation_panel_ids::kLabel6));
+  return status.find("[" + symbol + "]") != std::string::npos &&
+         status.find("Date:") != std::string::npos;
+}
 
 bool WaitSeconds(const std::function<bool()>& done, int seconds) {
   return WaitFor(done, seconds * 1000, 100);

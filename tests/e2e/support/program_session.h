@@ -26,6 +26,9 @@ HWND MessageBoxOf(DWORD pid);
 HWND WaitMessageBox(DWORD pid, int seconds);
 // A window's text as UTF-8.
 std::string TextOf(HWND control);
+// Whether the status line of the navigation panel form2 shows a fed bar of symbol ("[symbol]"
+// and "Date:"); false for no panel.
+bool ShowsFedBar(HWND form2, const std::string& symbol);
 // Asks done ten times a second until it holds or the seconds have passed.
 bool WaitSeconds(const std::function<bool()>& done, int seconds);
 // Waits until wnd has stood still for half a second (a slide has ended).
