@@ -6,6 +6,7 @@
 
 #include "bardata/bar_reader.h"
 #include "common/utf16.h"
+#include "portfoliodb/portfolio_db.h"
 #include "ui/navigation_panel.h"
 #include "ui/setup_window.h"
 
@@ -217,6 +218,25 @@ int ProgramSession::WorkingBars(const std::string& symbol) const {
   } catch (const std::exception&) {
     return -1;
   }
+}
+
+void ProgramSession::WriteOldTrades(int count) const {
+  PortfolioDb pdb;
+  OpenConnection(pdb.Connection, Narrow(Database().wstring()), false, "");
+  for (int i = 0; i < count; ++i) {
+    InsertRow(pdb.Connection, kTradeTable,
+              {{"Profile", DbValue::Number(1)},
+               {"Symbol", DbValue::Text("OLD")},
+               {"Position", DbValue::Text("Long")},
+               {"LAmount", DbValue::Number(i + 1)}});
+  }
+}
+
+int ProgramSession::TradeRows() const {
+  PortfolioDb pdb;
+  OpenConnection(pdb.Connection, Narrow(Database().wstring()), false, "");
+  auto q = OpenRecordset(pdb.Recordset, pdb.Connection, "select count(*) from MyPortfolio");
+  return static_cast<int>(pdb.Recordset.Field(0).AsNumber());
 }
 
 } // namespace ml::e2e

@@ -80,6 +80,11 @@ class ProgramSession {
   // Bars in the working copy (Data()\Simulate) of the daily security symbol; -1 when it cannot
   // be read.
   int WorkingBars(const std::string& symbol) const;
+  // Writes count trades of an earlier replay (Long, symbol "OLD") into Database(), made when
+  // missing; before Start().
+  void WriteOldTrades(int count) const;
+  // The rows of the trade table in Database().
+  int TradeRows() const;
 
   // The program's window holding childId (navigation panel, trading panel...).
   HWND Form(int childId) const { return FormWith(started_.pid, childId); }
