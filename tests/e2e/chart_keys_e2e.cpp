@@ -108,10 +108,7 @@ int wmain() {
   CheckShown(g_intoProgram == 0, "no key reached the program (" + std::to_string(g_intoProgram) +
                                      " did, " + std::to_string(g_intoOthers) +
                                      " reached MetaStock)");
-  ml::e2e::Click(form2, nav::kImage5); // Close & Return
-  CheckShown(WaitSeconds([&] { return ::IsWindowVisible(session.SetupWindow()) != FALSE; }, 60),
-             "Close & Return brings the setup window back");
-  ml::e2e::WaitStill(session.SetupWindow(), 15);
+  CheckShown(session.CloseAndReturn(form2), "Close & Return brings the setup window back");
 
   // MetaStock cannot be brought back: the start is told as failed.
   g_intoOthers = 0;
@@ -145,10 +142,7 @@ int wmain() {
              "the next Start feeds");
   CheckShown(g_intoProgram == 0, "still no key reached the program");
 
-  ml::e2e::Click(form2, nav::kImage5);
-  WaitSeconds([&] { return ::IsWindowVisible(session.SetupWindow()) != FALSE; }, 60);
-  ml::e2e::WaitStill(session.SetupWindow(), 15);
-  ml::e2e::Click(session.SetupWindow(), ml::setup_window_ids::kImage5);
-  CheckShown(session.WaitEnded(60), "Close Program ends the program");
+  session.CloseAndReturn(form2);
+  session.CloseProgram();
   return ml::e2e::Finish();
 }

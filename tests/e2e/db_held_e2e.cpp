@@ -105,10 +105,7 @@ int wmain(int argc, wchar_t** argv) {
       WaitSeconds([&] { return ::IsWindowVisible(::GetDlgItem(nav, nav_ids::kImage3)) != FALSE; },
                   60),
       "Pause shows Play again");
-  Click(nav, nav_ids::kImage5);
-  CheckShown(WaitSeconds([&] { return ::IsWindowVisible(form1) != FALSE; }, 60),
-             "Close & Return brings back the setup window");
-  ml::e2e::WaitStill(form1, 15);
+  CheckShown(session.CloseAndReturn(nav), "Close & Return brings back the setup window");
 
   // Taken again while the program has it open: Start tries the emptying of the trade table
   // before anything moves, names the file and the reason, and the Long stays.
@@ -143,8 +140,7 @@ int wmain(int argc, wchar_t** argv) {
              "the setup window stays alone and usable");
   CheckShown(LongRows(db) == 1, "the Long of the last replay stays");
 
-  Click(form1, setup_ids::kImage5);
-  CheckShown(session.WaitEnded(60), "Close Program ends the program");
+  session.CloseProgram();
   ml::e2e::EndStandIn();
   CheckShown(LongRows(db) == 1, "one Long row after the program ended");
   return ml::e2e::Finish();

@@ -200,7 +200,6 @@ int wmain() {
   AltF4(form2);
   CheckReturned(session, "Alt+F4 on the navigation panel");
 
-  ml::e2e::Click(session.SetupWindow(), ml::setup_window_ids::kImage5);
-  CheckShown(session.WaitEnded(60), "Close Program ends the program");
+  session.CloseProgram();
   return ml::e2e::Finish();
 }

@@ -88,10 +88,7 @@ int wmain() {
   }
   std::printf("%d of %d Pause clicks held\n", held, kRounds);
 
-  ml::e2e::Click(form2, nav::kImage5);
-  WaitSeconds([&] { return ::IsWindowVisible(session.SetupWindow()) != FALSE; }, 60);
-  ml::e2e::WaitStill(session.SetupWindow(), 15);
-  ml::e2e::Click(session.SetupWindow(), ml::setup_window_ids::kImage5);
-  CheckShown(session.WaitEnded(60), "Close Program ends the program");
+  session.CloseAndReturn(form2);
+  session.CloseProgram();
   return ml::e2e::Finish();
 }

@@ -151,11 +151,7 @@ int wmain() {
   Click(nav, nav_ids::kImage4);
   CheckShown(WaitSeconds([&] { return Shown(::GetDlgItem(nav, nav_ids::kImage3)); }, 60),
              "Pause shows Play again");
-  Click(nav, nav_ids::kImage5);
-  CheckShown(WaitSeconds([&] { return Shown(form1); }, 60),
-             "Close & Return brings back the setup window");
-  ml::e2e::WaitStill(form1, 15);
-  Click(form1, setup_ids::kImage5);
-  CheckShown(session.WaitEnded(60), "Close Program ends the program");
+  CheckShown(session.CloseAndReturn(nav), "Close & Return brings back the setup window");
+  session.CloseProgram();
   return ml::e2e::Finish();
 }

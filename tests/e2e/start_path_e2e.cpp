@@ -199,10 +199,7 @@ int wmain(int argc, wchar_t** argv) {
   Pause(nav);
 
   // 4. Close & Return, choose the second folder, Start: its own Simulate takes the working copy.
-  Click(nav, nav_ids::kImage5);
-  Check(WaitFor([&] { return ::IsWindowVisible(form1) != FALSE; }, 60),
-        "Close & Return brings back the setup window");
-  ml::e2e::WaitStill(form1, 15);
+  Check(session.CloseAndReturn(nav), "Close & Return brings back the setup window");
   const auto firstCopy = FolderFiles(first / L"Simulate");
   SetText(form1, setup_ids::kText3, Narrow(second.wstring()));
   ::PostMessageW(::GetDlgItem(form1, setup_ids::kText3), WM_CHAR, 13, 0);
@@ -232,7 +229,6 @@ int wmain(int argc, wchar_t** argv) {
   Check(WaitFor([&] { return ::IsWindowVisible(form1) != FALSE; }, 60),
         "Close & Return brings back the setup window");
   ml::e2e::WaitStill(form1, 15);
-  Click(form1, setup_ids::kImage5);
-  Check(session.WaitEnded(60), "Close Program ends the program");
+  session.CloseProgram();
   return ml::e2e::Finish();
 }

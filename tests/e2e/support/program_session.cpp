@@ -205,6 +205,18 @@ bool ProgramSession::WaitEnded(int seconds) {
              WAIT_OBJECT_0;
 }
 
+bool ProgramSession::CloseAndReturn(HWND form2) const {
+  Click(form2, navigation_panel_ids::kImage5);
+  const bool back = WaitSeconds([&] { return ::IsWindowVisible(setup_) != FALSE; }, 60);
+  WaitStill(setup_, 15);
+  return back;
+}
+
+void ProgramSession::CloseProgram() {
+  Click(setup_, setup_window_ids::kImage5);
+  CheckShown(WaitEnded(60), "Close Program ends the program");
+}
+
 int ProgramSession::WorkingBars(const std::string& symbol) const {
   try {
     BarReader r;

@@ -86,6 +86,12 @@ class ProgramSession {
   // The rows of the trade table in Database().
   int TradeRows() const;
 
+  // Close & Return on the navigation panel form2, then up to 60 s for the setup window to come
+  // back and end its slide; whether it came back.
+  bool CloseAndReturn(HWND form2) const;
+  // Close Program on the setup window; checks that the program ends within 60 s.
+  void CloseProgram();
+
   // The program's window holding childId (navigation panel, trading panel...).
   HWND Form(int childId) const { return FormWith(started_.pid, childId); }
 
