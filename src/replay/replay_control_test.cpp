@@ -7,6 +7,7 @@
 #include <functional>
 #include <iterator>
 #include <map>
+#include <optional>
 
 #include "bardata/working_copy.h"
 #include "common/conversions.h"
@@ -326,6 +327,7 @@ TEST_F(ReplayControlTest, FailedFreshStartIsToldAndTheNextStartIsFreshAgain) {
   };
   const std::string data = dataDir.string();
   std::deque<FakeChartApp::Win> metaStock = app.windows;
+  std::optional<test::HeldDatabase> held;
   const Case cases[] = {
       {"MetaStock missing",
        [&] {
@@ -355,6 +357,22 @@ TEST_F(ReplayControlTest, FailedFreshStartIsToldAndTheNextStartIsFreshAgain) {
          test::PlayOpenDialog(app);
        },
        std::string(kChartNotOpenedMessage) + kChartLostFrontStep, "Form2"},
+      // Taken by another program after the start's check, while the chart opens; let go once
+      // the user is told.
+      {"the database taken while the chart opens",
+       [&] {
+         app.onKeys = [&, played = app.onKeys](const std::string& keys) {
+           played(keys);
+           if (keys == "%FO") held.emplace(path);
+         };
+         h.dialogs.onShow = [&] { held.reset(); };
+       },
+       [&] {
+         h.dialogs.onShow = nullptr;
+         test::PlayOpenDialog(app);
+       },
+       "The trades of the last replay could not be deleted from " + path + ": database is locked",
+       "Form2"},
       {"data folder gone", [&] { h.state.DataFolder = (dir.Path() / "Gone").string(); },
        [&] { h.state.DataFolder = data; }, "1617\r", "Form1"},
       {"symbol not in the folder",
