@@ -50,8 +50,7 @@ void AwaitActivation(HWND wnd) {
   ::SendMessageTimeoutW(wnd, WM_NULL, 0, 0, SMTO_ABORTIFHUNG, 2000, &result);
 }
 
-// Windows hands the foreground only to the process that has it (or was given the right); joining
-// the input of the thread that owns the foreground lets this process pass it on.
+// The process of the window; 0 for none.
 DWORD ProcessOf(HWND wnd) {
   DWORD pid = 0;
   if (wnd) ::GetWindowThreadProcessId(wnd, &pid);
@@ -72,6 +71,8 @@ void TakeInFocusNews(DWORD milliseconds) {
   ::PeekMessageW(&msg, nullptr, 0, 0, PM_NOREMOVE);
 }
 
+// Windows hands the foreground only to the process that has it (or was given the right); joining
+// the input of the thread that owns the foreground lets this process pass it on.
 void TakeForeground(HWND wnd) {
   if (::IsIconic(wnd)) ::ShowWindow(wnd, SW_RESTORE);
   // Under Wine a focus event of this program's own windows that is handled after the activation
@@ -203,6 +204,21 @@ void AddStroke(const KeyStroke& s, std::vector<INPUT>& out) {
   if (shift) out.push_back(KeyInput(VK_SHIFT, true));
 }
 
+// Dispatches this thread's pending messages as every message loop of the program does. A quit
+// message belongs to the main loop: it is put back and the pumping stops (false), or the program
+// would never end (Close Program during a refresh).
+bool DispatchPending() {
+  MSG msg;
+  while (::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+    if (msg.message == WM_QUIT) {
+      ::PostQuitMessage(static_cast<int>(msg.wParam));
+      return false;
+    }
+    DispatchInput(msg);
+  }
+  return true;
+}
+
 // Returns once the thread of the active window has taken the queued keys: its own thread's
 // input is dispatched here, as every message loop of the program dispatches it (Tab moves the
 // focus); another thread is asked by sent messages, which it answers only between the input
@@ -213,17 +229,8 @@ void WaitUntilProcessed() {
   DWORD pid = 0;
   const DWORD thread = ::GetWindowThreadProcessId(front, &pid);
   if (thread == ::GetCurrentThreadId()) {
-    MSG msg;
     for (int round = 0; round < 3; ++round) {
-      while (::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-        // A quit message belongs to the main loop: put it back and stop pumping, or the program
-        // would never end (Close Program during a refresh).
-        if (msg.message == WM_QUIT) {
-          ::PostQuitMessage(static_cast<int>(msg.wParam));
-          return;
-        }
-        DispatchInput(msg);
-      }
+      if (!DispatchPending()) return;
       ::Sleep(10);
     }
     return;
@@ -251,15 +258,7 @@ void LetAClickEnd() {
   const ULONGLONG deadline = ::GetTickCount64() + kClickEndMs;
   while (::GetCapture() != nullptr && ::GetTickCount64() < deadline) {
     ::MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
-    MSG msg;
-    while (::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-      // A quit message belongs to the main loop.
-      if (msg.message == WM_QUIT) {
-        ::PostQuitMessage(static_cast<int>(msg.wParam));
-        return;
-      }
-      DispatchInput(msg);
-    }
+    if (!DispatchPending()) return;
   }
 }
 
@@ -287,13 +286,8 @@ void Win32ChartApp::AppActivate(const std::string& title) {
 }
 
 bool Win32ChartApp::ForegroundIsOf(const std::string& title) {
-  const HWND target = WindowTitled(title);
-  const HWND front = ::GetForegroundWindow();
-  if (!target || !front) return false;
-  DWORD app = 0, owner = 0;
-  ::GetWindowThreadProcessId(target, &app);
-  ::GetWindowThreadProcessId(front, &owner);
-  return app != 0 && app == owner;
+  const DWORD app = ProcessOf(WindowTitled(title));
+  return app != 0 && app == ProcessOf(::GetForegroundWindow());
 }
 
 void Win32ChartApp::Shell(const std::string& commandLine) {

@@ -7,6 +7,7 @@
 #include <functional>
 #include <iterator>
 #include <map>
+#include <optional>
 
 #include "bardata/working_copy.h"
 #include "common/conversions.h"
@@ -260,69 +261,57 @@ TEST_F(ReplayControlTest, FreshStartTheDataCannotMakeIsRefusedBeforeAnythingChan
   EXPECT_EQ(NoBarsMessage("NONE"), "[NONE] holds no bars: there is nothing to replay.");
 }
 
-// A database file held by another program when it was last opened (at start-up): the fresh start
-// names the file and the reason before anything changes; once released, the next start opens it
-// again and empties the trade table.
-TEST_F(ReplayControlTest, FreshStartOpensTheClosedDatabaseAgainOrNamesItBeforeAnythingChanges) {
-  PausedAt(10);
-  h.state.StopRequested = false;
-  Insert(test::Trade{});
-  const auto files = FolderFiles(workDir);
-  db.Release();
-  app.log.clear();
-  h.dialogs.boxes.clear();
-  setup.look = "design";
-  {
-    test::HeldDatabase held(path);
+// A database file held by another program, either when it was last opened (at start-up: the
+// connection closed) or since start-up (the connection open): the fresh start names the file and
+// the reason before anything changes (the windows, the working copy and the trades as they were);
+// once released, the next start opens it again where needed and empties the trade table.
+TEST_F(ReplayControlTest, FreshStartNamesAHeldDatabaseBeforeAnythingChanges) {
+  struct Case {
+    const char* name;
+    bool closed; // held when last opened
+    int trades;
+    std::string message;
+  };
+  const Case cases[] = {
+      {"held at start-up", true, 1,
+       "The portfolio database " + path + " cannot be opened: database is locked"},
+      {"taken since start-up", false, 2,
+       "The trades of the last replay could not be deleted from " + path + ": database is locked"},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    PausedAt(10);
+    h.state.StopRequested = false;
+    for (int i = 0; i < k.trades; ++i) Insert(test::Trade{});
+    const auto files = FolderFiles(workDir);
+    if (k.closed) db.Release();
+    app.log.clear();
+    h.dialogs.boxes.clear();
+    nav = test::FakeNavigation{};
+    setup.look = "design";
+    {
+      test::HeldDatabase held(path);
+      StartSimulation(c, "Form1");
+      ASSERT_EQ(h.dialogs.boxes.size(), 1u);
+      EXPECT_EQ(h.dialogs.boxes[0].text, k.message);
+      EXPECT_EQ(h.dialogs.boxes[0].style, mb::kOkOnly | mb::kExclamation);
+      EXPECT_TRUE(app.log.empty());
+      EXPECT_EQ(FolderFiles(workDir), files);
+      EXPECT_EQ(setup.look, "design");
+      EXPECT_TRUE(nav.play && nav.pause);
+      EXPECT_EQ(h.state.CurrentBar, 10);
+      EXPECT_FALSE(h.state.FreshStartDue);
+      EXPECT_EQ(db.Connection.IsOpen(), !k.closed);
+    }
+    if (!k.closed) {
+      EXPECT_EQ(Count(kTradeTable), k.trades);
+    }
+    h.dialogs.boxes.clear();
     StartSimulation(c, "Form1");
-    ASSERT_EQ(h.dialogs.boxes.size(), 1u);
-    EXPECT_EQ(h.dialogs.boxes[0].text,
-              "The portfolio database " + path + " cannot be opened: database is locked");
-    EXPECT_TRUE(app.log.empty());
-    EXPECT_EQ(FolderFiles(workDir), files);
-    EXPECT_EQ(setup.look, "design");
-    EXPECT_EQ(h.state.CurrentBar, 10);
-    EXPECT_FALSE(db.Connection.IsOpen());
+    EXPECT_TRUE(h.dialogs.boxes.empty()) << h.dialogs.boxes.front().text;
+    EXPECT_EQ(Count(kTradeTable), 0);
+    EXPECT_EQ(nav.status, "End of data feed... ");
   }
-  h.dialogs.boxes.clear();
-  StartSimulation(c, "Form1");
-  EXPECT_TRUE(h.dialogs.boxes.empty()) << h.dialogs.boxes.front().text;
-  EXPECT_EQ(Count(kTradeTable), 0);
-  EXPECT_EQ(nav.status, "End of data feed... ");
-}
-
-// A database file taken by another program after start-up (the connection open): the fresh start
-// tries the emptying of the trade table before anything changes, names the file and the reason,
-// and leaves the windows, the working copy and the trades as they were.
-TEST_F(ReplayControlTest, FreshStartNamesADatabaseTakenSinceStartUpBeforeAnythingChanges) {
-  PausedAt(10);
-  h.state.StopRequested = false;
-  Insert(test::Trade{});
-  Insert(test::Trade{});
-  const auto files = FolderFiles(workDir);
-  app.log.clear();
-  h.dialogs.boxes.clear();
-  setup.look = "design";
-  {
-    test::HeldDatabase held(path);
-    StartSimulation(c, "Form1");
-    ASSERT_EQ(h.dialogs.boxes.size(), 1u);
-    EXPECT_EQ(h.dialogs.boxes[0].text, "The trades of the last replay could not be deleted from " +
-                                           path + ": database is locked");
-    EXPECT_EQ(h.dialogs.boxes[0].style, mb::kOkOnly | mb::kExclamation);
-    EXPECT_TRUE(app.log.empty());
-    EXPECT_EQ(FolderFiles(workDir), files);
-    EXPECT_EQ(setup.look, "design");
-    EXPECT_TRUE(nav.play && nav.pause);
-    EXPECT_EQ(h.state.CurrentBar, 10);
-    EXPECT_FALSE(h.state.FreshStartDue);
-  }
-  EXPECT_EQ(Count(kTradeTable), 2);
-  h.dialogs.boxes.clear();
-  StartSimulation(c, "Form1");
-  EXPECT_TRUE(h.dialogs.boxes.empty()) << h.dialogs.boxes.front().text;
-  EXPECT_EQ(Count(kTradeTable), 0);
-  EXPECT_EQ(nav.status, "End of data feed... ");
 }
 
 // Each failing fresh start tells the user what failed and leaves the panels idle with the setup
@@ -338,6 +327,7 @@ TEST_F(ReplayControlTest, FailedFreshStartIsToldAndTheNextStartIsFreshAgain) {
   };
   const std::string data = dataDir.string();
   std::deque<FakeChartApp::Win> metaStock = app.windows;
+  std::optional<test::HeldDatabase> held;
   const Case cases[] = {
       {"MetaStock missing",
        [&] {
@@ -367,6 +357,22 @@ TEST_F(ReplayControlTest, FailedFreshStartIsToldAndTheNextStartIsFreshAgain) {
          test::PlayOpenDialog(app);
        },
        std::string(kChartNotOpenedMessage) + kChartLostFrontStep, "Form2"},
+      // Taken by another program after the start's check, while the chart opens; let go once
+      // the user is told.
+      {"the database taken while the chart opens",
+       [&] {
+         app.onKeys = [&, played = app.onKeys](const std::string& keys) {
+           played(keys);
+           if (keys == "%FO") held.emplace(path);
+         };
+         h.dialogs.onShow = [&] { held.reset(); };
+       },
+       [&] {
+         h.dialogs.onShow = nullptr;
+         test::PlayOpenDialog(app);
+       },
+       "The trades of the last replay could not be deleted from " + path + ": database is locked",
+       "Form2"},
       {"data folder gone", [&] { h.state.DataFolder = (dir.Path() / "Gone").string(); },
        [&] { h.state.DataFolder = data; }, "1617\r", "Form1"},
       {"symbol not in the folder",

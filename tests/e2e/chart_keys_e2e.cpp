@@ -64,12 +64,6 @@ HWND OpenDialog() {
   });
 }
 
-bool FedABar(HWND form2, const std::string& symbol) {
-  const std::string status = TextOf(::GetDlgItem(form2, nav::kLabel6));
-  return status.find("[" + symbol + "]") != std::string::npos &&
-         status.find("Date:") != std::string::npos;
-}
-
 // Presses Start and, once a few characters of the folder stand in the Open dialog's name box,
 // brings the navigation panel to the front (and hides MetaStock's main window first when asked).
 // The navigation panel; nullptr when the typing was never seen.
@@ -106,7 +100,7 @@ int wmain() {
   // Once: MetaStock is brought back and the replay starts.
   HWND form2 = StartAndTakeTheFront(session, false);
   if (form2 == nullptr) ml::e2e::Fail("the folder was never typed into the Open dialog");
-  CheckShown(WaitSeconds([&] { return FedABar(form2, symbol); }, 60),
+  CheckShown(WaitSeconds([&] { return ml::e2e::ShowsFedBar(form2, symbol); }, 60),
              "the replay starts after MetaStock was brought back");
   HWND box = ml::e2e::MessageBoxOf(pid);
   CheckShown(box == nullptr, "no message: " + (box ? TextOf(::GetDlgItem(box, kBoxTextId)) : ""));
@@ -114,10 +108,7 @@ int wmain() {
   CheckShown(g_intoProgram == 0, "no key reached the program (" + std::to_string(g_intoProgram) +
                                      " did, " + std::to_string(g_intoOthers) +
                                      " reached MetaStock)");
-  ml::e2e::Click(form2, nav::kImage5); // Close & Return
-  CheckShown(WaitSeconds([&] { return ::IsWindowVisible(session.SetupWindow()) != FALSE; }, 60),
-             "Close & Return brings the setup window back");
-  ml::e2e::WaitStill(session.SetupWindow(), 15);
+  CheckShown(session.CloseAndReturn(form2), "Close & Return brings the setup window back");
 
   // MetaStock cannot be brought back: the start is told as failed.
   g_intoOthers = 0;
@@ -144,16 +135,14 @@ int wmain() {
   CheckShown(WaitSeconds(
                  [&] {
                    form2 = session.Form(nav::kLabel6);
-                   return form2 != nullptr && ::IsWindowVisible(form2) && FedABar(form2, symbol);
+                   return form2 != nullptr && ::IsWindowVisible(form2) &&
+                          ml::e2e::ShowsFedBar(form2, symbol);
                  },
                  90),
              "the next Start feeds");
   CheckShown(g_intoProgram == 0, "still no key reached the program");
 
-  ml::e2e::Click(form2, nav::kImage5);
-  WaitSeconds([&] { return ::IsWindowVisible(session.SetupWindow()) != FALSE; }, 60);
-  ml::e2e::WaitStill(session.SetupWindow(), 15);
-  ml::e2e::Click(session.SetupWindow(), ml::setup_window_ids::kImage5);
-  CheckShown(session.WaitEnded(60), "Close Program ends the program");
+  session.CloseAndReturn(form2);
+  session.CloseProgram();
   return ml::e2e::Finish();
 }

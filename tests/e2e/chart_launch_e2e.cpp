@@ -36,11 +36,7 @@ std::string StartOnce(ml::e2e::ProgramSession& session) {
         }
         HWND form2 = session.Form(nav::kLabel6);
         if (form2 == nullptr || !::IsWindowVisible(form2)) return false;
-        const std::string status = TextOf(::GetDlgItem(form2, nav::kLabel6));
-        if (status.find("[" + session.Symbol() + "]") == std::string::npos ||
-            status.find("Date:") == std::string::npos) {
-          return false;
-        }
+        if (!ml::e2e::ShowsFedBar(form2, session.Symbol())) return false;
         told.clear();
         return true;
       },

@@ -90,10 +90,7 @@ int wmain(int argc, wchar_t** argv) {
   const bool feeding = WaitSeconds(
       [&] {
         nav = session.Form(nav_ids::kLabel6);
-        if (nav == nullptr) return false;
-        const std::string s = TextOf(::GetDlgItem(nav, nav_ids::kLabel6));
-        return s.find("[" + symbol + "]") != std::string::npos &&
-               s.find("Date:") != std::string::npos;
+        return ml::e2e::ShowsFedBar(nav, symbol);
       },
       120);
   if (!feeding) Fail("Start fed no bar once the database was free");
@@ -108,10 +105,7 @@ int wmain(int argc, wchar_t** argv) {
       WaitSeconds([&] { return ::IsWindowVisible(::GetDlgItem(nav, nav_ids::kImage3)) != FALSE; },
                   60),
       "Pause shows Play again");
-  Click(nav, nav_ids::kImage5);
-  CheckShown(WaitSeconds([&] { return ::IsWindowVisible(form1) != FALSE; }, 60),
-             "Close & Return brings back the setup window");
-  ml::e2e::WaitStill(form1, 15);
+  CheckShown(session.CloseAndReturn(nav), "Close & Return brings back the setup window");
 
   // Taken again while the program has it open: Start tries the emptying of the trade table
   // before anything moves, names the file and the reason, and the Long stays.
@@ -146,8 +140,7 @@ int wmain(int argc, wchar_t** argv) {
              "the setup window stays alone and usable");
   CheckShown(LongRows(db) == 1, "the Long of the last replay stays");
 
-  Click(form1, setup_ids::kImage5);
-  CheckShown(session.WaitEnded(60), "Close Program ends the program");
+  session.CloseProgram();
   ml::e2e::EndStandIn();
   CheckShown(LongRows(db) == 1, "one Long row after the program ended");
   return ml::e2e::Finish();

@@ -49,12 +49,6 @@ std::string BoxText(HWND box) {
 
 bool Shown(HWND form, int id) { return ::IsWindowVisible(::GetDlgItem(form, id)) != FALSE; }
 
-bool FeedingBar(HWND form2, const std::string& symbol) {
-  const std::string status = TextOf(::GetDlgItem(form2, nav::kLabel6));
-  return status.find("[" + symbol + "]") != std::string::npos &&
-         status.find("Date:") != std::string::npos;
-}
-
 // Start on the setup window, then the first fed bar; the navigation panel.
 HWND StartFeed(ml::e2e::ProgramSession& session, const std::string& symbol) {
   Click(session.SetupWindow(), ml::setup_window_ids::kImage3);
@@ -62,19 +56,11 @@ HWND StartFeed(ml::e2e::ProgramSession& session, const std::string& symbol) {
   const bool feeding = WaitSeconds(
       [&] {
         form2 = session.Form(nav::kLabel6);
-        return form2 != nullptr && ::IsWindowVisible(form2) && FeedingBar(form2, symbol);
+        return form2 != nullptr && ::IsWindowVisible(form2) && ml::e2e::ShowsFedBar(form2, symbol);
       },
       90);
   if (!feeding) ml::e2e::Fail("Start fed no bar");
   return form2;
-}
-
-// Close & Return, then the setup window back and still.
-bool CloseAndReturn(ml::e2e::ProgramSession& session, HWND form2) {
-  Click(form2, nav::kImage5);
-  const bool back = WaitSeconds([&] { return ::IsWindowVisible(session.SetupWindow()); }, 60);
-  ml::e2e::WaitStill(session.SetupWindow(), 15);
-  return back;
 }
 
 } // namespace
@@ -88,7 +74,7 @@ int wmain() {
 
   // Close & Return while the feed runs: the feed ends with it.
   HWND form2 = StartFeed(session, symbol);
-  CheckShown(CloseAndReturn(session, form2),
+  CheckShown(session.CloseAndReturn(form2),
              "Close & Return during the feed shows the setup window");
   const int closedAt = session.WorkingBars(symbol);
   ::Sleep(9000); // three bar delays
@@ -147,14 +133,13 @@ int wmain() {
   CheckShown(session.WorkingBars(symbol) == stoppedAt, "still no bar fed");
 
   // Close & Return answers, and a new Start (MetaStock started again) feeds and pauses.
-  CheckShown(CloseAndReturn(session, form2), "Close & Return shows the setup window");
+  CheckShown(session.CloseAndReturn(form2), "Close & Return shows the setup window");
   form2 = StartFeed(session, symbol);
   Click(form2, nav::kImage4);
   CheckShown(WaitSeconds([&] { return Shown(form2, nav::kImage3); }, 60),
              "Pause answers after the new Start");
-  CheckShown(CloseAndReturn(session, form2), "Close & Return answers after the new Start");
+  CheckShown(session.CloseAndReturn(form2), "Close & Return answers after the new Start");
 
-  Click(session.SetupWindow(), ml::setup_window_ids::kImage5);
-  CheckShown(session.WaitEnded(60), "Close Program ends the program");
+  session.CloseProgram();
   return ml::e2e::Finish();
 }

@@ -28,7 +28,6 @@ using ml::e2e::Fail;
 using ml::e2e::GetSetting;
 using ml::e2e::Shot;
 using ml::e2e::TextOf;
-using ml::e2e::WaitStill;
 
 void Check(bool ok, const std::string& what) { ml::e2e::CheckShown(ok, what); }
 
@@ -116,12 +115,8 @@ int wmain(int argc, wchar_t** argv) {
   if (holdSeconds > 0) ::Sleep(holdSeconds * 1000);
 
   // Close & Return, then Close Program.
-  Click(form2, ml::navigation_panel_ids::kImage5);
-  Check(WaitFor([&] { return ::IsWindowVisible(form1); }, 60),
-        "Close & Return brings back the setup window");
-  WaitStill(form1, 15);
-  Click(form1, ml::setup_window_ids::kImage5);
-  Check(session.WaitEnded(60), "Close Program ends the program");
+  Check(session.CloseAndReturn(form2), "Close & Return brings back the setup window");
+  session.CloseProgram();
   ml::e2e::EndStandIn();
 
   // One trade row, a Long of the replayed security.

@@ -49,12 +49,10 @@ bool Shown(HWND wnd) { return wnd != nullptr && ::IsWindowVisible(wnd); }
 HWND StartFeed(ml::e2e::ProgramSession& session) {
   ml::e2e::Click(session.SetupWindow(), ml::setup_window_ids::kImage3);
   HWND form2 = nullptr;
-  const std::string bar = "[" + session.Symbol() + "]";
   const bool feeding = WaitSeconds(
       [&] {
         form2 = session.Form(nav::kLabel6);
-        return Shown(form2) && Status(form2).find(bar) != std::string::npos &&
-               Status(form2).find("Date:") != std::string::npos;
+        return Shown(form2) && ml::e2e::ShowsFedBar(form2, session.Symbol());
       },
       90);
   if (!feeding) ml::e2e::Fail("Start fed no bar");
@@ -202,7 +200,6 @@ int wmain() {
   AltF4(form2);
   CheckReturned(session, "Alt+F4 on the navigation panel");
 
-  ml::e2e::Click(session.SetupWindow(), ml::setup_window_ids::kImage5);
-  CheckShown(session.WaitEnded(60), "Close Program ends the program");
+  session.CloseProgram();
   return ml::e2e::Finish();
 }

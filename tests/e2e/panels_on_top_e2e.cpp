@@ -130,9 +130,7 @@ int wmain(int argc, wchar_t** argv) {
   const bool feeding = WaitSeconds(
       [&] {
         form2 = session.Form(nav::kLabel6);
-        return form2 != nullptr && ::IsWindowVisible(form2) &&
-               Status(form2).find("[" + symbol + "]") != std::string::npos &&
-               Status(form2).find("Date:") != std::string::npos;
+        return form2 != nullptr && ::IsWindowVisible(form2) && ml::e2e::ShowsFedBar(form2, symbol);
       },
       90);
   if (!feeding) ml::e2e::Fail("Start fed no bar");
@@ -166,10 +164,7 @@ int wmain(int argc, wchar_t** argv) {
   WaitSeconds([&] { return Status(form2) == "End of data feed... "; }, 60);
   CheckOnTop(session, form2, "Play at the data end");
 
-  Click(form2, nav::kImage5);
-  WaitSeconds([&] { return ::IsWindowVisible(session.SetupWindow()) != FALSE; }, 60);
-  ml::e2e::WaitStill(session.SetupWindow(), 15);
-  Click(session.SetupWindow(), ml::setup_window_ids::kImage5);
-  CheckShown(session.WaitEnded(60), "Close Program ends the program");
+  session.CloseAndReturn(form2);
+  session.CloseProgram();
   return ml::e2e::Finish();
 }

@@ -55,10 +55,7 @@ int wmain() {
   const bool feeding = WaitSeconds(
       [&] {
         form2 = session.Form(nav::kLabel6);
-        if (form2 == nullptr || !::IsWindowVisible(form2)) return false;
-        const std::string status = TextOf(::GetDlgItem(form2, nav::kLabel6));
-        return status.find("[" + symbol + "]") != std::string::npos &&
-               status.find("Date:") != std::string::npos;
+        return form2 != nullptr && ::IsWindowVisible(form2) && ml::e2e::ShowsFedBar(form2, symbol);
       },
       90);
   if (!feeding) ml::e2e::Fail("Start fed no bar");
@@ -91,10 +88,7 @@ int wmain() {
   }
   std::printf("%d of %d Pause clicks held\n", held, kRounds);
 
-  ml::e2e::Click(form2, nav::kImage5);
-  WaitSeconds([&] { return ::IsWindowVisible(session.SetupWindow()) != FALSE; }, 60);
-  ml::e2e::WaitStill(session.SetupWindow(), 15);
-  ml::e2e::Click(session.SetupWindow(), ml::setup_window_ids::kImage5);
-  CheckShown(session.WaitEnded(60), "Close Program ends the program");
+  session.CloseAndReturn(form2);
+  session.CloseProgram();
   return ml::e2e::Finish();
 }

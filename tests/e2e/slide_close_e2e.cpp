@@ -12,10 +12,8 @@
 #include <set>
 #include <string>
 
-#include "common/utf16.h"
 #include "e2e/support/e2e_test_support.h"
 #include "e2e/support/program_session.h"
-#include "portfoliodb/portfolio_db.h"
 #include "ui/navigation_panel.h"
 #include "ui/setup_window.h"
 #include "ui/trading_panel.h"
@@ -25,34 +23,12 @@ namespace {
 namespace fs = std::filesystem;
 namespace nav_ids = ml::navigation_panel_ids;
 namespace setup_ids = ml::setup_window_ids;
-using ml::Narrow;
 using ml::e2e::CheckShown;
 using ml::e2e::Click;
 using ml::e2e::Fail;
-using ml::e2e::TextOf;
 using ml::e2e::WaitSeconds;
 
 constexpr int kOldTrades = 3;
-
-// The trades of an earlier replay, in a database made before the program starts.
-void WriteOldTrades(const fs::path& db) {
-  ml::PortfolioDb pdb;
-  ml::OpenConnection(pdb.Connection, Narrow(db.wstring()), false, "");
-  for (int i = 0; i < kOldTrades; ++i) {
-    ml::InsertRow(pdb.Connection, ml::kTradeTable,
-                  {{"Profile", ml::DbValue::Number(1)},
-                   {"Symbol", ml::DbValue::Text("OLD")},
-                   {"Position", ml::DbValue::Text("Long")},
-                   {"LAmount", ml::DbValue::Number(i + 1)}});
-  }
-}
-
-int TradeRows(const fs::path& db) {
-  ml::PortfolioDb pdb;
-  ml::OpenConnection(pdb.Connection, Narrow(db.wstring()), false, "");
-  auto q = ml::OpenRecordset(pdb.Recordset, pdb.Connection, "select count(*) from MyPortfolio");
-  return static_cast<int>(pdb.Recordset.Field(0).AsNumber());
-}
 
 // The names of the working folder's files (the start-up makes the folder, empty).
 std::set<std::wstring> WorkingFiles(const fs::path& data) {
@@ -100,7 +76,6 @@ struct Way {
 // Start, then the close as soon as the panel slides, while it is still well below its place.
 void CloseDuringTheSlide(ml::e2e::ProgramSession& session, const Way& way) {
   const std::string w = std::string(" (") + way.name + ")";
-  const fs::path db = session.Database();
   const int place = StoredNavTop();
   const std::string navTop = ml::e2e::GetSetting(L"NavTop");
   const auto working = WorkingFiles(session.Data());
@@ -130,7 +105,7 @@ void CloseDuringTheSlide(ml::e2e::ProgramSession& session, const Way& way) {
              "no trading panel is left" + w);
   CheckShown(ml::e2e::StandInFrame() == nullptr, "the charting application was not started" + w);
   CheckShown(WorkingFiles(session.Data()) == working, "the working folder stays as it was" + w);
-  CheckShown(TradeRows(db) == kOldTrades, "the trades of the last replay stay" + w);
+  CheckShown(session.TradeRows() == kOldTrades, "the trades of the last replay stay" + w);
   CheckShown(Shown(form1) && Usable(form1, setup_ids::kText3) &&
                  Usable(form1, setup_ids::kCombo1) && Usable(form1, setup_ids::kCommand5) &&
                  Usable(form1, setup_ids::kImage3) &&
@@ -145,7 +120,7 @@ void CloseDuringTheSlide(ml::e2e::ProgramSession& session, const Way& way) {
 int wmain() {
   std::setvbuf(stdout, nullptr, _IONBF, 0);
   ml::e2e::ProgramSession session(ml::e2e::BuiltPrograms(), L"slideclose");
-  WriteOldTrades(session.Database());
+  session.WriteOldTrades(kOldTrades);
   session.Start();
   const std::string symbol = session.Symbol();
 
@@ -164,9 +139,7 @@ int wmain() {
   const bool feeding = WaitSeconds(
       [&] {
         nav = session.Form(nav_ids::kLabel6);
-        const std::string s = nav ? TextOf(::GetDlgItem(nav, nav_ids::kLabel6)) : "";
-        return s.find("[" + symbol + "]") != std::string::npos &&
-               s.find("Date:") != std::string::npos;
+        return ml::e2e::ShowsFedBar(nav, symbol);
       },
       120);
   if (!feeding) Fail("the Start after the closes fed no bar");
@@ -174,15 +147,11 @@ int wmain() {
   CheckShown(Shown(nav) && std::abs(TopOf(nav) - place) <= 4,
              "the panel stands at its place: " + std::to_string(TopOf(nav)) + " / " +
                  std::to_string(place));
-  CheckShown(TradeRows(session.Database()) == 0, "the start that went through began a new table");
+  CheckShown(session.TradeRows() == 0, "the start that went through began a new table");
   Click(nav, nav_ids::kImage4);
   CheckShown(WaitSeconds([&] { return Shown(::GetDlgItem(nav, nav_ids::kImage3)); }, 60),
              "Pause shows Play again");
-  Click(nav, nav_ids::kImage5);
-  CheckShown(WaitSeconds([&] { return Shown(form1); }, 60),
-             "Close & Return brings back the setup window");
-  ml::e2e::WaitStill(form1, 15);
-  Click(form1, setup_ids::kImage5);
-  CheckShown(session.WaitEnded(60), "Close Program ends the program");
+  CheckShown(session.CloseAndReturn(nav), "Close & Return brings back the setup window");
+  session.CloseProgram();
   return ml::e2e::Finish();
 }

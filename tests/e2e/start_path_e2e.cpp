@@ -17,7 +17,6 @@
 #include "common/utf16.h"
 #include "e2e/support/e2e_test_support.h"
 #include "e2e/support/program_session.h"
-#include "portfoliodb/portfolio_db.h"
 #include "replay/chart_automation.h"
 #include "replay/replay_control.h"
 #include "ui/navigation_panel.h"
@@ -80,13 +79,7 @@ void SetText(HWND form, int id, const std::string& text) {
 
 // The status line shows a fed bar of symbol; false when none shows within the seconds.
 bool WaitFedBar(HWND nav, const std::string& symbol, int seconds) {
-  return WaitFor(
-      [&] {
-        const std::string s = TextOf(::GetDlgItem(nav, nav_ids::kLabel6));
-        return s.find("[" + symbol + "]") != std::string::npos &&
-               s.find("Date:") != std::string::npos;
-      },
-      seconds);
+  return WaitFor([&] { return ml::e2e::ShowsFedBar(nav, symbol); }, seconds);
 }
 
 // Waits until count more bars have been shown on the status line.
@@ -112,23 +105,6 @@ void Pause(HWND nav) {
 
 // The trades of an earlier replay, in a database made before the program starts.
 constexpr int kOldTrades = 2;
-void WriteOldTrades(const fs::path& db) {
-  ml::PortfolioDb pdb;
-  ml::OpenConnection(pdb.Connection, Narrow(db.wstring()), false, "");
-  for (int i = 0; i < kOldTrades; ++i) {
-    ml::InsertRow(pdb.Connection, ml::kTradeTable,
-                  {{"Profile", ml::DbValue::Number(1)},
-                   {"Symbol", ml::DbValue::Text("OLD")},
-                   {"Position", ml::DbValue::Text("Long")}});
-  }
-}
-
-int TradeRows(const fs::path& db) {
-  ml::PortfolioDb pdb;
-  ml::OpenConnection(pdb.Connection, Narrow(db.wstring()), false, "");
-  auto q = ml::OpenRecordset(pdb.Recordset, pdb.Connection, "select count(*) from MyPortfolio");
-  return static_cast<int>(pdb.Recordset.Field(0).AsNumber());
-}
 
 // Every file of a folder (not its subfolders) with its bytes.
 std::map<std::wstring, std::string> FolderFiles(const fs::path& folder) {
@@ -163,7 +139,7 @@ int wmain(int argc, wchar_t** argv) {
   const fs::path nowhere = first.parent_path() / L"Nowhere";
   fs::create_directories(nowhere);
   SetProgramPath(nowhere.wstring() + L"\\");
-  WriteOldTrades(session.Database());
+  session.WriteOldTrades(kOldTrades);
   session.Start();
   const DWORD pid = session.Pid();
   HWND form1 = session.SetupWindow();
@@ -198,7 +174,7 @@ int wmain(int argc, wchar_t** argv) {
         "the navigation panel is idle: Play shown, Pause hidden");
   Check(nav != nullptr && TextOf(::GetDlgItem(nav, nav_ids::kLabel6)) != "End of data feed... ",
         "the status line does not tell of a data end");
-  Check(TradeRows(session.Database()) == kOldTrades,
+  Check(session.TradeRows() == kOldTrades,
         "the trades of the last replay stay after the failed start");
   Shot(shots, L"1-metastock-missing");
   if (nav == nullptr) Fail("no navigation panel");
@@ -216,17 +192,14 @@ int wmain(int argc, wchar_t** argv) {
   Click(form3, ml::trading_panel_ids::kImgLong);
   WaitBars(nav, 1, 30);
   Pause(nav);
-  Check(TradeRows(session.Database()) == 1, "one trade row after Long and Pause");
+  Check(session.TradeRows() == 1, "one trade row after Long and Pause");
   Click(nav, nav_ids::kImage3);
   Check(WaitBars(nav, 2, 30), "Play feeds on");
-  Check(TradeRows(session.Database()) == 1, "Play after Pause keeps the trade row");
+  Check(session.TradeRows() == 1, "Play after Pause keeps the trade row");
   Pause(nav);
 
   // 4. Close & Return, choose the second folder, Start: its own Simulate takes the working copy.
-  Click(nav, nav_ids::kImage5);
-  Check(WaitFor([&] { return ::IsWindowVisible(form1) != FALSE; }, 60),
-        "Close & Return brings back the setup window");
-  ml::e2e::WaitStill(form1, 15);
+  Check(session.CloseAndReturn(nav), "Close & Return brings back the setup window");
   const auto firstCopy = FolderFiles(first / L"Simulate");
   SetText(form1, setup_ids::kText3, Narrow(second.wstring()));
   ::PostMessageW(::GetDlgItem(form1, setup_ids::kText3), WM_CHAR, 13, 0);
@@ -248,7 +221,7 @@ int wmain(int argc, wchar_t** argv) {
         "Start on the second folder feeds bars");
   Check(FolderFiles(first / L"Simulate") == firstCopy,
         "the first folder's working copy is as it was");
-  Check(TradeRows(session.Database()) == 0, "the fresh start began a new trade table");
+  Check(session.TradeRows() == 0, "the fresh start began a new trade table");
   Shot(shots, L"3-second-folder");
   if (nav != nullptr) Pause(nav);
 
@@ -256,7 +229,6 @@ int wmain(int argc, wchar_t** argv) {
   Check(WaitFor([&] { return ::IsWindowVisible(form1) != FALSE; }, 60),
         "Close & Return brings back the setup window");
   ml::e2e::WaitStill(form1, 15);
-  Click(form1, setup_ids::kImage5);
-  Check(session.WaitEnded(60), "Close Program ends the program");
+  session.CloseProgram();
   return ml::e2e::Finish();
 }

@@ -6,6 +6,8 @@
 
 #include "bardata/bar_reader.h"
 #include "common/utf16.h"
+#include "portfoliodb/portfolio_db.h"
+#include "ui/navigation_panel.h"
 #include "ui/setup_window.h"
 
 namespace ml::e2e {
@@ -68,6 +70,13 @@ HWND WaitMessageBox(DWORD pid, int seconds) {
 }
 
 std::string TextOf(HWND control) { return Narrow(WindowText(control)); }
+
+bool ShowsFedBar(HWND form2, const std::string& symbol) {
+  if (form2 == nullptr) return false;
+  const std::string status = TextOf(::GetDlgItem(form2, navigation_panel_ids::kLabel6));
+  return status.find("[" + symbol + "]") != std::string::npos &&
+         status.find("Date:") != std::string::npos;
+}
 
 bool WaitSeconds(const std::function<bool()>& done, int seconds) {
   return WaitFor(done, seconds * 1000, 100);
@@ -196,6 +205,18 @@ bool ProgramSession::WaitEnded(int seconds) {
              WAIT_OBJECT_0;
 }
 
+bool ProgramSession::CloseAndReturn(HWND form2) const {
+  Click(form2, navigation_panel_ids::kImage5);
+  const bool back = WaitSeconds([&] { return ::IsWindowVisible(setup_) != FALSE; }, 60);
+  WaitStill(setup_, 15);
+  return back;
+}
+
+void ProgramSession::CloseProgram() {
+  Click(setup_, setup_window_ids::kImage5);
+  CheckShown(WaitEnded(60), "Close Program ends the program");
+}
+
 int ProgramSession::WorkingBars(const std::string& symbol) const {
   try {
     BarReader r;
@@ -209,6 +230,25 @@ int ProgramSession::WorkingBars(const std::string& symbol) const {
   } catch (const std::exception&) {
     return -1;
   }
+}
+
+void ProgramSession::WriteOldTrades(int count) const {
+  PortfolioDb pdb;
+  OpenConnection(pdb.Connection, Narrow(Database().wstring()), false, "");
+  for (int i = 0; i < count; ++i) {
+    InsertRow(pdb.Connection, kTradeTable,
+              {{"Profile", DbValue::Number(1)},
+               {"Symbol", DbValue::Text("OLD")},
+               {"Position", DbValue::Text("Long")},
+               {"LAmount", DbValue::Number(i + 1)}});
+  }
+}
+
+int ProgramSession::TradeRows() const {
+  PortfolioDb pdb;
+  OpenConnection(pdb.Connection, Narrow(Database().wstring()), false, "");
+  auto q = OpenRecordset(pdb.Recordset, pdb.Connection, "select count(*) from MyPortfolio");
+  return static_cast<int>(pdb.Recordset.Field(0).AsNumber());
 }
 
 } // namespace ml::e2e

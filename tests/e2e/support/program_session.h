@@ -26,6 +26,9 @@ HWND MessageBoxOf(DWORD pid);
 HWND WaitMessageBox(DWORD pid, int seconds);
 // A window's text as UTF-8.
 std::string TextOf(HWND control);
+// Whether the status line of the navigation panel form2 shows a fed bar of symbol ("[symbol]"
+// and "Date:"); false for no panel.
+bool ShowsFedBar(HWND form2, const std::string& symbol);
 // Asks done ten times a second until it holds or the seconds have passed.
 bool WaitSeconds(const std::function<bool()>& done, int seconds);
 // Waits until wnd has stood still for half a second (a slide has ended).
@@ -77,6 +80,17 @@ class ProgramSession {
   // Bars in the working copy (Data()\Simulate) of the daily security symbol; -1 when it cannot
   // be read.
   int WorkingBars(const std::string& symbol) const;
+  // Writes count trades of an earlier replay (Long, symbol "OLD") into Database(), made when
+  // missing; before Start().
+  void WriteOldTrades(int count) const;
+  // The rows of the trade table in Database().
+  int TradeRows() const;
+
+  // Close & Return on the navigation panel form2, then up to 60 s for the setup window to come
+  // back and end its slide; whether it came back.
+  bool CloseAndReturn(HWND form2) const;
+  // Close Program on the setup window; checks that the program ends within 60 s.
+  void CloseProgram();
 
   // The program's window holding childId (navigation panel, trading panel...).
   HWND Form(int childId) const { return FormWith(started_.pid, childId); }
