@@ -39,19 +39,13 @@ ml_start_display() {
 }
 
 # Debian installs the Wine server outside PATH.
-ml_wineserver_bin() {
+ml_wineserver() {
   local w
   for w in "$(command -v wineserver 2>/dev/null)" /usr/lib/wine/wineserver64 /usr/lib/wine/wineserver; do
-    [ -n "$w" ] && [ -x "$w" ] && { echo "$w"; return 0; }
+    [ -n "$w" ] && [ -x "$w" ] && { "$w" "$@"; return; }
   done
   echo "wineserver not found" >&2
   return 1
-}
-
-ml_wineserver() {
-  local w
-  w=$(ml_wineserver_bin) || return 1
-  "$w" "$@"
 }
 
 # The tests' prefix is the Windows tree's build/win/wineprefix; ML_WINEPREFIX names another one
@@ -70,13 +64,7 @@ ml_start_wineserver() {
 
 ml_stop() {
   if [ -n "${WINEPREFIX:-}" ]; then
-    local w
-    if w=$(ml_wineserver_bin 2>/dev/null); then
-      WINEPREFIX=$WINEPREFIX "$w" -k 2>/dev/null || true
-      # Until the server has gone, a program started next in the prefix (scripts/run right
-      # after scripts/test) may reach the ending server and never show a window.
-      WINEPREFIX=$WINEPREFIX timeout 30 "$w" -w 2>/dev/null || true
-    fi
+    WINEPREFIX=$WINEPREFIX ml_wineserver -k 2>/dev/null || true
   fi
   if [ -n "$ml_xvfb_pid" ]; then
     kill "$ml_xvfb_pid" 2>/dev/null || true
